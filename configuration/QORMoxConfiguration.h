@@ -1,0 +1,2 @@
+// Hierarchical configuration lookup over the host's catalogs.
+#pragma once

@@ -1,0 +1,1 @@
+int QORHostPlaceholder() { return 0; }

@@ -1,0 +1,3 @@
+#include "library/Marker.h"
+
+int BRENNIX_PLX2_INTERNAL_QORMoxShaders() { return 1; }

@@ -1,0 +1,2 @@
+// All fourteen rendering modification notification classes.
+#pragma once
