@@ -1,0 +1,1 @@
+int QORHostVersion() { return 1; }

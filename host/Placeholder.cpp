@@ -1,1 +1,0 @@
-int QORHostPlaceholder() { return 0; }

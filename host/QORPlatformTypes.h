@@ -1,0 +1,45 @@
+// The platform's basic types as the host contract uses them.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#  include <windows.h>  // GUID, HRESULT (a 32-bit long), ULONG, the automation types
+#  include <oaidl.h>
+#else
+// The platform's 128-bit identifier.
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+
+// Status results are 32-bit signed values on every platform (on Windows a
+// long, which is 32 bits there; here long is 64 bits, so a fixed-width type).
+typedef std::int32_t HRESULT;
+// The 32-bit count of a reference-counted object.
+typedef std::uint32_t ULONG;
+
+// Automation types that appear only in the signatures of inherited virtuals.
+struct ITypeInfo;
+struct DISPPARAMS;
+struct VARIANT;
+struct EXCEPINFO;
+#endif
+
+inline constexpr HRESULT QOR_S_OK = 0;
+// E_FAIL, 0x80004005 as a signed 32-bit value.
+inline constexpr HRESULT QOR_E_FAIL = static_cast<HRESULT>(-2147467259);
+#if !defined(_WIN32)
+#  define S_OK QOR_S_OK
+#  define E_FAIL QOR_E_FAIL
+#endif
+
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i]) return false;
+    return true;
+}
