@@ -2,11 +2,11 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(QORHOST_BUILDING)
-#    define QORHOST_API __declspec(dllexport)
-#  else
-#    define QORHOST_API __declspec(dllimport)
-#  endif
+#if defined(QORHOST_BUILDING)
+#define QORHOST_API __declspec(dllexport)
 #else
-#  define QORHOST_API __attribute__((visibility("default")))
+#define QORHOST_API __declspec(dllimport)
+#endif
+#else
+#define QORHOST_API __attribute__((visibility("default")))
 #endif

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#  include <windows.h>  // GUID, HRESULT (a 32-bit long), ULONG, the automation types
-#  include <oaidl.h>
+#include <oaidl.h>
+#include <windows.h> // GUID, HRESULT (a 32-bit long), ULONG, the automation types
 #else
 // The platform's 128-bit identifier.
 struct GUID {
@@ -32,8 +32,8 @@ inline constexpr HRESULT QOR_S_OK = 0;
 // E_FAIL, 0x80004005 as a signed 32-bit value.
 inline constexpr HRESULT QOR_E_FAIL = static_cast<HRESULT>(-2147467259);
 #if !defined(_WIN32)
-#  define S_OK QOR_S_OK
-#  define E_FAIL QOR_E_FAIL
+#define S_OK QOR_S_OK
+#define E_FAIL QOR_E_FAIL
 #endif
 
 inline bool operator==(const GUID& a, const GUID& b)

@@ -1,7 +1,7 @@
 // Umbrella header of QORMoxShaders: every exported function and class.
 #pragma once
 
-#include "library/Marker.h"
-#include "shaders/QORMoxShading.h"
-#include "notifications/QORMoxNotifications.h"
 #include "configuration/QORMoxConfiguration.h"
+#include "library/Marker.h"
+#include "notifications/QORMoxNotifications.h"
+#include "shaders/QORMoxShading.h"

@@ -84,11 +84,11 @@ QORMOXSHADERS_API Text3DRGB Rock(int dimension, float x, float y, float z,
 
 QORMOXSHADERS_API Text3DRGB VeinPattern(int dimension, QORDirectionText3D direction, float x,
                                         float y, float z, int useTurbulence, float noiseWeight,
-                                        float octaves, float lacunarity, float gain,
-                                        float fadeSize, Text3DRGB color0, float position0,
-                                        Text3DRGB color1, float position1, Text3DRGB color2,
-                                        float position2, Text3DRGB color3, float position3,
-                                        Text3DRGB color4, float position4);
+                                        float octaves, float lacunarity, float gain, float fadeSize,
+                                        Text3DRGB color0, float position0, Text3DRGB color1,
+                                        float position1, Text3DRGB color2, float position2,
+                                        Text3DRGB color3, float position3, Text3DRGB color4,
+                                        float position4);
 
 QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
     int dimension, QORDirectionText3D direction, float x, float y, float z, int useTurbulence,
@@ -99,11 +99,11 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 QORMOXSHADERS_API Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX,
                                        const float& tileSizeY, const float& edgeSizeX,
                                        const float& edgeSizeY, const float& rowShift,
-                                       const float& blur, Text3DRGB edgeColor,
-                                       Text3DRGB tileColor1, float tilePosition1,
-                                       Text3DRGB tileColor2, float tilePosition2,
-                                       Text3DRGB tileColor3, float tilePosition3,
-                                       Text3DRGB tileColor4, float tilePosition4);
+                                       const float& blur, Text3DRGB edgeColor, Text3DRGB tileColor1,
+                                       float tilePosition1, Text3DRGB tileColor2,
+                                       float tilePosition2, Text3DRGB tileColor3,
+                                       float tilePosition3, Text3DRGB tileColor4,
+                                       float tilePosition4);
 
 // ---- Colour models (hue in degrees) -------------------------------------
 

@@ -110,10 +110,7 @@ inline float Fadeout(float v, float f, float w, float s)
     return MixFloat(v, f, Smoothstep1(0.2f, 0.6f, w / s));
 }
 
-inline float Length(float x, float y, float z)
-{
-    return std::sqrt(((x * x) + (y * y)) + (z * z));
-}
+inline float Length(float x, float y, float z) { return std::sqrt(((x * x) + (y * y)) + (z * z)); }
 
 // A vector whose squared length underflows to 0 is left as it is.
 inline void Normalize2(float* x, float* y)
@@ -135,4 +132,4 @@ inline void Normalize3(float* x, float* y, float* z)
     *z = *z / l;
 }
 
-}  // namespace shading
+} // namespace shading
