@@ -1,0 +1,76 @@
+// Arguments decoded from a fuzzer's bytes. Floats are taken as raw bit
+// patterns, so NaNs with any payload, infinities, denormals and the extremes
+// all come up; an input that runs short reads as zero bytes.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+class FuzzInput {
+public:
+    FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::uint8_t Byte()
+    {
+        std::uint8_t b = 0;
+        Take(&b, 1);
+        return b;
+    }
+
+    int Int()
+    {
+        std::int32_t v = 0;
+        Take(&v, sizeof v);
+        return v;
+    }
+
+    float Float()
+    {
+        float v = 0.0f;
+        Take(&v, sizeof v);
+        return v;
+    }
+
+    std::size_t Remaining() const { return size_; }
+    const std::uint8_t* Rest() const { return data_; }
+
+private:
+    void Take(void* out, std::size_t n)
+    {
+        const std::size_t k = n < size_ ? n : size_;
+        std::memcpy(out, data_, k);
+        data_ += k;
+        size_ -= k;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+inline std::uint32_t Bits(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Equal to the bit, NaNs included: the arithmetic is fixed, so two ways of
+// computing one value must agree exactly.
+inline bool SameBits(float a, float b) { return Bits(a) == Bits(b); }
+
+// A violated property: report it with the values and abort, so that libFuzzer
+// saves the input.
+#define FUZZ_CHECK(condition, ...)                                                                 \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n  ", __FILE__, __LINE__,             \
+                         #condition);                                                              \
+            std::fprintf(stderr, __VA_ARGS__);                                                     \
+            std::fprintf(stderr, "\n");                                                            \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
