@@ -118,7 +118,8 @@ private:
     TraceSink previous_;
 };
 
-// Logs catalog calls for its lifetime.
+// Logs catalog calls for its lifetime. There is one log in the process, so
+// one of these at a time.
 class ServiceCallLog {
 public:
     ServiceCallLog() { LogServiceCalls(true); }
@@ -126,6 +127,8 @@ public:
     ServiceCallLog(const ServiceCallLog&) = delete;
     ServiceCallLog& operator=(const ServiceCallLog&) = delete;
 
+    // Forgets the calls logged so far.
+    void Restart() { LogServiceCalls(true); }
     std::vector<ServiceCallRecord> Calls() const { return LoggedServiceCalls(); }
 };
 
