@@ -58,9 +58,14 @@ inline std::uint32_t Bits(float v)
     return b;
 }
 
-// Equal to the bit, NaNs included: the arithmetic is fixed, so two ways of
-// computing one value must agree exactly.
-inline bool SameBits(float a, float b) { return Bits(a) == Bits(b); }
+// Equal to the bit, or both NaN: the arithmetic is fixed, so two ways of
+// computing one value must agree exactly; NaN payloads are not part of it.
+inline bool SameBits(float a, float b) { return (a != a && b != b) || Bits(a) == Bits(b); }
+
+inline bool SameColor(float r0, float g0, float b0, float r1, float g1, float b1)
+{
+    return SameBits(r0, r1) && SameBits(g0, g1) && SameBits(b0, b1);
+}
 
 // A violated property: report it with the values and abort, so that libFuzzer
 // saves the input.
