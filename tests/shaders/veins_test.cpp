@@ -301,6 +301,17 @@ TEST(VeinAlternateColorPattern, BandWidthFollowsThePosition)
         {"position 1: start of the turn", 1.0f, 0.0f, Base},
         {"position 1: a quarter turn", 1.0f, 0.5f, half},
         {"position 1: three quarters", 1.0f, 1.5f, half},
+        // The flanks of narrower bands, where a - h and the divisions are rounded
+        // at the widths the phase steps fix.
+        {"position 0.9: rising flank", 0.9f, 0.6f, {0x1.16c16cp-1f, 0x1.27d27ep-3f, 0x1.82d83p-3f}},
+        {"position 0.95: falling flank",
+         0.95f,
+         1.3f,
+         {0x1.4b73e2p-1f, 0x1.0d7942p-3f, 0x1.4e25b8p-3f}},
+        {"position 0.9: late falling flank",
+         0.9f,
+         1.77f,
+         {0x1.b97532p-3f, 0x1.7c048cp-3f, 0x1.159e26p-2f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
