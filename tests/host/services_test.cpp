@@ -51,6 +51,16 @@ private:
     fs::path path_;
 };
 
+// Sets (or, for null, removes) an environment variable of this process.
+void SetEnvironment(const char* name, const char* value)
+{
+#if defined(_WIN32)
+    ASSERT_EQ(_putenv_s(name, value != nullptr ? value : ""), 0);
+#else
+    ASSERT_EQ(value != nullptr ? setenv(name, value, 1) : unsetenv(name), 0);
+#endif
+}
+
 } // namespace
 
 // ---- strings
@@ -400,10 +410,10 @@ TEST_F(Catalogs, EnvironmentVariableGivesThePathWithoutOverride)
 {
     Write("FromEnvironment.rsc", "Key = found\n");
     SetCatalogPath(nullptr);
-    ASSERT_EQ(setenv("QOR_CATALOG_PATH", folder_.Path().c_str(), 1), 0);
+    SetEnvironment("QOR_CATALOG_PATH", folder_.Path().u8string().c_str());
     EXPECT_EQ(Resource("FromEnvironment", "Key"), "found");
     QORRscCatalog::UnloadRscCatalog("FromEnvironment");
-    ASSERT_EQ(unsetenv("QOR_CATALOG_PATH"), 0);
+    SetEnvironment("QOR_CATALOG_PATH", nullptr);
     EXPECT_EQ(Resource("FromEnvironment", "Key"), "default");
 }
 
@@ -469,7 +479,7 @@ protected:
     Trace() { ResetServices(); }
     ~Trace() override
     {
-        unsetenv("ZNV_TRACE");
+        SetEnvironment("ZNV_TRACE", nullptr);
         ResetServices();
     }
 };
@@ -494,10 +504,7 @@ TEST_F(Trace, OnWhenListedInTheEnvironment)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variable ? c.variable : "(unset)") + " / " + c.name);
-        if (c.variable)
-            setenv("ZNV_TRACE", c.variable, 1);
-        else
-            unsetenv("ZNV_TRACE");
+        SetEnvironment("ZNV_TRACE", c.variable);
         EXPECT_EQ(Created(c.name), c.expected);
     }
     EXPECT_EQ(Created(nullptr), "off");
@@ -505,12 +512,12 @@ TEST_F(Trace, OnWhenListedInTheEnvironment)
 
 TEST_F(Trace, ForcedModeOverridesTheEnvironment)
 {
-    setenv("ZNV_TRACE", "all", 1);
+    SetEnvironment("ZNV_TRACE", "all");
     {
         ScopedTraceMode off(TraceMode::AllOff);
         EXPECT_EQ(Created("QORMoxConfiguration"), "off");
     }
-    unsetenv("ZNV_TRACE");
+    SetEnvironment("ZNV_TRACE", nullptr);
     ScopedTraceMode on(TraceMode::AllOn);
     EXPECT_EQ(Created("QORMoxConfiguration"), "on");
 }
