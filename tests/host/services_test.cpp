@@ -290,6 +290,18 @@ TEST_F(Catalogs, MissingCatalogFailsAndIsRetriedLater)
     EXPECT_EQ(Resource("Absent", "Key"), "now");
 }
 
+TEST_F(Catalogs, FileAbove16MiBIsNotRead)
+{
+    const std::string entry = "Key = value\n";
+    std::string text;
+    while (text.size() <= 16u * 1024u * 1024u)
+        text += entry;
+    Write("Huge.rsc", text);
+    EXPECT_EQ(QORRscCatalog().LoadRscCatalog("Huge", nullptr), 0);
+    ASSERT_EQ(HostRecords().size(), 1u);
+    EXPECT_NE(HostRecords()[0].text.find("larger than 16 MiB"), std::string::npos);
+}
+
 TEST_F(Catalogs, DirectoryIsNoCatalog)
 {
     fs::create_directory(folder_.Path() / "Folder.rsc");
@@ -531,6 +543,8 @@ TEST_F(Trace, CapturedRecordIsFormattedLikePrintf)
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->Info("Value %s found in %s (%d)", "Key", "Render", 3), 29);
     EXPECT_EQ(trace->Info(nullptr), -1);
+    // A wide character with no encoding in the "C" locale the test runs in.
+    EXPECT_EQ(trace->Info("%ls", L"\u00e9"), -1);
     ZNVSysTraceDestroy__(&trace);
     const std::vector<TraceRecord> records = capture.Records();
     ASSERT_EQ(records.size(), 1u);
@@ -581,11 +595,25 @@ TEST_F(Trace, StandardErrorGetsOneLinePerRecord)
     EXPECT_EQ(written, "QORMoxConfiguration: first\\nsecond\nQORMoxConfiguration: third\n");
 }
 
-TEST_F(Trace, NullHandlesAreHarmless)
+TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)
 {
     ZNVSysTraceCreate__(nullptr, "QORMoxConfiguration");
     ZNVSysTraceDestroy__(nullptr);
     ZNVSysTrace* trace = nullptr;
     ZNVSysTraceDestroy__(&trace);
     EXPECT_EQ(trace, nullptr);
+
+    // Create overwrites a handle it is given without releasing it: the
+    // caller still owns the first one.
+    ScopedTraceMode on(TraceMode::AllOn);
+    ZNVSysTraceCreate__(&trace, "First");
+    ZNVSysTrace* first = trace;
+    ZNVSysTraceCreate__(&trace, "Second");
+    EXPECT_NE(trace, first);
+    TraceCapture capture;
+    first->Info("still usable");
+    ZNVSysTraceDestroy__(&first);
+    ZNVSysTraceDestroy__(&trace);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].trace, "First");
 }
