@@ -48,8 +48,9 @@ bool ReadParent(const QORString& catalog, QORString& parent)
 // The catalogs a lookup or reload has entered. A chain that comes back to one
 // of them would go round for ever, and one longer than MaxChainLength is no
 // real chain: both end the walk with E_FAIL. The names are kept in one text,
-// each closed by a NUL (which no name can hold), so that the library
-// instantiates no container of its own.
+// each closed by a NUL (which no name can hold): a std::vector of names would
+// instantiate templates that the linker exports beside the library's own
+// symbols.
 class VisitedCatalogs {
 public:
     bool Enter(const QORString& catalog)

@@ -33,6 +33,7 @@ using TraceSink = std::function<void(const char* trace, const char* text)>;
 // sink it replaces.
 QORHOST_API TraceSink SetTraceSink(TraceSink sink);
 
+// The catalog calls, in a fixed order; BuildMessage stays last.
 enum class ServiceCall {
     LoadRscCatalog,
     UnloadRscCatalog,
