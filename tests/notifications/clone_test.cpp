@@ -210,7 +210,8 @@ TEST_F(Clone, TopologyFailingAfterItsBaseGivesBackWhatItTook)
     t.next.ThrowOnNextAddRef(); // the clone's own copy of `next`
     EXPECT_THROW(original.Clone(), znv::testing::InjectedFailure);
     EXPECT_EQ(t.Held(), held);
-    EXPECT_EQ(t.previous.AddRefs(), 2); // the clone had taken one, then gave it back
+    // The clone had taken one on `previous`, and gave it back.
+    EXPECT_EQ(t.previous.AddRefs(), previousAddRefs + 1);
     EXPECT_EQ(GetAllocatorCounts().placementDeletes, before.placementDeletes + 1);
     EXPECT_EQ(GetAllocatorCounts().Live(), before.Live());
 }
