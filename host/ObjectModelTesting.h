@@ -104,9 +104,16 @@ public:
     void ThrowOnNextAddRef() { m_ThrowOnAddRef.store(true); }
 
 private:
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251) // private members need no DLL interface
+#endif
     std::atomic<long> m_AddRefs;
     std::atomic<long> m_Releases;
     std::atomic<bool> m_ThrowOnAddRef;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 };
 
 } // namespace testing

@@ -66,7 +66,14 @@ protected:
     QORBaseUnknown& operator=(const QORBaseUnknown&) = delete;
 
 private:
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251) // a private member needs no DLL interface
+#endif
     std::atomic<ULONG> m_RefCount;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 };
 
 // A handle that owns one reference to an object (or holds none when empty).

@@ -2,9 +2,11 @@
 // copyable, trivially destructible.
 #pragma once
 
+#include "host/QORHostExport.h"
+
 #include <type_traits>
 
-class QORMathTransformation {
+class QORHOST_API QORMathTransformation {
 public:
     // The identity.
     QORMathTransformation() noexcept

@@ -136,7 +136,8 @@ TEST(BaseUnknownVar, EveryHandleOwnsExactlyOneReference)
         QORBaseUnknown_var second(first);
         EXPECT_EQ(object.Held(), 2);
         EXPECT_EQ(static_cast<QORBaseUnknown*>(second), &object);
-        second = second; // assigning a handle its own target keeps the count
+        QORBaseUnknown_var& alias = second;
+        second = alias; // assigning a handle its own target keeps the count
         EXPECT_EQ(object.Held(), 2);
         second = empty;
         EXPECT_EQ(object.Held(), 1);
@@ -144,7 +145,7 @@ TEST(BaseUnknownVar, EveryHandleOwnsExactlyOneReference)
         EXPECT_EQ(object.Held(), 2);
     }
     EXPECT_EQ(object.Held(), 0);
-    EXPECT_EQ(object.AddRefs(), 4);  // the self-assignment took one and gave one back
+    EXPECT_EQ(object.AddRefs(), 4); // the self-assignment took one and gave one back
 }
 
 TEST(BaseUnknownVar, FailedAddRefTakesNoReference)
