@@ -1,9 +1,12 @@
 // Many threads evaluating the shading functions at once while another thread
 // keeps switching the process's numeric locale: every result must equal the
-// single-threaded one, bit for bit. Bounded by a fixed number of rounds.
+// single-threaded one, bit for bit: every texture, the noise and fractal sums,
+// the ramp, colour models, splines and text readers. Bounded by a fixed number
+// of rounds.
 #include <atomic>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <locale.h>
@@ -17,7 +20,7 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 12;
+constexpr int kRounds = 150;
 constexpr int kPoints = 48;
 
 using Results = std::vector<std::uint32_t>;
@@ -32,6 +35,15 @@ void Put(Results& out, float v)
 // A fixed spread of points with fractional parts, negative and positive.
 float Coordinate(int i, int axis) { return static_cast<float>(i * (7 + axis) - 150) * 0.173f; }
 
+Text3DRGB Grey(int i) { return {0.1f * static_cast<float>(i % 10), 0.5f, 0.25f}; }
+
+void PutColor(Results& out, Text3DRGB c)
+{
+    Put(out, c.r);
+    Put(out, c.g);
+    Put(out, c.b);
+}
+
 void NoiseSweep(Results& out)
 {
     for (int i = 0; i < kPoints; ++i) {
@@ -39,7 +51,91 @@ void NoiseSweep(Results& out)
         for (int d = 1; d <= 3; ++d) {
             Put(out, GNoise(d, x, y, z));
             Put(out, NormalizeGNoise(d, x, y, z));
+            Put(out, Fbm(d, x, y, z, 5.5f, 2.0f, 0.5f));
+            Put(out, Turbulence(d, x, y, z, 4.0f, 2.1f, 0.6f));
         }
+    }
+}
+
+const ColorCursor kRamp[5] = {{{0.1f, 0.1f, 0.1f}, 0.0f},
+                              {{0.8f, 0.7f, 0.6f}, 0.3f},
+                              {{0.3f, 0.3f, 0.35f}, -1.0f},
+                              {{0.9f, 0.9f, 0.9f}, 0.8f},
+                              {{0.2f, 0.1f, 0.1f}, 1.0f}};
+
+void TextureSweep(Results& out)
+{
+    const ColorCursor* k = kRamp;
+    for (int i = 0; i < kPoints; ++i) {
+        const float x = Coordinate(i, 0), y = Coordinate(i, 1), z = Coordinate(i, 2);
+        const unsigned char turbulence = static_cast<unsigned char>(i % 2);
+        PutColor(out, ComputeRampColor(static_cast<float>(i) / static_cast<float>(kPoints), k));
+        PutColor(out,
+                 MarbleShader(3, x, y, z, turbulence, 4.0f, 2.0f, 0.5f, 10.0f, k[0].color,
+                              k[0].position, k[1].color, k[1].position, k[2].color, k[2].position,
+                              k[3].color, k[3].position, k[4].color, k[4].position));
+        PutColor(out, Rock(3, x, y, z, turbulence, 4.0f, 2.0f, 0.5f, 3.0f, Grey(i), Grey(i + 3)));
+        const QORDirectionText3D axis = static_cast<QORDirectionText3D>(i % 3);
+        PutColor(out,
+                 VeinPattern(3, axis, x, y, z, i % 2, 0.7f, 3.0f, 2.0f, 0.5f, 10.0f, k[0].color,
+                             k[0].position, k[1].color, k[1].position, k[2].color, k[2].position,
+                             k[3].color, k[3].position, k[4].color, k[4].position));
+        PutColor(out, VeinAlternateColorPattern(
+                          3, axis, x, y, z, i % 2, 0.7f, 3.0f, 2.0f, 0.5f, 4.0f, k[0].color, 0.0f,
+                          k[1].color, 0.5f, k[2].color, -1.0f, k[3].color, 0.3f, k[4].color, 0.8f));
+        const float tile = 1.0f, edge = 0.2f, shift = 0.5f, blur = static_cast<float>(i % 3) * 0.2f;
+        PutColor(out, Chessboard(x, y, tile, tile, edge, edge, shift, blur, Grey(1), Grey(2), 0.0f,
+                                 Grey(5), 0.0f, Grey(7), i % 2 ? -1.0f : 0.0f, Grey(9), -1.0f));
+    }
+}
+
+void ColorSweep(Results& out)
+{
+    float knots[6] = {0.0f, 0.3f, 0.9f, 0.4f, 1.0f, 0.2f};
+    Text3DRGB colorKnots[5] = {Grey(1), Grey(4), Grey(2), Grey(8), Grey(6)};
+    unsigned char byteKnots[4] = {255, 0, 40, 200};
+    for (int i = 0; i < kPoints; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(kPoints);
+        float a, b, c;
+        RGBtoHLS(u, 1.0f - u, 0.3f, a, b, c);
+        Put(out, a), Put(out, b), Put(out, c);
+        HLStoRGB(u * 720.0f - 360.0f, 0.4f, 0.7f, a, b, c);
+        Put(out, a), Put(out, b), Put(out, c);
+        RGBtoHSV(0.2f, u, 0.9f, a, b, c);
+        Put(out, a), Put(out, b), Put(out, c);
+        a = b = c = -1.0f;
+        HSVtoRGB(u * 400.0f - 20.0f, 0.8f, 0.6f, a, b, c);
+        Put(out, a), Put(out, b), Put(out, c);
+        const float x = u * 2.5f - 1.25f;
+        Put(out, SplineFloat(x, 6, knots));
+        PutColor(out, SplineRGB(x, 5, colorKnots));
+        Put(out, SplineUInt(x, 4, byteKnots));
+    }
+}
+
+// Texts whose numbers a reader following a decimal-comma locale would read
+// differently.
+const char* const kTexts[] = {"0.5",
+                              "1.25 -2.5 3.75",
+                              "0.1,0.2,0.3",
+                              "0.1 0.2 0.3 0.4",
+                              "2.5e-3, 7.25, -0.125, 1.5",
+                              "nan 1e30 -0.0",
+                              "3.14159",
+                              "  6.5\t7.75\n8.125"};
+
+void TextSweep(Results& out)
+{
+    for (const char* text : kTexts) {
+        float v[4] = {-9.0f, -9.0f, -9.0f, -9.0f};
+        out.push_back(static_cast<std::uint32_t>(sscanfScalar(text, &v[0])));
+        out.push_back(static_cast<std::uint32_t>(sscanfVector(text, &v[1], &v[2], &v[3])));
+        for (float f : v)
+            Put(out, f);
+        float c[4] = {-9.0f, -9.0f, -9.0f, -9.0f};
+        out.push_back(static_cast<std::uint32_t>(sscanfColor(text, &c[0], &c[1], &c[2], &c[3])));
+        for (float f : c)
+            Put(out, f);
     }
 }
 
@@ -49,7 +145,10 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"gradient noise", NoiseSweep},
+    {"noise and fractal sums", NoiseSweep},
+    {"ramp and textures", TextureSweep},
+    {"colour models and splines", ColorSweep},
+    {"text readers", TextSweep},
 };
 
 // A locale whose decimal separator is a comma, so that anything following the
@@ -74,7 +173,19 @@ TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
     }
 
     const char* comma = CommaLocale();
-    if (!comma) std::cerr << "no decimal-comma locale installed; switching C and C.UTF-8\n";
+    if (comma) {
+        // The locale really reads a decimal comma, so a reader that followed
+        // it would be caught.
+        const locale_t l = newlocale(LC_NUMERIC_MASK, comma, static_cast<locale_t>(0));
+        const locale_t previous = uselocale(l);
+        float half = 0.0f;
+        std::sscanf("0,5", "%f", &half);
+        uselocale(previous);
+        freelocale(l);
+        ASSERT_EQ(half, 0.5f) << comma;
+    } else {
+        std::cerr << "no decimal-comma locale installed; switching C and C.UTF-8\n";
+    }
     const char* other = comma ? comma : "C.UTF-8";
 
     std::atomic<bool> done{false};
@@ -88,9 +199,13 @@ TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
     });
 
     std::atomic<int> mismatches[sizeof kFamilies / sizeof kFamilies[0]] = {};
+    std::atomic<int> ready{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
             Results got;
             for (int round = 0; round < kRounds; ++round) {
                 // Each thread starts at another family, so different code runs at once.
