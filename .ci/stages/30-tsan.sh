@@ -1,14 +1,9 @@
 #!/bin/sh
-# The concurrency stress tests under ThreadSanitizer: any data race fails the run.
+# The concurrency tests (every stress test and the other tests that run threads
+# at once) under ThreadSanitizer: any data race fails the run.
 set -eu
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    if ! [ -e /usr/share/i18n/locales/de_DE ]; then
-        apt-get install -y -qq locales >/dev/null 2>&1 ||
-            { apt-get update -qq && apt-get install -y -qq locales >/dev/null; }
-    fi
-    localedef -i de_DE -f UTF-8 de_DE.UTF-8
-fi
+. .ci/lib/comma-locale.sh
 
 # ThreadSanitizer's shadow layout does not fit every address-space
 # randomisation a kernel may use; without randomisation it always does.

@@ -11,6 +11,7 @@ if ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
         { apt-get update -qq && apt-get install -y -qq libclang-rt-14-dev >/dev/null; }
 fi
 
+. .ci/lib/comma-locale.sh
 cmake --workflow --preset fuzz
 
 build=build/fuzz
