@@ -1,0 +1,144 @@
+#include "moxpreview/ImageFiles.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace moxpreview {
+namespace {
+
+double SrgbToLinear(double s)
+{
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+// The linear value at which the 8-bit code k + 1 begins: the sRGB value
+// halfway between codes k and k + 1, decoded. Counting the thresholds at or
+// below a value rounds its encoding to the nearest code; no power is taken
+// per pixel.
+const std::array<double, 255>& CodeThresholds()
+{
+    static const std::array<double, 255> thresholds = [] {
+        std::array<double, 255> t{};
+        for (int k = 0; k < 255; ++k)
+            t[k] = SrgbToLinear((k + 0.5) / 255.0);
+        return t;
+    }();
+    return thresholds;
+}
+
+std::vector<unsigned char> DisplayBytes(const Image& image)
+{
+    std::vector<unsigned char> bytes(image.rgb.size());
+    std::transform(image.rgb.begin(), image.rgb.end(), bytes.begin(), DisplayByte);
+    return bytes;
+}
+
+void AppendText(std::vector<unsigned char>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void AppendLittleEndian(std::vector<unsigned char>& out, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(bits >> shift));
+}
+
+} // namespace
+
+unsigned char DisplayByte(float linear)
+{
+    // NaN fails both tests and clamps to 0 with the negatives.
+    if (!(linear > 0.0f)) return 0;
+    if (linear >= 1.0f) return 255;
+    const auto& t = CodeThresholds();
+    const double v = static_cast<double>(linear);
+    return static_cast<unsigned char>(std::upper_bound(t.begin(), t.end(), v) - t.begin());
+}
+
+std::vector<unsigned char> EncodePng(const Image& image)
+{
+    const std::vector<unsigned char> pixels = DisplayBytes(image);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    // 8-bit RGB; libpng's simplified writer tags 8-bit images as sRGB.
+    png.format = PNG_FORMAT_RGB;
+    const png_int_32 stride = image.width * 3;
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> out;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), stride, nullptr)) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), stride, nullptr))
+            out.clear();
+        out.resize(size);
+    }
+    if (out.empty()) {
+        const std::string message = png.message;
+        png_image_free(&png);
+        throw std::runtime_error("PNG encoding failed: " + message);
+    }
+    return out;
+}
+
+std::vector<unsigned char> EncodePfm(const Image& image)
+{
+    std::vector<unsigned char> out;
+    AppendText(out, "PF\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
+                        "\n-1\n");
+    out.reserve(out.size() + image.rgb.size() * 4);
+    const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
+    for (int row = image.height - 1; row >= 0; --row) {
+        const float* p = image.rgb.data() + row * rowFloats;
+        for (std::size_t i = 0; i < rowFloats; ++i)
+            AppendLittleEndian(out, p[i]);
+    }
+    return out;
+}
+
+std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format)
+{
+    return format == FileFormat::Pfm ? EncodePfm(image) : EncodePng(image);
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const std::filesystem::path target = std::filesystem::u8path(path);
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        if (!file) return "cannot create " + partial.u8string();
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            return "cannot write " + partial.u8string();
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return "cannot write " + path + ": " + error.message();
+    }
+    return {};
+}
+
+} // namespace moxpreview
