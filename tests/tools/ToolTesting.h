@@ -82,7 +82,7 @@ struct RunResult {
 // One command line, run in-process with `threads` threads by default and no
 // progress bar.
 inline RunResult RunTool(const std::vector<std::string>& args,
-                     const std::string& presets = ShippedPresets(), int threads = 4)
+                         const std::string& presets = ShippedPresets(), int threads = 4)
 {
     std::ostringstream out, err;
     moxpreview::Environment environment;

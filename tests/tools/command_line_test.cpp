@@ -49,10 +49,10 @@ TEST(CommandLine, RenderTakesTheDefaultsOfItsTexture)
 
 TEST(CommandLine, RenderCollectsTextureAndRunOptions)
 {
-    const auto r = ParseRender({"render", "vein", "--size=64x32", "--octaves=3", "--color0",
-                                "0.9, 0.9, 0.85", "--position0", "-1", "--region", "-1,-1,1,1",
-                                "--direction", "y", "--preset", "Oak", "--threads", "3",
-                                "--quiet", "--output", "x.pfm"});
+    const auto r =
+        ParseRender({"render", "vein", "--size=64x32", "--octaves=3", "--color0", "0.9, 0.9, 0.85",
+                     "--position0", "-1", "--region", "-1,-1,1,1", "--direction", "y", "--preset",
+                     "Oak", "--threads", "3", "--quiet", "--output", "x.pfm"});
     EXPECT_EQ(r.width, 64);
     EXPECT_EQ(r.height, 32);
     EXPECT_EQ(r.threads, 3);
@@ -152,12 +152,10 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"render", "fbm", "--fade-size", "1", "-o", out},
          "unknown option --fade-size for fbm (see 'moxpreview help fbm')"},
         {{"render", "marble", "--octaves", "abc", "-o", out}, "--octaves: 'abc' is not a number"},
-        {{"render", "marble", "--octaves", "0.5x", "-o", out},
-         "--octaves: '0.5x' is not a number"},
+        {{"render", "marble", "--octaves", "0.5x", "-o", out}, "--octaves: '0.5x' is not a number"},
         {{"render", "marble", "--octaves", "0,5", "-o", out}, "--octaves: '0,5' is not a number"},
         {{"render", "marble", "--octaves", "nan", "-o", out}, "--octaves: 'nan' is not a number"},
-        {{"render", "marble", "--octaves", "1e40", "-o", out},
-         "--octaves: '1e40' is not a number"},
+        {{"render", "marble", "--octaves", "1e40", "-o", out}, "--octaves: '1e40' is not a number"},
         {{"render", "marble", "--octaves", "", "-o", out}, "--octaves: '' is not a number"},
         {{"render", "marble", "--color0", "1,2", "-o", out},
          "--color0: '1,2' is not a colour r,g,b"},
@@ -225,7 +223,7 @@ TEST(CommandLine, GoodRenderWritesOnlyItsFile)
 {
     TempFolder folder;
     const auto result = RunTool({"render", "rock", "--size", "16", "--octaves", "2", "--color1",
-                             "1 0.5 0", "-o", folder / "rock.png"});
+                                 "1 0.5 0", "-o", folder / "rock.png"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"rock.png"});

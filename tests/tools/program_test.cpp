@@ -40,8 +40,7 @@ ProcessResult RunProgram(const TempFolder& folder, const std::string& arguments)
 TEST(Program, BadValueExitsWithStatus2AndOneLine)
 {
     TempFolder folder;
-    const auto r =
-        RunProgram(folder, "render marble --gain 0.5.5 -o '" + (folder / "m.png") + "'");
+    const auto r = RunProgram(folder, "render marble --gain 0.5.5 -o '" + (folder / "m.png") + "'");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "moxpreview: error: --gain: '0.5.5' is not a number\n");
     EXPECT_EQ(r.out, "");
