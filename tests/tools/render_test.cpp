@@ -78,8 +78,8 @@ TEST(RenderDigest, NoiseDimensionsDiffer)
     EXPECT_NE(d2, d3);
     // In one dimension every row is the same.
     const Image image = RenderTexture("noise", 8, 4, 1, {{"dimension", "1"}});
-    for (int row = 1; row < 4; ++row)
-        for (int i = 0; i < 8 * 3; ++i)
+    for (std::size_t row = 1; row < 4; ++row)
+        for (std::size_t i = 0; i < 8 * 3; ++i)
             EXPECT_SAME_FLOAT(image.rgb[row * 24 + i], image.rgb[i]);
 }
 
@@ -233,12 +233,12 @@ TEST(Pfm, HeaderThenLittleEndianFloatsBottomRowFirst)
     const auto bytes = EncodePfm(image);
     const std::string header = "PF\n1 2\n-1\n";
     ASSERT_EQ(bytes.size(), header.size() + 6 * 4);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, header.size()), header);
     const std::uint32_t expected[6] = {0x7f800000, 0x00000000, 0x80000000,  // bottom row
                                        0x3f800000, 0xc0000000, 0x3f000000}; // top row
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         std::uint32_t word = 0;
-        for (int b = 3; b >= 0; --b)
+        for (std::size_t b = 4; b-- > 0;)
             word = (word << 8) | bytes[header.size() + i * 4 + b];
         EXPECT_EQ(word, expected[i]) << i;
     }

@@ -22,14 +22,12 @@ TEST(ReadScalar, AcceptsWholeFiniteDecimalsOnly)
         bool ok;
         float value;
     } cases[] = {
-        {"0.5", true, 0.5f},     {"-2", true, -2.0f},      {"+3.25", true, 3.25f},
-        {".5", true, 0.5f},      {"5.", true, 5.0f},       {"1e-3", true, 0.001f},
-        {"2.5E+2", true, 250.0f}, {" 7 ", true, 7.0f},     {"-0", true, -0.0f},
-        {"0.1", true, 0.1f},     {"", false, 0},           {" ", false, 0},
-        {"abc", false, 0},       {"0.5x", false, 0},       {"0,5", false, 0},
-        {"1e", false, 0},        {"1 2", false, 0},        {".", false, 0},
-        {"-", false, 0},         {"nan", false, 0},        {"inf", false, 0},
-        {"0x10", false, 0},      {"1e39", false, 0},       {"--1", false, 0},
+        {"0.5", true, 0.5f}, {"-2", true, -2.0f},    {"+3.25", true, 3.25f},   {".5", true, 0.5f},
+        {"5.", true, 5.0f},  {"1e-3", true, 0.001f}, {"2.5E+2", true, 250.0f}, {" 7 ", true, 7.0f},
+        {"-0", true, -0.0f}, {"0.1", true, 0.1f},    {"", false, 0},           {" ", false, 0},
+        {"abc", false, 0},   {"0.5x", false, 0},     {"0,5", false, 0},        {"1e", false, 0},
+        {"1 2", false, 0},   {".", false, 0},        {"-", false, 0},          {"nan", false, 0},
+        {"inf", false, 0},   {"0x10", false, 0},     {"1e39", false, 0},       {"--1", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,10 +54,12 @@ TEST(ReadColor, TakesThreeNumbersSeparatedOneWay)
         const char* text;
         bool ok;
     } cases[] = {
-        {"0.9,0.9,0.85", true}, {"0.9, 0.9, 0.85", true}, {"1 2 3", true},
-        {"1\t2  3", true},      {" 1,2,3 ", true},        {"1,2", false},
-        {"1,2,3,4", false},     {"1 ,2,3", false},        {"1,2 3", false},
-        {"1,,2,3", false},      {"1,2,3,", false},        {"a,b,c", false},
+        {"0.9,0.9,0.85", true}, {"0.9, 0.9, 0.85", true},
+        {"1 2 3", true},        {"1\t2  3", true},
+        {" 1,2,3 ", true},      {"1,2", false},
+        {"1,2,3,4", false},     {"1 ,2,3", false},
+        {"1,2 3", false},       {"1,,2,3", false},
+        {"1,2,3,", false},      {"a,b,c", false},
         {"1,2,nan", false},     {"", false},
     };
     for (const auto& c : cases)

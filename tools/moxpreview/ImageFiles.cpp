@@ -28,8 +28,8 @@ const std::array<double, 255>& CodeThresholds()
 {
     static const std::array<double, 255> thresholds = [] {
         std::array<double, 255> t{};
-        for (int k = 0; k < 255; ++k)
-            t[k] = SrgbToLinear((k + 0.5) / 255.0);
+        for (std::size_t k = 0; k < 255; ++k)
+            t[k] = SrgbToLinear((static_cast<double>(k) + 0.5) / 255.0);
         return t;
     }();
     return thresholds;
@@ -102,7 +102,7 @@ std::vector<unsigned char> EncodePfm(const Image& image)
     out.reserve(out.size() + image.rgb.size() * 4);
     const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
     for (int row = image.height - 1; row >= 0; --row) {
-        const float* p = image.rgb.data() + row * rowFloats;
+        const float* p = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
         for (std::size_t i = 0; i < rowFloats; ++i)
             AppendLittleEndian(out, p[i]);
     }

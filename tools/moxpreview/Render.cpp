@@ -22,7 +22,8 @@ float CellCentre(float a, float b, int count, int index)
 void RenderRow(const Sampler& sample, const Region& region, Image& image, int row)
 {
     const float y = PixelY(region, image.height, row);
-    float* out = image.rgb.data() + static_cast<std::size_t>(row) * image.width * 3;
+    float* out = image.rgb.data() +
+                 static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) * 3;
     for (int column = 0; column < image.width; ++column) {
         const Text3DRGB c = sample(PixelX(region, image.width, column), y);
         *out++ = c.r;
@@ -101,7 +102,7 @@ Image RenderImage(const Sampler& sample, const Region& region, int width, int he
     Image image;
     image.width = width;
     image.height = height;
-    image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0.0f);
+    image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0.0f);
     if (height == 0) return image;
 
     RowQueue queue(height);

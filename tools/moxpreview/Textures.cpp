@@ -65,7 +65,7 @@ using KeyDefaults = std::array<KeyDefault, 5>;
 Options RampKeys(const KeyDefaults& keys)
 {
     Options options;
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
         const std::string n = std::to_string(k);
         options.push_back({"color" + n, Kind::Color, keys[k].color, "colour of ramp key " + n});
         options.push_back({"position" + n, Kind::Scalar, keys[k].position,
@@ -79,7 +79,7 @@ Options BandKeys(const KeyDefaults& keys)
 {
     Options options{{"color0", Kind::Color, keys[0].color, "base colour between the bands"},
                     {"position0", Kind::Scalar, keys[0].position, "not read by this texture"}};
-    for (int k = 1; k < 5; ++k) {
+    for (std::size_t k = 1; k < 5; ++k) {
         const std::string n = std::to_string(k);
         options.push_back({"color" + n, Kind::Color, keys[k].color,
                            "colour of band " + n + "; the bands take the present colours in turn"});
@@ -94,7 +94,7 @@ Options BandKeys(const KeyDefaults& keys)
 std::array<ColorCursor, 5> Keys(const Values& v)
 {
     std::array<ColorCursor, 5> keys{};
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
         const std::string n = std::to_string(k);
         keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
     }
@@ -199,7 +199,7 @@ Sampler MakeChessboard(const Values& v)
     const float shift = v.Scalar("row-shift"), blur = v.Scalar("blur");
     const Text3DRGB edge = v.Color("edge-color");
     std::array<ColorCursor, 4> t{};
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         const std::string n = std::to_string(k + 1);
         t[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
     }
