@@ -238,4 +238,18 @@ TEST(CommandLine, UnwritableOutputIsStatus1)
     EXPECT_TRUE(folder.Files().empty());
 }
 
+// A finished image is renamed over a plain file, but a symbolic link (or a
+// device such as /dev/stdout) is written through and stays what it is.
+TEST(CommandLine, OutputThroughASymbolicLinkKeepsTheLink)
+{
+    TempFolder folder;
+    folder.Write("real.pfm", "old");
+    std::filesystem::create_symlink(folder / "real.pfm", folder / "link.pfm");
+    const auto result = RunTool({"render", "noise", "--size", "2", "-o", folder / "link.pfm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.pfm"));
+    EXPECT_EQ(tool_testing::ReadFile(folder / "real.pfm").compare(0, 3, "PF\n"), 0);
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"link.pfm", "real.pfm"}));
+}
+
 } // namespace

@@ -328,14 +328,30 @@ private:
     std::map<std::string, std::string> run_;
 };
 
+constexpr std::size_t kHelpColumn = 30;
+constexpr std::size_t kLineWidth = 100;
+
+// "  left  help", the help wrapped at word boundaries into a column of its own.
 void AppendOption(std::ostringstream& out, const std::string& left, const std::string& help)
 {
-    out << "  " << left;
-    if (left.size() < 28)
-        out << std::string(28 - left.size(), ' ');
-    else
-        out << "\n" << std::string(30, ' ');
-    out << help << "\n";
+    std::string line = "  " + left;
+    line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                           : "\n" + std::string(kHelpColumn, ' ');
+    std::size_t column = line.size() - (line.rfind('\n') + 1);
+    std::istringstream words(help);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && column + 1 + word.size() > kLineWidth) {
+            line += "\n" + std::string(kHelpColumn, ' ');
+            column = kHelpColumn;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        line += word;
+        column += word.size();
+    }
+    out << line << "\n";
 }
 
 std::string ValueName(const OptionSpec& option)

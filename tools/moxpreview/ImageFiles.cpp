@@ -55,6 +55,31 @@ void AppendLittleEndian(std::vector<unsigned char>& out, float v)
         out.push_back(static_cast<unsigned char>(bits >> shift));
 }
 
+// Writes `bytes` into `path`; on failure removes what was written.
+std::string WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return "cannot create " + path.u8string();
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (file) return {};
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return "cannot write " + path.u8string();
+}
+
+// Only a new path or a plain file is replaced by renaming a finished file
+// over it. A symbolic link, a device such as /dev/stdout or a pipe is written
+// through instead, so that it stays what it is.
+bool IsReplaceable(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    const auto type = std::filesystem::symlink_status(path, ignored).type();
+    return type == std::filesystem::file_type::not_found ||
+           type == std::filesystem::file_type::regular;
+}
+
 } // namespace
 
 unsigned char DisplayByte(float linear)
@@ -77,6 +102,9 @@ std::vector<unsigned char> EncodePng(const Image& image)
     png.height = static_cast<png_uint_32>(image.height);
     // 8-bit RGB; libpng's simplified writer tags 8-bit images as sRGB.
     png.format = PNG_FORMAT_RGB;
+    // Speed over size: a 1024 x 1024 preview is written in half the time and
+    // comes out some 15% larger.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     const png_int_32 stride = image.width * 3;
     png_alloc_size_t size = 0;
     std::vector<unsigned char> out;
@@ -117,26 +145,17 @@ std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format)
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     const std::filesystem::path target = std::filesystem::u8path(path);
+    if (!IsReplaceable(target)) return WriteBytes(target, bytes);
     std::filesystem::path partial = target;
     partial += ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) return "cannot create " + partial.u8string();
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return "cannot write " + partial.u8string();
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, target, error);
-    if (error) {
+    std::string error = WriteBytes(partial, bytes);
+    if (!error.empty()) return error;
+    std::error_code code;
+    std::filesystem::rename(partial, target, code);
+    if (code) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
-        return "cannot write " + path + ": " + error.message();
+        return "cannot write " + path + ": " + code.message();
     }
     return {};
 }
