@@ -1,7 +1,6 @@
 #include "configuration/QORMoxConfiguration.h"
 
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "host/QORCatalog.h"
 #include "host/ZNVSysTrace.h"
@@ -48,20 +47,27 @@ bool ReadParent(const QORString& catalog, QORString& parent)
 
 // The catalogs a lookup or reload has entered. A chain that comes back to one
 // of them would go round for ever, and one longer than MaxChainLength is no
-// real chain: both end the walk with E_FAIL.
+// real chain: both end the walk with E_FAIL. The names are kept in one text,
+// each closed by a NUL (which no name can hold): a std::vector of names would
+// instantiate templates that the linker exports beside the library's own
+// symbols.
 class VisitedCatalogs {
 public:
     bool Enter(const QORString& catalog)
     {
-        if (names_.size() >= static_cast<std::size_t>(MaxChainLength)) return false;
-        for (const QORString& name : names_)
-            if (std::strcmp(name.ConvertToChar(), catalog.ConvertToChar()) == 0) return false;
-        names_.push_back(catalog);
+        if (count_ >= MaxChainLength) return false;
+        std::string entry(1, '\0');
+        entry += catalog.ConvertToChar();
+        entry += '\0';
+        if (names_.find(entry) != std::string::npos) return false;
+        names_.append(entry, 1, std::string::npos);
+        ++count_;
         return true;
     }
 
 private:
-    std::vector<QORString> names_;
+    std::string names_ = std::string(1, '\0');
+    int count_ = 0;
 };
 
 // Walks the chain from `catalog` until `lookUp(name, isFirst)` finds the key in

@@ -1,5 +1,6 @@
 #include "host/QORCatalog.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,8 @@ using qorhost::testing::ServiceCallRecord;
 // The host's own diagnostics (refused names, missing files, skipped lines).
 constexpr const char* kCatalogTrace = "QORHostCatalog";
 // A catalog file larger than this is not read: no real catalog comes near it.
-constexpr std::uintmax_t kMaxCatalogBytes = 16u * 1024u * 1024u;
-constexpr int kCallKinds = 6;
+constexpr std::size_t kMaxCatalogBytes = 16u * 1024u * 1024u;
+constexpr int kCallKinds = static_cast<int>(ServiceCall::BuildMessage) + 1;
 
 enum class Kind { Resource = 0, Message = 1 };
 
@@ -36,6 +37,7 @@ struct Registry {
     std::optional<std::string> pathOverride;
     bool logging = false;
     std::vector<ServiceCallRecord> log;
+    // Per kind of call, the calls to let through before one throws; -1: none.
     int throwAfter[kCallKinds] = {-1, -1, -1, -1, -1, -1};
 };
 

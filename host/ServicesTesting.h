@@ -33,6 +33,7 @@ using TraceSink = std::function<void(const char* trace, const char* text)>;
 // sink it replaces.
 QORHOST_API TraceSink SetTraceSink(TraceSink sink);
 
+// The catalog calls, in a fixed order; BuildMessage stays last.
 enum class ServiceCall {
     LoadRscCatalog,
     UnloadRscCatalog,
@@ -118,7 +119,8 @@ private:
     TraceSink previous_;
 };
 
-// Logs catalog calls for its lifetime.
+// Logs catalog calls for its lifetime. There is one log in the process, so
+// one of these at a time.
 class ServiceCallLog {
 public:
     ServiceCallLog() { LogServiceCalls(true); }
@@ -126,6 +128,8 @@ public:
     ServiceCallLog(const ServiceCallLog&) = delete;
     ServiceCallLog& operator=(const ServiceCallLog&) = delete;
 
+    // Forgets the calls logged so far.
+    void Restart() { LogServiceCalls(true); }
     std::vector<ServiceCallRecord> Calls() const { return LoggedServiceCalls(); }
 };
 

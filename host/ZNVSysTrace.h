@@ -17,6 +17,17 @@
 #define QORHOST_PRINTF_FORMAT(format_index, first_arg)
 #endif
 
+class ZNVSysTrace;
+
+// Leaves in `*handle` a new handle on the trace `name` when that trace is on,
+// else null. Whatever `*handle` held before is overwritten, not released. A
+// null `handle` does nothing; a null `name` is a trace that is off.
+QORHOST_API void ZNVSysTraceCreate__(ZNVSysTrace** handle, const char* name);
+
+// Releases `*handle` and sets it to null; a null `handle` or `*handle` does
+// nothing.
+QORHOST_API void ZNVSysTraceDestroy__(ZNVSysTrace** handle);
+
 class QORHOST_API ZNVSysTrace {
 public:
     // The longest record in bytes; a longer one is cut at the last whole
@@ -32,19 +43,10 @@ public:
     ZNVSysTrace& operator=(const ZNVSysTrace&) = delete;
 
 private:
-    friend QORHOST_API void ZNVSysTraceCreate__(ZNVSysTrace**, const char*);
-    friend QORHOST_API void ZNVSysTraceDestroy__(ZNVSysTrace**);
+    friend void ::ZNVSysTraceCreate__(ZNVSysTrace**, const char*);
+    friend void ::ZNVSysTraceDestroy__(ZNVSysTrace**);
     explicit ZNVSysTrace(const char* name);
     ~ZNVSysTrace();
 
     char* name_;
 };
-
-// Leaves in `*handle` a new handle on the trace `name` when that trace is on,
-// else null. Whatever `*handle` held before is overwritten, not released. A
-// null `handle` does nothing; a null `name` is a trace that is off.
-QORHOST_API void ZNVSysTraceCreate__(ZNVSysTrace** handle, const char* name);
-
-// Releases `*handle` and sets it to null; a null `handle` or `*handle` does
-// nothing.
-QORHOST_API void ZNVSysTraceDestroy__(ZNVSysTrace** handle);

@@ -90,10 +90,10 @@ int AlternateIndex(int m, int count)
     const float s = shading::Mod(shading::ToFloat(m), shading::ToFloat(count));
     const int i = shading::TruncateToInt(s);
     if (i >= 0 && i < count) return i + 1;
-    // Beyond 2^24 turns float(m) and the quotient inside Mod are rounded, and
-    // with three keys s leaves 0..count (by up to 128 above about 5e7 turns).
-    // Those turns take the integer remainder, so no slot outside the packed
-    // keys is read.
+    // Beyond 2^24 turns float(m) and the quotient inside Mod are rounded: with
+    // three keys, some turns above about 5e7 give s outside 0..3 (from -125 to
+    // 128). Those turns take the integer remainder, so no slot outside the
+    // packed keys is read.
     return ((m % count) + count) % count + 1;
 }
 
@@ -102,7 +102,8 @@ int AlternateIndex(int m, int count)
 float BandStart(float position) { return Narrow(Wide(1.0f - position) * QORPI); }
 
 // Four tests in order, each overwriting the result when it holds; none holds
-// for a NaN phase, which leaves black. MixRGB(base, alt, 0) is base copied
+// for a NaN phase (or a NaN width at the middle of the turn), which leaves
+// black. MixRGB(base, alt, 0) is base copied
 // whole, written as such.
 Text3DRGB AlternateBandColor(float a, float h, Text3DRGB base, Text3DRGB alt, float fadeSize)
 {

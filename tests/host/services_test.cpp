@@ -51,6 +51,16 @@ private:
     fs::path path_;
 };
 
+// Sets (or, for null, removes) an environment variable of this process.
+void SetEnvironment(const char* name, const char* value)
+{
+#if defined(_WIN32)
+    ASSERT_EQ(_putenv_s(name, value != nullptr ? value : ""), 0);
+#else
+    ASSERT_EQ(value != nullptr ? setenv(name, value, 1) : unsetenv(name), 0);
+#endif
+}
+
 } // namespace
 
 // ---- strings
@@ -280,6 +290,18 @@ TEST_F(Catalogs, MissingCatalogFailsAndIsRetriedLater)
     EXPECT_EQ(Resource("Absent", "Key"), "now");
 }
 
+TEST_F(Catalogs, FileAbove16MiBIsNotRead)
+{
+    const std::string entry = "Key = value\n";
+    std::string text;
+    while (text.size() <= 16u * 1024u * 1024u)
+        text += entry;
+    Write("Huge.rsc", text);
+    EXPECT_EQ(QORRscCatalog().LoadRscCatalog("Huge", nullptr), 0);
+    ASSERT_EQ(HostRecords().size(), 1u);
+    EXPECT_NE(HostRecords()[0].text.find("larger than 16 MiB"), std::string::npos);
+}
+
 TEST_F(Catalogs, DirectoryIsNoCatalog)
 {
     fs::create_directory(folder_.Path() / "Folder.rsc");
@@ -400,10 +422,10 @@ TEST_F(Catalogs, EnvironmentVariableGivesThePathWithoutOverride)
 {
     Write("FromEnvironment.rsc", "Key = found\n");
     SetCatalogPath(nullptr);
-    ASSERT_EQ(setenv("QOR_CATALOG_PATH", folder_.Path().c_str(), 1), 0);
+    SetEnvironment("QOR_CATALOG_PATH", folder_.Path().u8string().c_str());
     EXPECT_EQ(Resource("FromEnvironment", "Key"), "found");
     QORRscCatalog::UnloadRscCatalog("FromEnvironment");
-    ASSERT_EQ(unsetenv("QOR_CATALOG_PATH"), 0);
+    SetEnvironment("QOR_CATALOG_PATH", nullptr);
     EXPECT_EQ(Resource("FromEnvironment", "Key"), "default");
 }
 
@@ -469,7 +491,7 @@ protected:
     Trace() { ResetServices(); }
     ~Trace() override
     {
-        unsetenv("ZNV_TRACE");
+        SetEnvironment("ZNV_TRACE", nullptr);
         ResetServices();
     }
 };
@@ -494,10 +516,7 @@ TEST_F(Trace, OnWhenListedInTheEnvironment)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variable ? c.variable : "(unset)") + " / " + c.name);
-        if (c.variable)
-            setenv("ZNV_TRACE", c.variable, 1);
-        else
-            unsetenv("ZNV_TRACE");
+        SetEnvironment("ZNV_TRACE", c.variable);
         EXPECT_EQ(Created(c.name), c.expected);
     }
     EXPECT_EQ(Created(nullptr), "off");
@@ -505,12 +524,12 @@ TEST_F(Trace, OnWhenListedInTheEnvironment)
 
 TEST_F(Trace, ForcedModeOverridesTheEnvironment)
 {
-    setenv("ZNV_TRACE", "all", 1);
+    SetEnvironment("ZNV_TRACE", "all");
     {
         ScopedTraceMode off(TraceMode::AllOff);
         EXPECT_EQ(Created("QORMoxConfiguration"), "off");
     }
-    unsetenv("ZNV_TRACE");
+    SetEnvironment("ZNV_TRACE", nullptr);
     ScopedTraceMode on(TraceMode::AllOn);
     EXPECT_EQ(Created("QORMoxConfiguration"), "on");
 }
@@ -524,6 +543,8 @@ TEST_F(Trace, CapturedRecordIsFormattedLikePrintf)
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->Info("Value %s found in %s (%d)", "Key", "Render", 3), 29);
     EXPECT_EQ(trace->Info(nullptr), -1);
+    // A wide character with no encoding in the "C" locale the test runs in.
+    EXPECT_EQ(trace->Info("%ls", L"\u00e9"), -1);
     ZNVSysTraceDestroy__(&trace);
     const std::vector<TraceRecord> records = capture.Records();
     ASSERT_EQ(records.size(), 1u);
@@ -574,11 +595,25 @@ TEST_F(Trace, StandardErrorGetsOneLinePerRecord)
     EXPECT_EQ(written, "QORMoxConfiguration: first\\nsecond\nQORMoxConfiguration: third\n");
 }
 
-TEST_F(Trace, NullHandlesAreHarmless)
+TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)
 {
     ZNVSysTraceCreate__(nullptr, "QORMoxConfiguration");
     ZNVSysTraceDestroy__(nullptr);
     ZNVSysTrace* trace = nullptr;
     ZNVSysTraceDestroy__(&trace);
     EXPECT_EQ(trace, nullptr);
+
+    // Create overwrites a handle it is given without releasing it: the
+    // caller still owns the first one.
+    ScopedTraceMode on(TraceMode::AllOn);
+    ZNVSysTraceCreate__(&trace, "First");
+    ZNVSysTrace* first = trace;
+    ZNVSysTraceCreate__(&trace, "Second");
+    EXPECT_NE(trace, first);
+    TraceCapture capture;
+    first->Info("still usable");
+    ZNVSysTraceDestroy__(&first);
+    ZNVSysTraceDestroy__(&trace);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].trace, "First");
 }
