@@ -213,9 +213,9 @@ TEST(CommandLine, UnknownPresetNamesTheCatalogAndFolder)
         RunTool({"render", "marble", "--preset", "NoSuchPreset", "-o", folder / "out.png"});
     EXPECT_EQ(result.status, moxpreview::kExitUsage);
     const std::string presets = std::filesystem::absolute(tool_testing::ShippedPresets()).string();
-    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no catalog "
-                          "NoSuchPreset.rsc naming a Texture in " +
-                              presets + ")\n");
+    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no chain of "
+                          "catalogs from NoSuchPreset.rsc in " +
+                              presets + " names a Texture)\n");
     EXPECT_TRUE(folder.Files().empty());
 }
 

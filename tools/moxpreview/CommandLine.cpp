@@ -385,8 +385,8 @@ std::string UsageText()
     std::ostringstream out;
     out << "Usage:\n"
            "  moxpreview render TEXTURE [--preset NAME] [TEXTURE OPTIONS] -o FILE [RUN OPTIONS]\n"
-           "  moxpreview gallery DIR      render every preset into DIR/NAME.png and "
-           "DIR/index.html\n"
+           "  moxpreview gallery DIR [--size W] [RUN OPTIONS]\n"
+           "                              every preset into DIR/NAME.png, and DIR/index.html\n"
            "  moxpreview list             the textures and the presets\n"
            "  moxpreview help [TEXTURE]   this text, or the options of one texture\n"
            "\nTextures:\n";

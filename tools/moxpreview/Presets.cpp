@@ -94,8 +94,8 @@ const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::stri
     }
     const auto name = catalogs.Lookup(preset, kTextureKey);
     if (!name) {
-        error = "unknown preset '" + preset + "' (no catalog " + preset + kCatalogExtension +
-                " naming a " + kTextureKey + " in " + catalogs.Folder() + ")";
+        error = "unknown preset '" + preset + "' (no chain of catalogs from " + preset +
+                kCatalogExtension + " in " + catalogs.Folder() + " names a " + kTextureKey + ")";
         return nullptr;
     }
     const TextureSpec* texture = FindTexture(*name);
