@@ -2,10 +2,12 @@
 // commands and the shipped presets folder.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("moxpreview-") + info->test_suite_name() + "-" +
-                           info->name() + "-" + std::to_string(std::rand());
+                           info->name() + "-" + std::to_string(std::random_device{}());
         path_ = fs::temp_directory_path() / name;
         fs::remove_all(path_);
         fs::create_directories(path_);
