@@ -90,6 +90,7 @@ std::variant<std::vector<Argument>, std::string> Split(const std::vector<std::st
         if (equals != std::string::npos) {
             text = name.substr(equals + 1);
             name.resize(equals);
+            if (name.empty()) return "unknown option " + arg;
             if (flag) return "--" + name + " takes no value";
         } else if (!flag) {
             if (i + 1 == args.size()) return (arg == "-o" ? "-o" : "--" + name) + " needs a value";

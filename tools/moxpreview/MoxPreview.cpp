@@ -14,9 +14,26 @@
 namespace moxpreview {
 namespace {
 
+// The message with every control character written as \xNN: it may quote
+// command-line or catalog text, and must stay one line.
+std::string OneLine(const std::string& message)
+{
+    std::string line;
+    for (char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+            continue;
+        }
+        const char* digits = "0123456789abcdef";
+        line += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+    }
+    return line;
+}
+
 int Fail(std::ostream& err, int status, const std::string& message)
 {
-    err << "moxpreview: error: " << message << "\n";
+    err << "moxpreview: error: " << OneLine(message) << "\n";
     return status;
 }
 
