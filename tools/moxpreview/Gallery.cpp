@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "moxpreview/ImageFiles.h"
+
 namespace moxpreview {
 namespace {
 
@@ -18,8 +20,17 @@ table { font-size: 0.78em; border-collapse: collapse; width: 100%; }
 th { text-align: left; font-weight: normal; color: #666; padding-right: 0.8em; }
 td { font-family: ui-monospace, monospace; word-break: break-all; }
 tr.preset th, tr.preset td { color: #000; font-weight: 600; }
+.swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em;
+          vertical-align: -0.1em; border: 1px solid #999; }
 code { display: block; font-size: 0.72em; margin-top: 0.6em; color: #555; word-break: break-all; }
 )";
+
+// A small square of the colour as the images show it.
+void Swatch(std::ostringstream& out, Text3DRGB c)
+{
+    out << "<span class=\"swatch\" style=\"background:rgb(" << int{DisplayByte(c.r)} << ","
+        << int{DisplayByte(c.g)} << "," << int{DisplayByte(c.b)} << ")\"></span>";
+}
 
 void Tile(std::ostringstream& out, const GalleryEntry& e)
 {
@@ -34,8 +45,9 @@ void Tile(std::ostringstream& out, const GalleryEntry& e)
     for (const OptionSpec& option : e.texture->options) {
         const ResolvedValue& v = e.values.Get(option.name);
         out << "<tr" << (v.origin == Origin::Preset ? " class=\"preset\"" : "") << "><th>"
-            << EscapeHtml(CatalogKey(option.name)) << "</th><td>" << EscapeHtml(v.text)
-            << "</td></tr>\n";
+            << EscapeHtml(CatalogKey(option.name)) << "</th><td>";
+        if (const auto* color = std::get_if<Text3DRGB>(&v.value)) Swatch(out, *color);
+        out << EscapeHtml(v.text) << "</td></tr>\n";
     }
     out << "</table>\n<code>moxpreview render " << EscapeHtml(e.texture->name) << " --preset "
         << name << " -o " << name << ".png</code>\n</figcaption>\n</figure>\n";
