@@ -5,7 +5,8 @@
 
 #if defined(_WIN32)
 #  include <windows.h>  // GUID, HRESULT (a 32-bit long), ULONG, the automation types
-#  include <oaidl.h>
+
+#  include <oaidl.h>  // after windows.h, which it needs
 // The object model has members named GetObject and GetClassName; the Windows
 // headers map those names to their A/W variants.
 #  undef GetObject

@@ -1,6 +1,5 @@
 #include <atomic>
 #include <clocale>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,26 +16,23 @@
 #endif
 
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
 // Written into outputs beforehand, to see which ones a call leaves alone.
 constexpr float kUntouched = -7.25f;
 
-std::uint32_t Bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
+// Every component with exactly the expected bits (a NaN only matches the same NaN).
 ::testing::AssertionResult SameFloats(const std::vector<float>& actual,
                                       const std::vector<float>& expected)
 {
+    using testing_support::Bits;
+    using testing_support::Show;
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (Bits(actual[i]) != Bits(expected[i]))
             return ::testing::AssertionFailure()
-                   << "component " << i << ": " << actual[i] << " vs " << expected[i];
+                   << "component " << i << ": " << Show(actual[i]) << " vs " << Show(expected[i]);
     }
     return ::testing::AssertionSuccess();
 }
