@@ -203,8 +203,9 @@ TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
+            // Every worker starts at once, and only once the locale is switching.
             ++ready;
-            while (ready.load() < kThreads)
+            while (ready.load() < kThreads || switches.load() == 0)
                 std::this_thread::yield();
             Results got;
             for (int round = 0; round < kRounds; ++round) {
@@ -226,7 +227,6 @@ TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
 
     for (std::size_t f = 0; f < expected.size(); ++f)
         EXPECT_EQ(mismatches[f].load(), 0) << kFamilies[f].name;
-    EXPECT_GT(switches.load(), 0);
 }
 
 } // namespace
