@@ -37,7 +37,8 @@ TEST(NoiseTables, GradientsAreUnitVectorsSpreadOverTheSphere)
     int positive[3] = {};
     for (int i = 0; i < 256; ++i) {
         const auto& g = NoiseGradients[i];
-        const double c[3] = {g.gx, g.gy, g.gz};
+        const double c[3] = {static_cast<double>(g.gx), static_cast<double>(g.gy),
+                             static_cast<double>(g.gz)};
         const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         EXPECT_NEAR(length, 1.0, 1e-6) << "row " << i;
         for (int k = 0; k < 3; ++k) {
