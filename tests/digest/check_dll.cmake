@@ -25,7 +25,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(JOIN mangled "\n" mangled_text)
 # c++filt reads the names from a file: write them out first.
-set(names_file ${CMAKE_CURRENT_BINARY_DIR}/dll-exports.txt)
+set(names_file ${DLL}.exports.txt)
 file(WRITE ${names_file} "${mangled_text}\n")
 execute_process(COMMAND ${CXXFILT} INPUT_FILE ${names_file} OUTPUT_VARIABLE demangled
   RESULT_VARIABLE status)
