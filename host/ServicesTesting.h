@@ -1,1 +1,136 @@
+// Test hooks of the host strings, catalogs and trace: set the catalog search
+// path, force traces on or off, capture trace records, log catalog calls and
+// make a chosen catalog call throw.
 #pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/QORHostExport.h"
+
+namespace qorhost::testing {
+
+// Sets the catalog search path, in the form of QOR_CATALOG_PATH; it takes
+// precedence over the variable until a null path returns to it. Catalogs
+// already loaded stay loaded.
+QORHOST_API void SetCatalogPath(const char* path);
+
+// Drops every loaded resource and message catalog.
+QORHOST_API void UnloadAllCatalogs();
+
+enum class TraceMode { Environment, AllOn, AllOff };
+// Whether traces follow ZNV_TRACE (the default) or are all on or all off.
+QORHOST_API void SetTraceMode(TraceMode mode);
+
+// Receives each trace record instead of standard error: the trace name and the
+// record text. It runs under the trace lock, one record at a time, and must
+// not write trace records itself.
+using TraceSink = std::function<void(const char* trace, const char* text)>;
+// Installs `sink` (an empty one returns to standard error) and returns the
+// sink it replaces.
+QORHOST_API TraceSink SetTraceSink(TraceSink sink);
+
+// The catalog calls, in a fixed order; BuildMessage stays last.
+enum class ServiceCall {
+    LoadRscCatalog,
+    UnloadRscCatalog,
+    BuildResource,
+    LoadMsgCatalog,
+    UnloadMsgCatalog,
+    BuildMessage
+};
+
+// One catalog call: the catalog name, the key (empty for loads and unloads)
+// and the last argument of BuildMessage (null for the others).
+struct ServiceCallRecord {
+    ServiceCall call;
+    std::string catalog;
+    std::string key;
+    const void* extra;
+};
+
+// Starts or stops logging catalog calls; starting clears the log.
+QORHOST_API void LogServiceCalls(bool on);
+// The calls logged since logging started.
+QORHOST_API std::vector<ServiceCallRecord> LoggedServiceCalls();
+
+// Makes a call of kind `call` throw std::runtime_error after `skip` more calls
+// of that kind have run normally; the throw happens once, on entry, before
+// the call has any effect. A negative `skip` disarms it.
+QORHOST_API void ThrowOnServiceCall(ServiceCall call, int skip);
+
+// Back to the start state: path and traces from the environment, records to
+// standard error, no log, nothing armed to throw, no catalog loaded.
+QORHOST_API void ResetServices();
+
+// Sets the catalog path for its lifetime.
+class ScopedCatalogPath {
+public:
+    explicit ScopedCatalogPath(const std::string& path) { SetCatalogPath(path.c_str()); }
+    ~ScopedCatalogPath() { SetCatalogPath(nullptr); }
+    ScopedCatalogPath(const ScopedCatalogPath&) = delete;
+    ScopedCatalogPath& operator=(const ScopedCatalogPath&) = delete;
+};
+
+// Forces a trace mode for its lifetime.
+class ScopedTraceMode {
+public:
+    explicit ScopedTraceMode(TraceMode mode) { SetTraceMode(mode); }
+    ~ScopedTraceMode() { SetTraceMode(TraceMode::Environment); }
+    ScopedTraceMode(const ScopedTraceMode&) = delete;
+    ScopedTraceMode& operator=(const ScopedTraceMode&) = delete;
+};
+
+struct TraceRecord {
+    std::string trace;
+    std::string text;
+};
+
+// Collects trace records for its lifetime, then restores the previous sink.
+class TraceCapture {
+public:
+    TraceCapture()
+    {
+        previous_ = SetTraceSink([this](const char* trace, const char* text) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            records_.push_back({trace, text});
+        });
+    }
+    ~TraceCapture() { SetTraceSink(std::move(previous_)); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    // The records of the trace `trace`, or of every trace when it is empty.
+    std::vector<TraceRecord> Records(const std::string& trace = std::string()) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<TraceRecord> chosen;
+        for (const TraceRecord& record : records_)
+            if (trace.empty() || record.trace == trace) chosen.push_back(record);
+        return chosen;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TraceRecord> records_;
+    TraceSink previous_;
+};
+
+// Logs catalog calls for its lifetime. There is one log in the process, so
+// one of these at a time.
+class ServiceCallLog {
+public:
+    ServiceCallLog() { LogServiceCalls(true); }
+    ~ServiceCallLog() { LogServiceCalls(false); }
+    ServiceCallLog(const ServiceCallLog&) = delete;
+    ServiceCallLog& operator=(const ServiceCallLog&) = delete;
+
+    // Forgets the calls logged so far.
+    void Restart() { LogServiceCalls(true); }
+    std::vector<ServiceCallRecord> Calls() const { return LoggedServiceCalls(); }
+};
+
+} // namespace qorhost::testing

@@ -1,0 +1,154 @@
+#include "host/ZNVSysTrace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/QORStringInternal.h"
+#include "host/ServicesTesting.h"
+
+namespace {
+
+using qorhost::testing::TraceMode;
+using qorhost::testing::TraceSink;
+
+struct TraceState {
+    std::mutex mutex;
+    TraceMode mode = TraceMode::Environment;
+    TraceSink sink;
+};
+
+TraceState& State()
+{
+    static TraceState state;
+    return state;
+}
+
+bool IsSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
+
+// Whether `name` or "all" is one of the names listed in `list`.
+bool ListNames(const char* list, const char* name)
+{
+    const std::size_t nameLength = std::strlen(name);
+    for (const char* p = list; *p != '\0';) {
+        while (IsSeparator(*p))
+            ++p;
+        const char* end = p;
+        while (*end != '\0' && !IsSeparator(*end))
+            ++end;
+        const std::size_t length = static_cast<std::size_t>(end - p);
+        if ((length == nameLength && std::strncmp(p, name, length) == 0) ||
+            (length == 3 && std::strncmp(p, "all", 3) == 0))
+            return true;
+        p = end;
+    }
+    return false;
+}
+
+bool IsTraceOn(const char* name)
+{
+    TraceMode mode;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        mode = State().mode;
+    }
+    if (mode != TraceMode::Environment) return mode == TraceMode::AllOn;
+    const char* list = std::getenv("ZNV_TRACE");
+    return list != nullptr && ListNames(list, name);
+}
+
+// Writes one record to standard error as one line: line breaks inside the
+// text are written as the escapes \n and \r.
+void WriteToStandardError(const char* trace, const std::string& text)
+{
+    std::string line = trace;
+    line += ": ";
+    for (char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Emit(const char* trace, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (State().sink)
+        State().sink(trace, text.c_str());
+    else
+        WriteToStandardError(trace, text);
+}
+
+// The printf formatting of `format`, or false on a formatting error.
+bool Format(std::string& text, const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int size = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (size < 0) return false;
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+    if (std::vsnprintf(buffer.data(), buffer.size(), format, args) < 0) return false;
+    text.assign(buffer.data(), static_cast<std::size_t>(size));
+    return true;
+}
+
+} // namespace
+
+ZNVSysTrace::ZNVSysTrace(const char* name) : name_(qorhost::DuplicateText(name)) {}
+
+ZNVSysTrace::~ZNVSysTrace() { delete[] name_; }
+
+int ZNVSysTrace::Info(const char* format, ...)
+{
+    if (format == nullptr) return -1;
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    const bool formatted = Format(text, format, args);
+    va_end(args);
+    if (!formatted) return -1;
+    text.resize(qorhost::Utf8CutAtOrBefore(text.data(), text.size(),
+                                           static_cast<std::size_t>(MaxRecordBytes)));
+    Emit(name_, text);
+    return static_cast<int>(text.size());
+}
+
+void ZNVSysTraceCreate__(ZNVSysTrace** handle, const char* name)
+{
+    if (handle == nullptr) return;
+    *handle = (name != nullptr && IsTraceOn(name)) ? new ZNVSysTrace(name) : nullptr;
+}
+
+void ZNVSysTraceDestroy__(ZNVSysTrace** handle)
+{
+    if (handle == nullptr) return;
+    delete *handle;
+    *handle = nullptr;
+}
+
+namespace qorhost::testing {
+
+void SetTraceMode(TraceMode mode)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().mode = mode;
+}
+
+TraceSink SetTraceSink(TraceSink sink)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    std::swap(State().sink, sink);
+    return sink;
+}
+
+} // namespace qorhost::testing

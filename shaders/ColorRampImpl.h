@@ -1,0 +1,81 @@
+// The five-key colour ramp, inline, for the library's own sources.
+// ColorRamp.cpp exports ComputeRampColor; the textures inline the same code.
+//
+// Bit-exact: each channel is interpolated in the order written (the
+// multiplication before the division; no precomputed weight).
+#pragma once
+
+#include "shaders/ShadingMathImpl.h"
+
+namespace shading {
+
+inline constexpr int RampKeyCount = 5;
+
+// A key is absent when its position is exactly -1; NaN and every other
+// position count as present.
+inline constexpr float AbsentPosition = -1.0f;
+inline bool IsPresent(float position) { return position != AbsentPosition; }
+
+inline constexpr Text3DRGB Black{0.0f, 0.0f, 0.0f};
+
+// The present keys of one call, in array order. Only entries below count are
+// ever filled or read; the rest stay zero.
+struct PresentKeys {
+    ColorCursor key[RampKeyCount];
+    int count;
+};
+
+inline PresentKeys CompactKeys(const ColorCursor* keys)
+{
+    PresentKeys present{};
+    for (int k = 0; k < RampKeyCount; ++k) {
+        if (IsPresent(keys[k].position)) present.key[present.count++] = keys[k];
+    }
+    return present;
+}
+
+// The first present key whose position is at or above x; count when none is.
+inline int FirstKeyAtOrAbove(const PresentKeys& present, float x)
+{
+    int j = 0;
+    while (j < present.count && !(present.key[j].position >= x))
+        ++j;
+    return j;
+}
+
+inline float RampChannel(float from, float to, float offset, float span)
+{
+    return (((to - from) * offset) / span) + from;
+}
+
+// Linear blend from p to q at x, for p.position < x <= q.position.
+inline Text3DRGB InterpolateKeys(const ColorCursor& p, const ColorCursor& q, float x)
+{
+    const float span = q.position - p.position;
+    const float offset = x - p.position;
+    return {RampChannel(p.color.r, q.color.r, offset, span),
+            RampChannel(p.color.g, q.color.g, offset, span),
+            RampChannel(p.color.b, q.color.b, offset, span)};
+}
+
+// The colour at x of the ramp that the five keys define, blending linearly
+// between the two present keys around x. Keys are used in array order; none
+// is sorted. Where the blend has no pair of keys:
+//   - no present key: black, for every x;
+//   - x below 0 or above 1, and a NaN x (which no key would stop): the first
+//     present key's colour;
+//   - x at or below the first present key's position: that key's colour;
+//   - x above every present position: the last present key's colour.
+inline Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
+{
+    const PresentKeys present = CompactKeys(keys);
+    if (present.count == 0) return Black;
+    const Text3DRGB first = present.key[0].color;
+    if (x < 0.0f || x > 1.0f || x != x) return first;
+    const int j = FirstKeyAtOrAbove(present, x);
+    if (j == 0) return first;
+    if (j == present.count) return present.key[present.count - 1].color;
+    return InterpolateKeys(present.key[j - 1], present.key[j], x);
+}
+
+} // namespace shading

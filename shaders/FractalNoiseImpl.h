@@ -1,0 +1,102 @@
+// Fractal sums of gradient noise, inline, for the library's own sources.
+// FractalNoise.cpp exports Fbm and Turbulence; the textures inline the same
+// code.
+//
+// Bit-exact: single precision, evaluated in the order written. Coordinates and
+// amplitude are carried from octave to octave by one multiplication each,
+// never by powers.
+#pragma once
+
+#include <cmath>
+
+#include "shaders/GradientNoiseImpl.h"
+
+namespace shading {
+
+// The most octaves one call sums. Without a cap a count beyond the 32-bit
+// counter would never end the loop; with it every float count, +inf included,
+// costs at most 1024 noise evaluations (well under a millisecond). Counts up to
+// the cap run exactly as asked. Beyond it nothing a user could see changes:
+// for |gain| <= 0.98 the amplitude of octave 1024 is below 0.98^1024 < 2^-29
+// and the whole remaining tail below 2^-24 of the first octave, far below one
+// step of an 8-bit colour channel; for |gain| <= 0.9 the amplitude has sunk to
+// a few subnormal units (0.9^1024 < 2^-155). For |lacunarity| >= 1.1 nonzero
+// coordinates have left the float range (1.1^1024 > 2^140).
+inline constexpr int MaxOctaves = 1024;
+
+// What the octave loop leaves behind: the weighted noise sum and the
+// normalising total (the amplitudes after each octave's update).
+struct OctaveSum {
+    float sum;
+    float total;
+};
+
+// ceil(octaves) passes (at most MaxOctaves); none for a count that is not
+// above 0, NaN included. Turbulence sums the absolute value of the noise.
+template <bool AbsoluteNoise>
+inline OctaveSum SumOctaves(int dimension, float x, float y, float z, float octaves,
+                            float lacunarity, float gain)
+{
+    OctaveSum acc{0.0f, 0.0f};
+    if (!(octaves > 0.0f)) return acc;
+    float amplitude = 1.0f;
+    int i = 0;
+    do {
+        float n = GNoise(dimension, x, y, z);
+        if (AbsoluteNoise) n = std::fabs(n);
+        acc.sum = acc.sum + (n * amplitude);
+        i = i + 1;
+        amplitude = amplitude * gain;
+        x = x * lacunarity;
+        y = y * lacunarity;
+        z = z * lacunarity;
+        acc.total = acc.total + amplitude;
+    } while (octaves > ToFloat(i) && i < MaxOctaves);
+    return acc;
+}
+
+inline float Fbm(int dimension, float x, float y, float z, float octaves, float lacunarity,
+                 float gain)
+{
+    const OctaveSum o = SumOctaves<false>(dimension, x, y, z, octaves, lacunarity, gain);
+    // A total of 0 covers both a loop that never ran and a gain of 0.
+    if (o.total == 0.0f) return 0.0f;
+    const float v = ((o.sum + o.sum) / std::sqrt(o.total)) + 0.5f;
+    return Clamp(v, 0.0f, 1.0f);
+}
+
+// Empirical rescaling of Turbulence: a scale of 4.1 at two octaves that falls
+// by 1/6 per octave, and an offset that grows with the gain.
+inline constexpr float TurbulenceScaleAtTwoOctaves = 4.1f;     // 4.099999904632568359375
+inline constexpr float TurbulenceScalePerOctave = 0.16666667f; // 0.16666667163372039794921875
+inline constexpr float TurbulenceOffset = -0.2f;               // -0.20000000298023223876953125
+inline constexpr float TurbulenceOffsetPerGain = 0.2f;         // 0.20000000298023223876953125
+
+// The scale uses the float count itself, so a fractional count moves it
+// continuously while the loop count moves in whole octaves.
+inline float TurbulenceScale(float octaves)
+{
+    return TurbulenceScaleAtTwoOctaves - ((octaves - 2.0f) * TurbulenceScalePerOctave);
+}
+
+inline float Turbulence(int dimension, float x, float y, float z, float octaves, float lacunarity,
+                        float gain)
+{
+    const OctaveSum o = SumOctaves<true>(dimension, x, y, z, octaves, lacunarity, gain);
+    // A loop that never ran leaves the total at 0 as well.
+    if (o.total == 0.0f) return 0.0f;
+    const float scaled = (TurbulenceScale(octaves) * o.sum) / std::sqrt(o.total);
+    const float offset = TurbulenceOffset - (gain * TurbulenceOffsetPerGain);
+    return Clamp(scaled + offset, 0.0f, 1.0f);
+}
+
+// The fractal sum a texture asks for: Turbulence or Fbm over the same
+// arguments.
+inline float FractalSum(bool turbulence, int dimension, float x, float y, float z, float octaves,
+                        float lacunarity, float gain)
+{
+    if (turbulence) return Turbulence(dimension, x, y, z, octaves, lacunarity, gain);
+    return Fbm(dimension, x, y, z, octaves, lacunarity, gain);
+}
+
+} // namespace shading
