@@ -335,7 +335,8 @@ TEST(ColorModels, AgreeWithTheClassicFormulas)
     for (int n = 0; n < 20000; ++n) {
         const Triple c{unit(random), unit(random), unit(random)};
         SCOPED_TRACE(::testing::Message() << "(" << c.a << ", " << c.b << ", " << c.c << ")");
-        const double r = c.a, g = c.b, b = c.c;
+        const double r = static_cast<double>(c.a), g = static_cast<double>(c.b),
+                     b = static_cast<double>(c.c);
 
         const Triple hls = Convert(RGBtoHLS, c);
         const classic::D3 hlsExpected = classic::RgbToHls(r, g, b);
