@@ -33,6 +33,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CXXFILT} failed")
 endif()
 string(STRIP "${demangled}" demangled)
+# The Windows headers name the identifier struct _GUID (GUID is its typedef),
+# and the mangled names carry the struct's name.
+string(REGEX REPLACE "(^|[^A-Za-z0-9_])_GUID" "\\1GUID" demangled "${demangled}")
 string(REPLACE "\n" ";" exported "${demangled}")
 
 file(GLOB list_files ${LISTS}/*.txt)
@@ -41,6 +44,10 @@ foreach(list_file IN LISTS list_files)
   file(STRINGS ${list_file} names)
   list(APPEND expected ${names})
 endforeach()
+# A DLL exports a class's typeinfo and vtable but not the typeinfo's name
+# string: the Windows C++ runtime compares type names by their text, so the
+# string need not be shared.
+list(FILTER expected EXCLUDE REGEX "^typeinfo name for ")
 
 set(failures "")
 foreach(name IN LISTS expected)
