@@ -524,10 +524,9 @@ void EvaluateSplineUInt(Results& out)
 // ---- Text readers ---------------------------------------------------------
 
 // A number as a parameter text holds it: optional sign, digits, an optional
-// fraction and exponent, all built from the stream's integers. Texts that the
-// C runtimes read differently are left out: hexadecimal floats, "inf" and
-// "nan", and texts of blanks only (the Windows runtime under Wine reads none
-// of the first two, and gives 0 instead of EOF for the last).
+// fraction and exponent, all built from the stream's integers. Hexadecimal
+// floats, "inf" and "nan" are left out: the Windows C runtime reads none of
+// them.
 std::string NumberText(Inputs& in)
 {
     std::string text;
@@ -559,10 +558,11 @@ std::string Separator(Inputs& in)
 }
 
 // count numbers joined by separators, with leading blanks or a trailing word
-// now and then, or a word or nothing alone.
+// now and then, or a word, blanks or nothing alone.
 std::string ParameterText(Inputs& in, int count)
 {
-    if (in.Below(16) == 0) return in.Below(2) == 0 ? "abc" : "";
+    static const char* const kWordsAlone[] = {"abc", "", " ", " \t\n ", ",1"};
+    if (in.Below(16) == 0) return kWordsAlone[in.Below(5)];
     std::string text = in.Below(4) == 0 ? " " : "";
     const int numbers = in.Below(4) == 0 ? 1 + in.Below(count + 1) : count;
     for (int i = 0; i < numbers; ++i) {
