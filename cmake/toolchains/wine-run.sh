@@ -22,7 +22,7 @@ trap 'rm -f "$out" "$err"' EXIT
 status=$?
 tr -d '\r' <"$out"
 tr -d '\r' <"$err" >&2
-if grep -q -e 'Unhandled exception' -e 'page fault' "$out" "$err"; then
+if grep -q -e '^wine: Unhandled' -e 'Unhandled exception' -e 'page fault' "$out" "$err"; then
     echo "wine-run.sh: $1 crashed (exit status $status)" >&2
     [ "$status" -ne 0 ] || status=1
 fi
