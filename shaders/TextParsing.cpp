@@ -1,1 +1,114 @@
-// Placeholder: filled in by its issue.
+// Readers of scalar, vector and colour parameters from text, in the "C"
+// numeric conventions whatever the locale of the process.
+//
+// The scans run under a "C" locale object of their own, created once per
+// process on first use and never freed: the process's locale and every other
+// thread's locale are never touched.
+#include <locale.h> // newlocale / uselocale, or _create_locale on Windows
+#include <stdio.h>  // sscanf, or _sscanf_l on Windows
+
+#include "shaders/QORMoxShading.h"
+
+namespace {
+
+#if defined(_WIN32)
+
+// The CRT's scan with an explicit locale; the thread's locale is not changed.
+_locale_t CLocale()
+{
+    static const _locale_t locale = _create_locale(LC_ALL, "C");
+    return locale;
+}
+
+template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
+{
+    const _locale_t c = CLocale();
+    // Without a locale object (out of memory at first use) nothing is read.
+    if (c == nullptr) return 0;
+    return _sscanf_l(text, format, c, outputs...);
+}
+
+#else
+
+// The "C" locale in every category, for this thread's scans only.
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+// The scan runs under the "C" locale installed for the calling thread alone,
+// and the thread's previous locale (often the global one) is restored after.
+template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
+{
+    const locale_t c = CLocale();
+    // Without a locale object (out of memory at first use) nothing is read.
+    if (c == static_cast<locale_t>(0)) return 0;
+    const locale_t previous = uselocale(c);
+    const int n = sscanf(text, format, outputs...);
+    uselocale(previous);
+    return n;
+}
+
+#endif
+
+// The longest format: four conversions and their separators, or three and a
+// suppressed one, and the terminating NUL.
+constexpr int kFormatSize = 16;
+
+// The format of `count` float conversions separated by `separator`, cut at the
+// first null output: that component is read with a suppressed conversion and
+// the scan ends there. So nothing is written through a null pointer, and the
+// result is the number stored before it, or -1 when the text ends first.
+void BuildFormat(char (&format)[kFormatSize], char separator, float* const* outputs, int count)
+{
+    int length = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) format[length++] = separator;
+        format[length++] = '%';
+        if (outputs[i] == nullptr) {
+            format[length++] = '*';
+            format[length++] = 'f';
+            break;
+        }
+        format[length++] = 'f';
+    }
+    format[length] = '\0';
+}
+
+// One scan of the whole text with "%f<sep>%f..." into count outputs (1..4).
+// The unused trailing arguments are null and, past the format, never read.
+int ScanFloats(const char* text, char separator, float* const (&outputs)[4], int count)
+{
+    // A null text reads as an empty one.
+    if (text == nullptr) return EOF;
+    char format[kFormatSize];
+    BuildFormat(format, separator, outputs, count);
+    return ScanInC(text, format, outputs[0], outputs[1], outputs[2], outputs[3]);
+}
+
+// The blank-separated attempt, then the comma-separated one whenever the
+// first converts fewer than count components; the last result is returned.
+int ScanComponents(const char* text, float* const (&outputs)[4], int count)
+{
+    const int n = ScanFloats(text, ' ', outputs, count);
+    if (n >= count) return n;
+    return ScanFloats(text, ',', outputs, count);
+}
+
+} // namespace
+
+int sscanfScalar(const char* text, float* value)
+{
+    return ScanFloats(text, ' ', {value, nullptr, nullptr, nullptr}, 1);
+}
+
+int sscanfVector(const char* text, float* x, float* y, float* z)
+{
+    return ScanComponents(text, {x, y, z, nullptr}, 3);
+}
+
+int sscanfColor(const char* text, float* r, float* g, float* b, float* a)
+{
+    return ScanComponents(text, {r, g, b, a}, 4);
+}
