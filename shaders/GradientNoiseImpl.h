@@ -167,109 +167,184 @@ inline constexpr NoiseGradient NoiseGradients[256] = {
     {0.695721f, -0.665827f, -0.269531f, 0.0f},  {0.022085f, 0.937830f, -0.346391f, 0.0f},
 };
 
-// Lattice indices are added as unsigned 32-bit values: the low eight bits are
-// those of the two's-complement sum, and a saturated Floor (coordinates beyond
-// the 32-bit range) cannot overflow a signed addition.
-inline unsigned Wrap(int i) { return static_cast<unsigned>(i); }
+// ---- Table layout for evaluation --------------------------------------------
+//
+// The noise reduces each lattice index to its low eight bits once per axis and
+// then adds at most three of them: a corner hash lies in 0..766. The two
+// tables below are laid out so that no hash needs a mask and each corner
+// costs one load after its hash:
+// - NoisePermutationTail repeats the permutation's first entry at 256, so the
+//   upper index i + 1 of an axis (i in 0..255) is read without a mask;
+// - HashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
+//   0..767: the second permutation of the hash is looked up in advance, and
+//   the corner at ix + 1 is the next row, one displacement away.
+// Both are built at compile time from the tables above, so they cannot drift
+// from them.
+inline constexpr int HashRows = 768;
 
-inline const NoiseGradient& GradientRow(unsigned hash)
+struct PermutationTail {
+    unsigned char entry[257];
+};
+
+struct HashedGradientTable {
+    NoiseGradient row[HashRows];
+};
+
+constexpr PermutationTail MakePermutationTail()
 {
-    return NoiseGradients[NoisePermutation[hash & 255u]];
+    PermutationTail t{};
+    for (int i = 0; i < 257; ++i)
+        t.entry[i] = NoisePermutation[i & 255];
+    return t;
 }
 
-inline float LatticeGradient1(unsigned ix, float fx) { return GradientRow(ix).gx * fx; }
-
-inline float LatticeGradient2(unsigned ix, unsigned iy, float fx, float fy)
+constexpr HashedGradientTable MakeHashedGradients()
 {
-    const NoiseGradient& g = GradientRow(ix + NoisePermutation[iy & 255u]);
+    HashedGradientTable t{};
+    for (int h = 0; h < HashRows; ++h)
+        t.row[h] = NoiseGradients[NoisePermutation[h & 255]];
+    return t;
+}
+
+inline constexpr PermutationTail NoisePermutationTail = MakePermutationTail();
+inline constexpr HashedGradientTable HashedGradients = MakeHashedGradients();
+
+// The low eight bits of a lattice index: those of the two's-complement value,
+// so negative indices wrap too (-1 becomes 255).
+inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
+
+// i in 0..256.
+inline unsigned Perm(unsigned i) { return NoisePermutationTail.entry[i]; }
+
+// hash in 0..767.
+inline const NoiseGradient& GradientRow(unsigned hash) { return HashedGradients.row[hash]; }
+
+inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
+
+inline float Term2(unsigned hash, float fx, float fy)
+{
+    const NoiseGradient& g = GradientRow(hash);
     return (g.gx * fx) + (g.gy * fy);
 }
 
-inline float LatticeGradient3(unsigned ix, unsigned iy, unsigned iz, float fx, float fy, float fz)
+inline float Term3(unsigned hash, float fx, float fy, float fz)
 {
-    const NoiseGradient& g =
-        GradientRow((ix + NoisePermutation[iy & 255u]) + NoisePermutation[iz & 255u]);
+    const NoiseGradient& g = GradientRow(hash);
     return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
 }
 
 // The gradient term of corner (ix, iy, iz) at offset (fx, fy, fz); 0 for a
-// dimension outside 1..3.
+// dimension outside 1..3. The corner's gradient row is Perm[ix & 255],
+// Perm[(ix + Perm[iy & 255]) & 255] or Perm[(ix + Perm[iy & 255] +
+// Perm[iz & 255]) & 255]; reducing ix first leaves the low eight bits of the
+// sums as they are. The noise below forms the same hashes, sharing the
+// permuted y and z indices between the corners of a cell.
 inline float LatticeGradient(int dimension, int ix, int iy, int iz, float fx, float fy, float fz)
 {
     switch (dimension) {
-    case 1: return LatticeGradient1(Wrap(ix), fx);
-    case 2: return LatticeGradient2(Wrap(ix), Wrap(iy), fx, fy);
-    case 3: return LatticeGradient3(Wrap(ix), Wrap(iy), Wrap(iz), fx, fy, fz);
+    case 1: return Term1(LowByte(ix), fx);
+    case 2: return Term2(LowByte(ix) + Perm(LowByte(iy)), fx, fy);
+    case 3: return Term3((LowByte(ix) + Perm(LowByte(iy))) + Perm(LowByte(iz)), fx, fy, fz);
     default: return 0.0f;
     }
 }
 
-// One coordinate's lattice cell: lower index, offset to it, Hermite weight.
+// ---- The noise --------------------------------------------------------------
+
+// The noise of each dimension is inlined into every caller, whatever the
+// compiler's size heuristics say: the fractal sums call it once per octave,
+// and an out-of-line call there spills the whole octave state around it.
+#if defined(_MSC_VER)
+#define QOR_NOISE_INLINE __forceinline
+#else
+#define QOR_NOISE_INLINE inline __attribute__((always_inline))
+#endif
+
+// One coordinate's lattice cell: the low eight bits of its lower index, the
+// offset to it and to the upper index (f - 1), the Hermite weight.
 struct LatticeAxis {
     unsigned i;
     float f;
+    float f1;
     float w;
 };
+
+inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoothstep2(f)}; }
 
 // Beyond +-2^31 every float is an integer, so the point lies on a lattice
 // plane: the cell index is the coordinate itself modulo 2^32 (the same
 // wrapping the in-range indices get) and the offset is 0. The remainder is
-// exact in double. An infinite coordinate has no cell: its offset is NaN.
-inline LatticeAxis FarAxis(float c)
+// exact in double. An infinite coordinate has no cell: its offset is NaN. A
+// NaN coordinate takes cell 0, its offset c - 0 staying NaN.
+inline LatticeAxis OffLatticeAxis(float c)
 {
-    if (c - c != 0.0f) return {0u, c - c, c - c};
+    if (c != c) return MakeAxis(0u, c - 0.0f);
+    if (c - c != 0.0f) return {0u, c - c, (c - c) - 1.0f, c - c};
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
-    return {i, 0.0f, 0.0f};
+    return MakeAxis(i & 255u, 0.0f);
 }
 
 inline LatticeAxis Axis(float c)
 {
-    if (!(std::fabs(c) >= 2147483648.0f)) { // inside the 32-bit lattice, or NaN
-        const int i = Floor(c);
-        const float f = c - ToFloat(i);
-        return {Wrap(i), f, Smoothstep2(f)};
+    if (std::fabs(c) < 2147483648.0f) {
+        // Floor inside the 32-bit range: truncation, one less where that rose
+        // above c (a negative non-integer). Below 2^24 the conversion back is
+        // exact, above it c is an integer, so the comparison is exact too.
+        // The correction is subtracted as a 0 or 1, not branched on: half of
+        // all points are negative, and a mispredicted branch per axis would
+        // cost more than the whole lattice term.
+        const int n = static_cast<int>(c);
+        const int i = n - static_cast<int>(c < ToFloat(n));
+        return MakeAxis(LowByte(i), c - ToFloat(i));
     }
-    return FarAxis(c);
+    return OffLatticeAxis(c);
 }
 
-inline float GNoise1(float x)
+QOR_NOISE_INLINE float GNoise1(float x)
 {
     const LatticeAxis a = Axis(x);
-    return Lerp(a.w, LatticeGradient1(a.i, a.f), LatticeGradient1(a.i + 1u, a.f - 1.0f));
+    return Lerp(a.w, Term1(a.i, a.f), Term1(a.i + 1u, a.f1));
 }
 
-inline float GNoise2(float x, float y)
+// Interpolated along x between the corners ix and ix + 1 of hash h (ix plus
+// the permuted y, z indices of the row).
+inline float Row2(const LatticeAxis& a, unsigned h, float fy)
+{
+    return Lerp(a.w, Term2(h, a.f, fy), Term2(h + 1u, a.f1, fy));
+}
+
+inline float Row3(const LatticeAxis& a, unsigned h, float fy, float fz)
+{
+    return Lerp(a.w, Term3(h, a.f, fy, fz), Term3(h + 1u, a.f1, fy, fz));
+}
+
+QOR_NOISE_INLINE float GNoise2(float x, float y)
 {
     const LatticeAxis a = Axis(x);
     const LatticeAxis b = Axis(y);
-    const float fx1 = a.f - 1.0f;
-    const float fy1 = b.f - 1.0f;
-    const float lo =
-        Lerp(a.w, LatticeGradient2(a.i, b.i, a.f, b.f), LatticeGradient2(a.i + 1u, b.i, fx1, b.f));
-    const float hi = Lerp(a.w, LatticeGradient2(a.i, b.i + 1u, a.f, fy1),
-                          LatticeGradient2(a.i + 1u, b.i + 1u, fx1, fy1));
+    const float lo = Row2(a, a.i + Perm(b.i), b.f);
+    const float hi = Row2(a, a.i + Perm(b.i + 1u), b.f1);
     return Lerp(b.w, lo, hi);
 }
 
-// One face of the 3D cell (fixed z index and offset), interpolated x then y.
-inline float GNoiseFace(const LatticeAxis& a, const LatticeAxis& b, unsigned iz, float fz)
+// One face of the 3D cell: ixz is ix plus the permuted z index of the face,
+// fz its offset; interpolated x then y.
+inline float Face3(const LatticeAxis& a, const LatticeAxis& b, unsigned ixz, float fz)
 {
-    const float fx1 = a.f - 1.0f;
-    const float fy1 = b.f - 1.0f;
-    const float lo = Lerp(a.w, LatticeGradient3(a.i, b.i, iz, a.f, b.f, fz),
-                          LatticeGradient3(a.i + 1u, b.i, iz, fx1, b.f, fz));
-    const float hi = Lerp(a.w, LatticeGradient3(a.i, b.i + 1u, iz, a.f, fy1, fz),
-                          LatticeGradient3(a.i + 1u, b.i + 1u, iz, fx1, fy1, fz));
+    const float lo = Row3(a, ixz + Perm(b.i), b.f, fz);
+    const float hi = Row3(a, ixz + Perm(b.i + 1u), b.f1, fz);
     return Lerp(b.w, lo, hi);
 }
 
-inline float GNoise3(float x, float y, float z)
+QOR_NOISE_INLINE float GNoise3(float x, float y, float z)
 {
     const LatticeAxis a = Axis(x);
     const LatticeAxis b = Axis(y);
     const LatticeAxis c = Axis(z);
-    return Lerp(c.w, GNoiseFace(a, b, c.i, c.f), GNoiseFace(a, b, c.i + 1u, c.f - 1.0f));
+    const float near = Face3(a, b, a.i + Perm(c.i), c.f);
+    const float far = Face3(a, b, a.i + Perm(c.i + 1u), c.f1);
+    return Lerp(c.w, near, far);
 }
 
 inline float GNoise(int dimension, float x, float y, float z)
