@@ -1,0 +1,97 @@
+// The root of the host object model: reference counting, interface queries
+// and run-time class description, and the handle that owns one reference.
+#pragma once
+
+#include "host/QORHostExport.h"
+#include "host/QORPlatformTypes.h"
+
+#include <atomic>
+
+class QORMetaClass;
+class QORSysChangeComponentStateContext;
+
+class QORHOST_API QORBaseUnknown {
+public:
+    // The life stages a component goes through; only passed on by this model.
+    enum ComponentState {
+        ComponentCreated = 0,
+        ComponentActive = 1,
+        ComponentDeactivated = 2,
+        ComponentDeleted = 3
+    };
+
+    // The root class identifier, also the default interface identifier.
+    static const GUID& ClassId();
+    static const char* ClassName();
+    static QORMetaClass* MetaObject();
+
+    // The virtual operations below are in the platform's slot order; derived
+    // classes override some of them but never add one in between.
+
+    // Answers S_OK, with one more reference, for the root identifier and for
+    // the identifier of every class of the object's meta-class chain;
+    // E_NOINTERFACE (and a null result) for any other, E_POINTER for no result.
+    virtual HRESULT QueryInterface(const GUID& interfaceId, void** result);
+    virtual ULONG AddRef();
+    // Deletes the object when the last reference goes.
+    virtual ULONG Release();
+    // Automation is not offered: no type information, E_NOTIMPL for the rest.
+    virtual HRESULT GetTypeInfoCount(unsigned int* count);
+    virtual HRESULT GetTypeInfo(unsigned int index, ULONG locale, ITypeInfo** info);
+    virtual HRESULT GetIDsOfNames(const GUID& interfaceId, wchar_t** names, unsigned int count,
+                                  ULONG locale, LONG* memberIds);
+    virtual HRESULT Invoke(LONG memberId, const GUID& interfaceId, ULONG locale,
+                           unsigned short flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, unsigned int* argumentError);
+    // This object when it is a kind of the named class, else null; the
+    // pointer takes no reference.
+    virtual QORBaseUnknown* QueryInterface(const char* className) const;
+    virtual ~QORBaseUnknown();
+    virtual QORMetaClass* GetMetaObject() const;
+    virtual const char* IsA() const;
+    virtual int IsAKindOf(const char* className) const;
+    // An object is its own implementation, never null, equal only to itself.
+    virtual QORBaseUnknown* GetImpl(int) const;
+    virtual int IsNull() const;
+    virtual int IsEqual(const QORBaseUnknown* other) const;
+    // Accepted and ignored: S_OK.
+    virtual HRESULT ChangeComponentState(ComponentState from, ComponentState to,
+                                         const QORSysChangeComponentStateContext* context);
+
+protected:
+    // A new object holds one reference, its creator's.
+    QORBaseUnknown();
+    // A copy is a new object: it starts with one reference of its own.
+    QORBaseUnknown(const QORBaseUnknown&);
+    QORBaseUnknown& operator=(const QORBaseUnknown&) = delete;
+
+private:
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251) // a private member needs no DLL interface
+#endif
+    std::atomic<ULONG> m_RefCount;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
+};
+
+// A handle that owns one reference to an object (or holds none when empty).
+class QORHOST_API QORBaseUnknown_var {
+public:
+    QORBaseUnknown_var() noexcept;
+    // Takes a reference on a non-null object.
+    QORBaseUnknown_var(QORBaseUnknown* object);
+    // Takes a further reference on the target.
+    QORBaseUnknown_var(const QORBaseUnknown_var& other);
+    QORBaseUnknown_var& operator=(const QORBaseUnknown_var& other);
+    QORBaseUnknown_var& operator=(QORBaseUnknown* object);
+    // Gives the reference back and clears the handle.
+    ~QORBaseUnknown_var();
+
+    operator QORBaseUnknown*() const noexcept { return m_Pointer; }
+    QORBaseUnknown* operator->() const noexcept { return m_Pointer; }
+
+private:
+    QORBaseUnknown* m_Pointer;
+};

@@ -1,0 +1,52 @@
+// A 3D transformation: a 3x3 linear part and a translation. A plain value:
+// copyable, trivially destructible.
+#pragma once
+
+#include "host/QORHostExport.h"
+
+#include <type_traits>
+
+class QORHOST_API QORMathTransformation {
+public:
+    // The identity.
+    QORMathTransformation() noexcept
+        : m_Matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}, m_Translation{0.0, 0.0, 0.0}
+    {
+    }
+    // The linear part row by row, then the translation.
+    QORMathTransformation(const double (&matrix)[9], const double (&translation)[3]) noexcept
+    {
+        for (int i = 0; i < 9; ++i)
+            m_Matrix[i] = matrix[i];
+        for (int i = 0; i < 3; ++i)
+            m_Translation[i] = translation[i];
+    }
+
+    double GetMatrixCoefficient(int row, int column) const noexcept
+    {
+        return m_Matrix[row * 3 + column];
+    }
+    double GetTranslationCoefficient(int index) const noexcept { return m_Translation[index]; }
+
+    friend bool operator==(const QORMathTransformation& a, const QORMathTransformation& b) noexcept
+    {
+        for (int i = 0; i < 9; ++i)
+            if (a.m_Matrix[i] != b.m_Matrix[i]) return false;
+        for (int i = 0; i < 3; ++i)
+            if (a.m_Translation[i] != b.m_Translation[i]) return false;
+        return true;
+    }
+    friend bool operator!=(const QORMathTransformation& a, const QORMathTransformation& b) noexcept
+    {
+        return !(a == b);
+    }
+
+private:
+    double m_Matrix[9];
+    double m_Translation[3];
+};
+
+static_assert(std::is_trivially_destructible<QORMathTransformation>::value,
+              "a transformation is never destroyed");
+static_assert(std::is_trivially_copyable<QORMathTransformation>::value,
+              "a transformation is copied as a value");

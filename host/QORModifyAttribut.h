@@ -1,0 +1,60 @@
+// The modification of an attribute of an object: the base of the rendering
+// modification notifications.
+#pragma once
+
+#include "host/QORBaseUnknown.h"
+#include "host/QORHostExport.h"
+#include "host/QORMetaClass.h"
+#include "host/QORModelNotification.h"
+
+namespace znv {
+namespace testing {
+struct ObjectModelPeer;
+}
+} // namespace znv
+
+// What happened to the attribute. 2, a modification, is what a notification
+// built without an explicit kind carries.
+enum QORAttributKind {
+    QORAttributNone = 0,
+    QORAttributCreated = 1,
+    QORAttributModified = 2,
+    QORAttributDeleted = 3
+};
+
+// One element of the path from the model's root to a modified object; built
+// from a null object it is the empty path. The object is not owned.
+class QORHOST_API QORPathElement {
+public:
+    explicit QORPathElement(const QORBaseUnknown* object);
+    QORPathElement(const QORPathElement&);
+    QORPathElement& operator=(const QORPathElement&) = delete;
+    virtual ~QORPathElement();
+
+private:
+    friend struct znv::testing::ObjectModelPeer;
+    const QORBaseUnknown* m_Object;
+};
+
+class QORHOST_API QORModifyAttribut : public QORModify {
+public:
+    // The object is not owned; the handle keeps its own reference; the
+    // identifier is kept by reference.
+    QORModifyAttribut(QORBaseUnknown* object, QORBaseUnknown_var handle, const GUID& interfaceId,
+                      QORAttributKind kind, QORPathElement path);
+    QORModifyAttribut(const QORModifyAttribut&);
+    ~QORModifyAttribut() override;
+
+    static QORMetaClass* MetaObject();
+    QORMetaClass* GetMetaObject() const override;
+    const char* IsA() const override;
+    int IsAKindOf(const char* className) const override;
+
+protected:
+    QORBaseUnknown_var m_Handle;
+    QORAttributKind m_Kind;
+
+private:
+    friend struct znv::testing::ObjectModelPeer;
+    QORPathElement m_Path;
+};

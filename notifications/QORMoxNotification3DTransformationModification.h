@@ -1,0 +1,29 @@
+// The 3D transformation of an object changed from `previous` to `next`.
+#pragma once
+
+#include "host/QORMathTransformation.h"
+#include "notifications/QORMoxNotificationModificationMapping.h"
+
+class QORMOXSHADERS_API QORMoxNotification3DTransformationModification
+    : public QORMoxNotificationModificationMapping {
+    QORMOX_DECLARE_NOTIFICATION(QORMoxNotification3DTransformationModification)
+
+public:
+    QORMoxNotification3DTransformationModification(const QORBaseUnknown_var& object,
+                                                   const GUID& interfaceId,
+                                                   const QORMathTransformation& previous,
+                                                   const QORMathTransformation& next);
+    // The same copy as the copy constructor; the source is left unchanged.
+    QORMoxNotification3DTransformationModification(
+        QORMoxNotification3DTransformationModification&& other);
+
+    QORMathTransformation GetPrevious() const;
+    QORMathTransformation GetNext() const;
+
+    // The same object, interface identifier and transformations.
+    QORMoxNotification3DTransformationModification* Clone() override;
+
+private:
+    QORMathTransformation m_Previous;
+    QORMathTransformation m_Next;
+};
