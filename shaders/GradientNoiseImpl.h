@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// SSE2 is the baseline of every x86-64 target; the 3D noise packs four lanes
+// with it.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define QOR_NOISE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "shaders/ShadingMathImpl.h"
 
 namespace shading {
@@ -249,6 +256,94 @@ inline float LatticeGradient(int dimension, int ix, int iy, int iz, float fx, fl
     }
 }
 
+// ---- Four lanes -------------------------------------------------------------
+//
+// The 3D noise evaluates the four x edges of its cell side by side, one per
+// lane: the same float operations in the same order as four scalar
+// evaluations, so every lane's bits are those of the scalar formula. Packed
+// SSE2 addition, subtraction and multiplication round exactly as the scalar
+// ones do, and none of them fuses. Where SSE2 is not the baseline, the lanes
+// are four plain floats.
+
+#if defined(QOR_NOISE_SSE2)
+
+struct Lanes {
+    __m128 v;
+};
+
+inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Lanes Splat(float v) { return {_mm_set1_ps(v)}; }
+inline Lanes MakeLanes(float l0, float l1, float l2, float l3)
+{
+    return {_mm_setr_ps(l0, l1, l2, l3)};
+}
+// (a0, a2, a0, a2) and (a1, a3, a1, a3): the pairs of adjacent lanes, split.
+inline Lanes EvenLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
+inline Lanes OddLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+inline float Lane0(Lanes a) { return _mm_cvtss_f32(a.v); }
+inline float Lane1(Lanes a)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// The gx, gy and gz of four gradient rows, row k in lane k.
+struct GradientLanes {
+    Lanes gx, gy, gz;
+};
+
+inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
+                                   const NoiseGradient& r2, const NoiseGradient& r3)
+{
+    // Each padded row is one aligned load; a 4 x 4 transpose turns rows into
+    // components (the padding would land in a fourth vector, not formed).
+    const __m128 a = _mm_load_ps(&r0.gx), b = _mm_load_ps(&r1.gx);
+    const __m128 c = _mm_load_ps(&r2.gx), d = _mm_load_ps(&r3.gx);
+    const __m128 xy01 = _mm_unpacklo_ps(a, b), xy23 = _mm_unpacklo_ps(c, d);
+    const __m128 zw01 = _mm_unpackhi_ps(a, b), zw23 = _mm_unpackhi_ps(c, d);
+    return {{_mm_movelh_ps(xy01, xy23)}, {_mm_movehl_ps(xy23, xy01)}, {_mm_movelh_ps(zw01, zw23)}};
+}
+
+#else
+
+struct Lanes {
+    float v[4];
+};
+
+inline Lanes operator+(Lanes a, Lanes b)
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline Lanes operator-(Lanes a, Lanes b)
+{
+    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+}
+inline Lanes operator*(Lanes a, Lanes b)
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Lanes Splat(float v) { return {{v, v, v, v}}; }
+inline Lanes MakeLanes(float l0, float l1, float l2, float l3) { return {{l0, l1, l2, l3}}; }
+inline Lanes EvenLanes(Lanes a) { return {{a.v[0], a.v[2], a.v[0], a.v[2]}}; }
+inline Lanes OddLanes(Lanes a) { return {{a.v[1], a.v[3], a.v[1], a.v[3]}}; }
+inline float Lane0(Lanes a) { return a.v[0]; }
+inline float Lane1(Lanes a) { return a.v[1]; }
+
+struct GradientLanes {
+    Lanes gx, gy, gz;
+};
+
+inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
+                                   const NoiseGradient& r2, const NoiseGradient& r3)
+{
+    return {{{r0.gx, r1.gx, r2.gx, r3.gx}},
+            {{r0.gy, r1.gy, r2.gy, r3.gy}},
+            {{r0.gz, r1.gz, r2.gz, r3.gz}}};
+}
+
+#endif
+
 // ---- The noise --------------------------------------------------------------
 
 // The noise of each dimension is inlined into every caller, whatever the
@@ -314,11 +409,6 @@ inline float Row2(const LatticeAxis& a, unsigned h, float fy)
     return Lerp(a.w, Term2(h, a.f, fy), Term2(h + 1u, a.f1, fy));
 }
 
-inline float Row3(const LatticeAxis& a, unsigned h, float fy, float fz)
-{
-    return Lerp(a.w, Term3(h, a.f, fy, fz), Term3(h + 1u, a.f1, fy, fz));
-}
-
 QOR_NOISE_INLINE float GNoise2(float x, float y)
 {
     const LatticeAxis a = Axis(x);
@@ -328,23 +418,40 @@ QOR_NOISE_INLINE float GNoise2(float x, float y)
     return Lerp(b.w, lo, hi);
 }
 
-// One face of the 3D cell: ixz is ix plus the permuted z index of the face,
-// fz its offset; interpolated x then y.
-inline float Face3(const LatticeAxis& a, const LatticeAxis& b, unsigned ixz, float fz)
+// Lerp in every lane: ((b - a) * t) + a.
+inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return ((b - a) * t) + a; }
+
+// The 3D term ((gx * fx) + (gy * fy)) + (gz * fz) of four corners at once.
+inline Lanes Terms3(const GradientLanes& g, Lanes fx, Lanes fy, Lanes fz)
 {
-    const float lo = Row3(a, ixz + Perm(b.i), b.f, fz);
-    const float hi = Row3(a, ixz + Perm(b.i + 1u), b.f1, fz);
-    return Lerp(b.w, lo, hi);
+    return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
 }
 
+// The cell's eight corners as four x edges, one per lane: lane k joins the
+// corners (ix, y_k, z_k) and (ix + 1, y_k, z_k), with y_k = iy + (k & 1) and
+// z_k = iz + (k >> 1). Each edge is interpolated along x in its lane; the y
+// pairs (lanes 0-1 and 2-3) then give the faces at iz and iz + 1, side by
+// side, and the faces are interpolated along z: x first, then y, then z, each from the lower
+// corner to the upper one.
 QOR_NOISE_INLINE float GNoise3(float x, float y, float z)
 {
     const LatticeAxis a = Axis(x);
     const LatticeAxis b = Axis(y);
     const LatticeAxis c = Axis(z);
-    const float near = Face3(a, b, a.i + Perm(c.i), c.f);
-    const float far = Face3(a, b, a.i + Perm(c.i + 1u), c.f1);
-    return Lerp(c.w, near, far);
+    const unsigned y0 = Perm(b.i), y1 = Perm(b.i + 1u);
+    const unsigned z0 = a.i + Perm(c.i), z1 = a.i + Perm(c.i + 1u);
+    const unsigned h[4] = {z0 + y0, z0 + y1, z1 + y0, z1 + y1};
+    const GradientLanes lower =
+        LoadGradients(GradientRow(h[0]), GradientRow(h[1]), GradientRow(h[2]), GradientRow(h[3]));
+    const GradientLanes upper = LoadGradients(GradientRow(h[0] + 1u), GradientRow(h[1] + 1u),
+                                              GradientRow(h[2] + 1u), GradientRow(h[3] + 1u));
+    const Lanes fy = MakeLanes(b.f, b.f1, b.f, b.f1);
+    const Lanes fz = MakeLanes(c.f, c.f, c.f1, c.f1);
+    const Lanes edges = LerpLanes(Splat(a.w), Terms3(lower, Splat(a.f), fy, fz),
+                                  Terms3(upper, Splat(a.f1), fy, fz));
+    // Lane 0: the face at iz, lane 1: the face at iz + 1.
+    const Lanes faces = LerpLanes(Splat(b.w), EvenLanes(edges), OddLanes(edges));
+    return Lerp(c.w, Lane0(faces), Lane1(faces));
 }
 
 inline float GNoise(int dimension, float x, float y, float z)
