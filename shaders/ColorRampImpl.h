@@ -18,29 +18,36 @@ inline bool IsPresent(float position) { return position != AbsentPosition; }
 
 inline constexpr Text3DRGB Black{0.0f, 0.0f, 0.0f};
 
-// The present keys of one call, in array order. Only entries below count are
-// ever filled or read; the rest stay zero.
-struct PresentKeys {
-    ColorCursor key[RampKeyCount];
-    int count;
+// The two keys around x: q, the first present key whose position is at or
+// above x (keys in array order; a NaN position never is), and p, the last
+// present key before q. -1 where there is none; p is also the last present
+// key of all when no key stops the search.
+struct KeyPair {
+    int p;
+    int q;
 };
 
-inline PresentKeys CompactKeys(const ColorCursor* keys)
+// All five keys are visited whatever x is, with the indices chosen by
+// selection rather than by an early exit: the key that stops the search
+// depends on x, and a branch on it would be mispredicted on most samples.
+inline KeyPair KeysAround(const ColorCursor* keys, float x)
 {
-    PresentKeys present{};
+    KeyPair pair{-1, -1};
     for (int k = 0; k < RampKeyCount; ++k) {
-        if (IsPresent(keys[k].position)) present.key[present.count++] = keys[k];
+        const bool present = IsPresent(keys[k].position);
+        const bool searching = pair.q < 0;
+        const bool stops = present && keys[k].position >= x;
+        pair.q = (searching && stops) ? k : pair.q;
+        pair.p = (searching && present && !stops) ? k : pair.p;
     }
-    return present;
+    return pair;
 }
 
-// The first present key whose position is at or above x; count when none is.
-inline int FirstKeyAtOrAbove(const PresentKeys& present, float x)
+inline int FirstPresentKey(const ColorCursor* keys)
 {
-    int j = 0;
-    while (j < present.count && !(present.key[j].position >= x))
-        ++j;
-    return j;
+    for (int k = 0; k < RampKeyCount; ++k)
+        if (IsPresent(keys[k].position)) return k;
+    return -1;
 }
 
 inline float RampChannel(float from, float to, float offset, float span)
@@ -68,14 +75,15 @@ inline Text3DRGB InterpolateKeys(const ColorCursor& p, const ColorCursor& q, flo
 //   - x above every present position: the last present key's colour.
 inline Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
 {
-    const PresentKeys present = CompactKeys(keys);
-    if (present.count == 0) return Black;
-    const Text3DRGB first = present.key[0].color;
-    if (x < 0.0f || x > 1.0f || x != x) return first;
-    const int j = FirstKeyAtOrAbove(present, x);
-    if (j == 0) return first;
-    if (j == present.count) return present.key[present.count - 1].color;
-    return InterpolateKeys(present.key[j - 1], present.key[j], x);
+    const int first = FirstPresentKey(keys);
+    if (first < 0) return Black;
+    if (x < 0.0f || x > 1.0f || x != x) return keys[first].color;
+    const KeyPair pair = KeysAround(keys, x);
+    // x at or below the first present position: no key below it.
+    if (pair.q == first) return keys[first].color;
+    // x above every present position: the last present key.
+    if (pair.q < 0) return keys[pair.p].color;
+    return InterpolateKeys(keys[pair.p], keys[pair.q], x);
 }
 
 } // namespace shading

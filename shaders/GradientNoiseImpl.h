@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // SSE2 is the baseline of every x86-64 target; the 3D noise packs four lanes
-// with it.
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+// with it. QOR_NOISE_PLAIN_LANES selects the portable lanes instead, so that a
+// test can hold them to the same bits on x86-64 too.
+#if !defined(QOR_NOISE_PLAIN_LANES) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
 #define QOR_NOISE_SSE2 1
 #include <emmintrin.h>
 #endif
