@@ -419,6 +419,75 @@ QOR_NOISE_INLINE float GNoise2(float x, float y)
     return Lerp(b.w, lo, hi);
 }
 
+// The 3D cell of a point, in the form the lanes use: the low eight bits of the
+// three lower indices, the x offsets and weight in every lane, the y offsets
+// as (fy, fy - 1, fy, fy - 1), the z offsets as (fz, fz, fz - 1, fz - 1), the
+// y weight in every lane and the z weight.
+struct Cell3 {
+    unsigned ix, iy, iz;
+    Lanes fx, fx1, wx, fy, fz, wy;
+    float wz;
+};
+
+// The cell from three scalar axes: the definition, and the path of every
+// point with a coordinate outside the 32-bit lattice or NaN.
+inline Cell3 Cell3FromAxes(float x, float y, float z)
+{
+    const LatticeAxis a = Axis(x);
+    const LatticeAxis b = Axis(y);
+    const LatticeAxis c = Axis(z);
+    return {a.i,
+            b.i,
+            c.i,
+            Splat(a.f),
+            Splat(a.f1),
+            Splat(a.w),
+            MakeLanes(b.f, b.f1, b.f, b.f1),
+            MakeLanes(c.f, c.f, c.f1, c.f1),
+            Splat(b.w),
+            c.w};
+}
+
+#if defined(QOR_NOISE_SSE2)
+
+// The three axes of Axis() side by side (x, y, z in lanes 0 to 2, lane 3 a
+// zero): the same truncation, correction, conversion, offsets and weight in
+// each lane, in the same order. Packed truncation and conversion round as the
+// scalar ones do within the 32-bit range, the only range this path takes.
+inline Cell3 MakeCell3(float x, float y, float z)
+{
+    const __m128 c = _mm_setr_ps(x, y, z, 0.0f);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
+    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(2147483648.0f));
+    if (_mm_movemask_ps(inside) != 0xF) return Cell3FromAxes(x, y, z);
+    const __m128i n = _mm_cvttps_epi32(c);
+    // All ones (-1) where truncation rose above c: the floor is n - 1 there.
+    const __m128i rose = _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(n)));
+    const __m128i i = _mm_add_epi32(n, rose);
+    const __m128 f = _mm_sub_ps(c, _mm_cvtepi32_ps(i));
+    const __m128 f1 = _mm_sub_ps(f, _mm_set1_ps(1.0f));
+    const __m128 w = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_add_ps(f, f)), _mm_mul_ps(f, f));
+    const __m128i low = _mm_and_si128(i, _mm_set1_epi32(255));
+    const __m128 fy = _mm_unpacklo_ps(f, f1); // (fx, fx1, fy, fy1)
+    return {
+        static_cast<unsigned>(_mm_cvtsi128_si32(low)),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 1, 1, 1)))),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(2, 2, 2, 2)))),
+        {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
+        {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
+        _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
+}
+
+#else
+
+inline Cell3 MakeCell3(float x, float y, float z) { return Cell3FromAxes(x, y, z); }
+
+#endif
+
 // Lerp in every lane: ((b - a) * t) + a.
 inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return ((b - a) * t) + a; }
 
@@ -436,23 +505,19 @@ inline Lanes Terms3(const GradientLanes& g, Lanes fx, Lanes fy, Lanes fz)
 // corner to the upper one.
 QOR_NOISE_INLINE float GNoise3(float x, float y, float z)
 {
-    const LatticeAxis a = Axis(x);
-    const LatticeAxis b = Axis(y);
-    const LatticeAxis c = Axis(z);
-    const unsigned y0 = Perm(b.i), y1 = Perm(b.i + 1u);
-    const unsigned z0 = a.i + Perm(c.i), z1 = a.i + Perm(c.i + 1u);
+    const Cell3 cell = MakeCell3(x, y, z);
+    const unsigned y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1u);
+    const unsigned z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1u);
     const unsigned h[4] = {z0 + y0, z0 + y1, z1 + y0, z1 + y1};
     const GradientLanes lower =
         LoadGradients(GradientRow(h[0]), GradientRow(h[1]), GradientRow(h[2]), GradientRow(h[3]));
     const GradientLanes upper = LoadGradients(GradientRow(h[0] + 1u), GradientRow(h[1] + 1u),
                                               GradientRow(h[2] + 1u), GradientRow(h[3] + 1u));
-    const Lanes fy = MakeLanes(b.f, b.f1, b.f, b.f1);
-    const Lanes fz = MakeLanes(c.f, c.f, c.f1, c.f1);
-    const Lanes edges = LerpLanes(Splat(a.w), Terms3(lower, Splat(a.f), fy, fz),
-                                  Terms3(upper, Splat(a.f1), fy, fz));
+    const Lanes edges = LerpLanes(cell.wx, Terms3(lower, cell.fx, cell.fy, cell.fz),
+                                  Terms3(upper, cell.fx1, cell.fy, cell.fz));
     // Lane 0: the face at iz, lane 1: the face at iz + 1.
-    const Lanes faces = LerpLanes(Splat(b.w), EvenLanes(edges), OddLanes(edges));
-    return Lerp(c.w, Lane0(faces), Lane1(faces));
+    const Lanes faces = LerpLanes(cell.wy, EvenLanes(edges), OddLanes(edges));
+    return Lerp(cell.wz, Lane0(faces), Lane1(faces));
 }
 
 inline float GNoise(int dimension, float x, float y, float z)
