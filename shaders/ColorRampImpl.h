@@ -18,36 +18,58 @@ inline bool IsPresent(float position) { return position != AbsentPosition; }
 
 inline constexpr Text3DRGB Black{0.0f, 0.0f, 0.0f};
 
-// The two keys around x: q, the first present key whose position is at or
-// above x (keys in array order; a NaN position never is), and p, the last
-// present key before q. -1 where there is none; p is also the last present
-// key of all when no key stops the search.
-struct KeyPair {
-    int p;
-    int q;
+// The lowest and the highest set bit of a five-bit key mask; -1 for none.
+struct KeyBitTables {
+    signed char lowest[32];
+    signed char highest[32];
 };
 
-// All five keys are visited whatever x is, with the indices chosen by
-// selection rather than by an early exit: the key that stops the search
-// depends on x, and a branch on it would be mispredicted on most samples.
-inline KeyPair KeysAround(const ColorCursor* keys, float x)
+constexpr KeyBitTables MakeKeyBitTables()
 {
-    KeyPair pair{-1, -1};
-    for (int k = 0; k < RampKeyCount; ++k) {
-        const bool present = IsPresent(keys[k].position);
-        const bool searching = pair.q < 0;
-        const bool stops = present && keys[k].position >= x;
-        pair.q = (searching && stops) ? k : pair.q;
-        pair.p = (searching && present && !stops) ? k : pair.p;
+    KeyBitTables t{};
+    for (int mask = 0; mask < 32; ++mask) {
+        t.lowest[mask] = -1;
+        t.highest[mask] = -1;
+        for (int k = RampKeyCount - 1; k >= 0; --k)
+            if (mask & (1 << k)) t.lowest[mask] = static_cast<signed char>(k);
+        for (int k = 0; k < RampKeyCount; ++k)
+            if (mask & (1 << k)) t.highest[mask] = static_cast<signed char>(k);
     }
-    return pair;
+    return t;
 }
 
-inline int FirstPresentKey(const ColorCursor* keys)
+inline constexpr KeyBitTables KeyBits = MakeKeyBitTables();
+
+// Bit k set for key k: the present keys, and the present keys whose position
+// is at or above x (a NaN position never is).
+struct KeyMasks {
+    unsigned present;
+    unsigned atOrAbove;
+};
+
+// All five keys are tested whatever x is: the key that would end a search
+// from the front depends on x, and a branch on it would be mispredicted on
+// most samples. The tests are combined with & rather than &&, which would
+// branch again.
+inline KeyMasks TestKeys(const ColorCursor* keys, float x)
 {
-    for (int k = 0; k < RampKeyCount; ++k)
-        if (IsPresent(keys[k].position)) return k;
-    return -1;
+    KeyMasks m{0u, 0u};
+    for (int k = 0; k < RampKeyCount; ++k) {
+        const bool present = IsPresent(keys[k].position);
+        const bool atOrAbove = keys[k].position >= x;
+        m.present |= static_cast<unsigned>(present) << k;
+        m.atOrAbove |= static_cast<unsigned>(present & atOrAbove) << k;
+    }
+    return m;
+}
+
+// The present key below the pair: the last present key before the first one
+// at or above x, or the last present key of all when none is.
+inline int KeyBelow(const KeyMasks& m)
+{
+    // The bits below the lowest set bit of atOrAbove; all of them when none.
+    const unsigned before = (m.atOrAbove & (0u - m.atOrAbove)) - 1u;
+    return KeyBits.highest[m.present & before & 31u];
 }
 
 inline float RampChannel(float from, float to, float offset, float span)
@@ -75,15 +97,17 @@ inline Text3DRGB InterpolateKeys(const ColorCursor& p, const ColorCursor& q, flo
 //   - x above every present position: the last present key's colour.
 inline Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
 {
-    const int first = FirstPresentKey(keys);
-    if (first < 0) return Black;
+    const KeyMasks m = TestKeys(keys, x);
+    if (m.present == 0u) return Black;
+    const int first = KeyBits.lowest[m.present];
     if (x < 0.0f || x > 1.0f || x != x) return keys[first].color;
-    const KeyPair pair = KeysAround(keys, x);
+    const int above = KeyBits.lowest[m.atOrAbove];
     // x at or below the first present position: no key below it.
-    if (pair.q == first) return keys[first].color;
+    if (above == first) return keys[first].color;
+    const int below = KeyBelow(m);
     // x above every present position: the last present key.
-    if (pair.q < 0) return keys[pair.p].color;
-    return InterpolateKeys(keys[pair.p], keys[pair.q], x);
+    if (above < 0) return keys[below].color;
+    return InterpolateKeys(keys[below], keys[above], x);
 }
 
 } // namespace shading
