@@ -47,19 +47,28 @@ struct KeyMasks {
     unsigned atOrAbove;
 };
 
+// One key's bit k in both masks. The tests are combined with & rather than
+// &&, which would branch again.
+inline void TestKey(KeyMasks& m, const ColorCursor& key, float x, int k)
+{
+    const bool present = IsPresent(key.position);
+    const bool atOrAbove = key.position >= x;
+    m.present |= static_cast<unsigned>(present) << k;
+    m.atOrAbove |= static_cast<unsigned>(present & atOrAbove) << k;
+}
+
 // All five keys are tested whatever x is: the key that would end a search
 // from the front depends on x, and a branch on it would be mispredicted on
-// most samples. The tests are combined with & rather than &&, which would
-// branch again.
+// most samples. Written out key by key, so that every shift is a constant.
 inline KeyMasks TestKeys(const ColorCursor* keys, float x)
 {
+    static_assert(RampKeyCount == 5, "one test per key");
     KeyMasks m{0u, 0u};
-    for (int k = 0; k < RampKeyCount; ++k) {
-        const bool present = IsPresent(keys[k].position);
-        const bool atOrAbove = keys[k].position >= x;
-        m.present |= static_cast<unsigned>(present) << k;
-        m.atOrAbove |= static_cast<unsigned>(present & atOrAbove) << k;
-    }
+    TestKey(m, keys[0], x, 0);
+    TestKey(m, keys[1], x, 1);
+    TestKey(m, keys[2], x, 2);
+    TestKey(m, keys[3], x, 3);
+    TestKey(m, keys[4], x, 4);
     return m;
 }
 
