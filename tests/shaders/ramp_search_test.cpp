@@ -38,6 +38,12 @@ Text3DRGB PlainRamp(float x, const ColorCursor* keys)
             (((q.color.b - p.color.b) * offset) / span) + p.color.b};
 }
 
+bool SameColor(Text3DRGB a, Text3DRGB b)
+{
+    return texture_testing::SameFloat(a.r, b.r) && texture_testing::SameFloat(a.g, b.g) &&
+           texture_testing::SameFloat(a.b, b.b);
+}
+
 class RampSearch : public testing::Test {
 protected:
     std::mt19937 random{20261222};
@@ -90,10 +96,8 @@ TEST_F(RampSearch, SameBitsAsThePlainSearch)
         for (int s = 0; s < 4; ++s) {
             const float x = X();
             const Text3DRGB expected = PlainRamp(x, keys);
-            ASSERT_TRUE(
-                texture_testing::SameFloat(expected.r, shading::ComputeRampColor(x, keys).r) &&
-                texture_testing::SameFloat(expected.g, ComputeRampColor(x, keys).g) &&
-                texture_testing::SameFloat(expected.b, ComputeRampColor(x, keys).b))
+            ASSERT_TRUE(SameColor(expected, ComputeRampColor(x, keys)) &&
+                        SameColor(expected, shading::ComputeRampColor(x, keys)))
                 << "x " << x << ", positions " << keys[0].position << " " << keys[1].position << " "
                 << keys[2].position << " " << keys[3].position << " " << keys[4].position;
         }
@@ -109,11 +113,7 @@ TEST_F(RampSearch, SameBitsOverEveryPatternOfAbsentKeys)
             for (int k = 0; k < 5; ++k)
                 if (mask & (1 << k)) keys[k].position = -1.0f;
             const float x = X();
-            const Text3DRGB expected = PlainRamp(x, keys);
-            const Text3DRGB actual = ComputeRampColor(x, keys);
-            ASSERT_TRUE(texture_testing::SameFloat(expected.r, actual.r) &&
-                        texture_testing::SameFloat(expected.g, actual.g) &&
-                        texture_testing::SameFloat(expected.b, actual.b))
+            ASSERT_TRUE(SameColor(PlainRamp(x, keys), ComputeRampColor(x, keys)))
                 << "mask " << mask << ", x " << x;
         }
 }
