@@ -10,7 +10,32 @@
 class QORMetaClass;
 class QORSysChangeComponentStateContext;
 
-class QORHOST_API QORBaseUnknown {
+// The first seven operations of every object, in a base of their own: the
+// Microsoft ABI gives all overloads of one name adjacent slots, so the two
+// QueryInterface overloads must come from different classes for the query by
+// identifier to keep slot 0 and the query by class name slot 7 on every ABI.
+class QORHOST_API QORDispatchSlots {
+public:
+    virtual HRESULT QueryInterface(const GUID& interfaceId, void** result) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetTypeInfoCount(unsigned int* count) = 0;
+    virtual HRESULT GetTypeInfo(unsigned int index, ULONG locale, ITypeInfo** info) = 0;
+    virtual HRESULT GetIDsOfNames(const GUID& interfaceId, wchar_t** names, unsigned int count,
+                                  ULONG locale, LONG* memberIds) = 0;
+    virtual HRESULT Invoke(LONG memberId, const GUID& interfaceId, ULONG locale,
+                           unsigned short flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, unsigned int* argumentError) = 0;
+
+protected:
+    QORDispatchSlots() = default;
+    QORDispatchSlots(const QORDispatchSlots&) = default;
+    QORDispatchSlots& operator=(const QORDispatchSlots&) = default;
+    // Objects are destroyed through QORBaseUnknown's virtual destructor.
+    ~QORDispatchSlots() = default;
+};
+
+class QORHOST_API QORBaseUnknown : public QORDispatchSlots {
 public:
     // The life stages a component goes through; only passed on by this model.
     enum ComponentState {
@@ -31,18 +56,18 @@ public:
     // Answers S_OK, with one more reference, for the root identifier and for
     // the identifier of every class of the object's meta-class chain;
     // E_NOINTERFACE (and a null result) for any other, E_POINTER for no result.
-    virtual HRESULT QueryInterface(const GUID& interfaceId, void** result);
-    virtual ULONG AddRef();
+    HRESULT QueryInterface(const GUID& interfaceId, void** result) override;
+    ULONG AddRef() override;
     // Deletes the object when the last reference goes.
-    virtual ULONG Release();
+    ULONG Release() override;
     // Automation is not offered: no type information, E_NOTIMPL for the rest.
-    virtual HRESULT GetTypeInfoCount(unsigned int* count);
-    virtual HRESULT GetTypeInfo(unsigned int index, ULONG locale, ITypeInfo** info);
-    virtual HRESULT GetIDsOfNames(const GUID& interfaceId, wchar_t** names, unsigned int count,
-                                  ULONG locale, LONG* memberIds);
-    virtual HRESULT Invoke(LONG memberId, const GUID& interfaceId, ULONG locale,
-                           unsigned short flags, DISPPARAMS* params, VARIANT* result,
-                           EXCEPINFO* exception, unsigned int* argumentError);
+    HRESULT GetTypeInfoCount(unsigned int* count) override;
+    HRESULT GetTypeInfo(unsigned int index, ULONG locale, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(const GUID& interfaceId, wchar_t** names, unsigned int count,
+                          ULONG locale, LONG* memberIds) override;
+    HRESULT Invoke(LONG memberId, const GUID& interfaceId, ULONG locale, unsigned short flags,
+                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                   unsigned int* argumentError) override;
     // This object when it is a kind of the named class, else null; the
     // pointer takes no reference.
     virtual QORBaseUnknown* QueryInterface(const char* className) const;

@@ -5,7 +5,8 @@
 
 #if defined(_WIN32)
 #  include <windows.h>  // GUID, HRESULT (a 32-bit long), ULONG, the automation types
-#  include <oaidl.h>
+
+#  include <oaidl.h>  // after windows.h, which it needs
 // The object model has members named GetObject and GetClassName; the Windows
 // headers map those names to their A/W variants.
 #  undef GetObject
@@ -49,6 +50,7 @@ inline constexpr HRESULT QOR_E_POINTER = static_cast<HRESULT>(-2147467261);     
 #  define E_POINTER QOR_E_POINTER
 #endif
 
+#if !defined(_WIN32) // the Windows headers define it
 inline bool operator==(const GUID& a, const GUID& b)
 {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
@@ -56,3 +58,4 @@ inline bool operator==(const GUID& a, const GUID& b)
         if (a.Data4[i] != b.Data4[i]) return false;
     return true;
 }
+#endif

@@ -43,8 +43,17 @@ public:
     ZNVSysTrace& operator=(const ZNVSysTrace&) = delete;
 
 private:
+#if defined(_WIN32) && defined(__GNUC__)
+// MinGW g++ takes a friend declaration of a dllimport function for a plain
+// redeclaration and warns; calls then go through the import library's thunk.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#endif
     friend void ::ZNVSysTraceCreate__(ZNVSysTrace**, const char*);
     friend void ::ZNVSysTraceDestroy__(ZNVSysTrace**);
+#if defined(_WIN32) && defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
     explicit ZNVSysTrace(const char* name);
     ~ZNVSysTrace();
 

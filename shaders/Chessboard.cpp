@@ -3,6 +3,10 @@
 //
 // Bit-exact inside its limits; each parenthesised step is one float operation,
 // evaluated in the order written.
+// Outside them (a size sum that is not positive, tile coordinates that are
+// NaN, infinite or beyond the 32-bit range of Floor, a tile sum beyond
+// +-2^24) the result is the edge colour, and no colour outside the table is
+// ever read.
 #include <cstdint>
 
 #include "shaders/ShadingMathImpl.h"
@@ -41,7 +45,10 @@ float PlainProfile(float f, float h)
     return shading::Smoothstep1(0.0f, h, f) - shading::Smoothstep1(1.0f - h, 1.0f, f);
 }
 
-// The integral of the plain (linear) edge profile up to t.
+// The ramp of the filtered profile: 1 - 2h for each whole period below t,
+// plus max(0, frac - h). That term has no upper bound (it is not limited to
+// 1 - 2h), so the ramp drops by h at each boundary and a window just past one
+// can average below 0.
 float Ramp(float t, float h)
 {
     const float n = shading::ToFloat(shading::Floor(t));

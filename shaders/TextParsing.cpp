@@ -1,9 +1,16 @@
 // Readers of scalar, vector and colour parameters from text, in the "C"
 // numeric conventions whatever the locale of the process.
 //
-// The scans run under a "C" locale object of their own, created once per
-// process on first use and never freed: the process's locale and every other
-// thread's locale are never touched.
+// The scans run under a locale object of their own, "C" in every category
+// (decimal point and white space alike), created once per process on first
+// use and never freed: the process's locale and every other thread's locale
+// are never touched.
+#if defined(_WIN32)
+// _sscanf_l is the scan that takes a locale; its secure variant adds nothing
+// for %f, which reads no string.
+#define _CRT_SECURE_NO_WARNINGS
+#endif
+
 #include <locale.h> // newlocale / uselocale, or _create_locale on Windows
 #include <stdio.h>  // sscanf, or _sscanf_l on Windows
 
@@ -52,28 +59,37 @@ template <class... Outputs> int ScanInC(const char* text, const char* format, Ou
 
 #endif
 
-// The longest format: four conversions and their separators, or three and a
-// suppressed one, and the terminating NUL.
-constexpr int kFormatSize = 16;
+// The longest format, "%f,%f,%f,%f", and its terminating NUL.
+constexpr int kFormatSize = 12;
 
-// The format of `count` float conversions separated by `separator`, cut at the
-// first null output: that component is read with a suppressed conversion and
-// the scan ends there. So nothing is written through a null pointer, and the
-// result is the number stored before it, or -1 when the text ends first.
+// The format of `count` float conversions separated by `separator`, cut
+// before the first null output: the scan ends there, nothing is written
+// through the null pointer, and the result counts the components before it.
 void BuildFormat(char (&format)[kFormatSize], char separator, float* const* outputs, int count)
 {
     int length = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && outputs[i] != nullptr; ++i) {
         if (i > 0) format[length++] = separator;
         format[length++] = '%';
-        if (outputs[i] == nullptr) {
-            format[length++] = '*';
-            format[length++] = 'f';
-            break;
-        }
         format[length++] = 'f';
     }
     format[length] = '\0';
+}
+
+bool IsCWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// An empty or blank text ends before the first conversion, for which the scan
+// reports EOF. It is decided here, so that every C runtime reports it alike
+// (Wine's _sscanf_l gives 0 for a blank text) and also when the format was
+// cut before its first conversion.
+bool EndsBeforeFirstConversion(const char* text)
+{
+    while (IsCWhiteSpace(*text))
+        ++text;
+    return *text == '\0';
 }
 
 // One scan of the whole text with "%f<sep>%f..." into count outputs (1..4).
@@ -81,7 +97,7 @@ void BuildFormat(char (&format)[kFormatSize], char separator, float* const* outp
 int ScanFloats(const char* text, char separator, float* const (&outputs)[4], int count)
 {
     // A null text reads as an empty one.
-    if (text == nullptr) return EOF;
+    if (text == nullptr || EndsBeforeFirstConversion(text)) return EOF;
     char format[kFormatSize];
     BuildFormat(format, separator, outputs, count);
     return ScanInC(text, format, outputs[0], outputs[1], outputs[2], outputs[3]);

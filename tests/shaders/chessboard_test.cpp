@@ -1,11 +1,10 @@
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
@@ -18,23 +17,6 @@ constexpr Text3DRGB kWhite{1.0f, 1.0f, 1.0f};
 constexpr Text3DRGB kGreen{0.0f, 1.0f, 0.0f};
 constexpr Text3DRGB kBlue{0.0f, 0.0f, 1.0f};
 constexpr Text3DRGB kGrey{0.5f, 0.5f, 0.5f};
-
-std::uint32_t Bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-bool SameBits(float a, float b) { return (a != a && b != b) || Bits(a) == Bits(b); }
-
-::testing::AssertionResult SameColor(Text3DRGB a, Text3DRGB b)
-{
-    if (SameBits(a.r, b.r) && SameBits(a.g, b.g) && SameBits(a.b, b.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ") vs ("
-                                         << b.r << ", " << b.g << ", " << b.b << ")";
-}
 
 // The pattern parameters, defaulting to the black-and-white board of tiles of
 // side 0.1 with no edge band; a position of -1 marks a tile colour absent.
@@ -75,17 +57,16 @@ float Centre(int i) { return (static_cast<float>(i) + 0.5f) * 0.1f; }
 TEST(Chessboard, TwoColoursFormAChessboardOfSideOneTenth)
 {
     const Board board;
-    EXPECT_TRUE(SameColor(board.At(0.05f, 0.05f), kBlack));
+    EXPECT_SAME_COLOR(kBlack, board.At(0.05f, 0.05f));
     for (const auto& [x, y] :
          {std::pair{0.15f, 0.05f}, {-0.05f, 0.05f}, {0.05f, 0.15f}, {0.05f, -0.05f}}) {
         SCOPED_TRACE(::testing::Message() << "x " << x << " y " << y);
-        EXPECT_TRUE(SameColor(board.At(x, y), kWhite));
+        EXPECT_SAME_COLOR(kWhite, board.At(x, y));
     }
     for (int i = -20; i <= 20; ++i) {
         for (int j = -20; j <= 20; ++j) {
             SCOPED_TRACE(::testing::Message() << "tile " << i << ", " << j);
-            EXPECT_TRUE(
-                SameColor(board.At(Centre(i), Centre(j)), (i + j) % 2 == 0 ? kBlack : kWhite));
+            EXPECT_SAME_COLOR((i + j) % 2 == 0 ? kBlack : kWhite, board.At(Centre(i), Centre(j)));
         }
     }
 }
@@ -100,7 +81,9 @@ TEST(Chessboard, ZeroEdgeSizesShowNoEdgeColour)
             const float y = static_cast<float>(j) * 0.0333f;
             const Text3DRGB c = board.At(x, y);
             SCOPED_TRACE(::testing::Message() << "x " << x << " y " << y);
-            EXPECT_TRUE(SameColor(c, kBlack) || SameColor(c, kWhite));
+            EXPECT_TRUE(testing_support::SameColor(c, kBlack) ||
+                        testing_support::SameColor(c, kWhite))
+                << testing_support::Show(c);
         }
     }
 }
@@ -108,12 +91,12 @@ TEST(Chessboard, ZeroEdgeSizesShowNoEdgeColour)
 TEST(Chessboard, BoundaryTakesEdgeColourAndCentreItsTileColour)
 {
     const Board board = BandedBoard();
-    EXPECT_TRUE(SameColor(board.At(0.0f, 0.5f), kRed));
-    EXPECT_TRUE(SameColor(board.At(0.5f, 0.0f), kRed));
-    EXPECT_TRUE(SameColor(board.At(3.0f, 0.5f), kRed));
-    EXPECT_TRUE(SameColor(board.At(0.5f, 0.5f), kBlack));
-    EXPECT_TRUE(SameColor(board.At(1.5f, 0.5f), kWhite));
-    EXPECT_TRUE(SameColor(board.At(-0.5f, -0.5f), kBlack));
+    EXPECT_SAME_COLOR(kRed, board.At(0.0f, 0.5f));
+    EXPECT_SAME_COLOR(kRed, board.At(0.5f, 0.0f));
+    EXPECT_SAME_COLOR(kRed, board.At(3.0f, 0.5f));
+    EXPECT_SAME_COLOR(kBlack, board.At(0.5f, 0.5f));
+    EXPECT_SAME_COLOR(kWhite, board.At(1.5f, 0.5f));
+    EXPECT_SAME_COLOR(kBlack, board.At(-0.5f, -0.5f));
 }
 
 TEST(Chessboard, PlainEdgeBandIsAHermiteRamp)
@@ -121,9 +104,9 @@ TEST(Chessboard, PlainEdgeBandIsAHermiteRamp)
     // fu = 5/64, t = fu / 0.125 = 0.625, weight 3t^2 - 2t^3 = 0.68359375:
     // red channel (1 - 0.68359375) * 1 = 0.31640625, exactly.
     const Board board = BandedBoard();
-    EXPECT_TRUE(SameColor(board.At(0.078125f, 0.5f), Text3DRGB{0.31640625f, 0.0f, 0.0f}));
+    EXPECT_SAME_COLOR((Text3DRGB{0.31640625f, 0.0f, 0.0f}), board.At(0.078125f, 0.5f));
     // The falling side mirrors it: fu = 1 - 5/64.
-    EXPECT_TRUE(SameColor(board.At(0.921875f, 0.5f), Text3DRGB{0.31640625f, 0.0f, 0.0f}));
+    EXPECT_SAME_COLOR((Text3DRGB{0.31640625f, 0.0f, 0.0f}), board.At(0.921875f, 0.5f));
 }
 
 TEST(Chessboard, FilteredEdgeIsTheWindowAverageUnclamped)
@@ -131,12 +114,12 @@ TEST(Chessboard, FilteredEdgeIsTheWindowAverageUnclamped)
     Board board = BandedBoard();
     board.blur = 0.25f;
     // Window 5/128 .. 5/128 + 1/4: (0.1640625 - 0) / 0.25 = 0.65625, so red 0.34375.
-    EXPECT_TRUE(SameColor(board.At(0.0390625f, 0.5f), Text3DRGB{0.34375f, 0.0f, 0.0f}));
+    EXPECT_SAME_COLOR((Text3DRGB{0.34375f, 0.0f, 0.0f}), board.At(0.0390625f, 0.5f));
     // Over the plateau the average is 1: the tile colour.
-    EXPECT_TRUE(SameColor(board.At(0.5f, 0.5f), kBlack));
+    EXPECT_SAME_COLOR(kBlack, board.At(0.5f, 0.5f));
     // A short window across the boundary at 1 averages to -1.5: the edge colour.
     board.blur = 0.0625f;
-    EXPECT_TRUE(SameColor(board.At(0.96875f, 0.5f), kRed));
+    EXPECT_SAME_COLOR(kRed, board.At(0.96875f, 0.5f));
 }
 
 // Values evaluated step by step in single precision by a separate evaluator,
@@ -164,7 +147,7 @@ TEST(Chessboard, GoldenValuesAtFixedPoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y << " blur " << c.blur);
         board.blur = c.blur;
-        EXPECT_TRUE(SameColor(board.At(c.x, c.y), c.expected));
+        EXPECT_SAME_COLOR(c.expected, board.At(c.x, c.y));
     }
 }
 
@@ -178,7 +161,7 @@ TEST(Chessboard, FirstPositionHasNoEffect)
         for (int i = -50; i <= 50; ++i) {
             const float x = static_cast<float>(i) * 0.0625f;
             const float y = static_cast<float>(i) * 0.03125f + 0.25f;
-            EXPECT_TRUE(SameColor(board.At(x, y), reference.At(x, y)));
+            EXPECT_SAME_COLOR(reference.At(x, y), board.At(x, y));
         }
     }
 }
@@ -216,7 +199,7 @@ TEST(Chessboard, ColourTableCyclesAlongTheDiagonalsFromItsThirdEntry)
             for (int j = -7; j <= 7; ++j) {
                 SCOPED_TRACE(::testing::Message() << "tile " << i << ", " << j);
                 const int entry = ((i + j + 2) % c.count + c.count) % c.count;
-                EXPECT_TRUE(SameColor(TileColour(board, i, j), c.table[entry]));
+                EXPECT_SAME_COLOR(c.table[entry], TileColour(board, i, j));
             }
         }
     }
@@ -227,12 +210,12 @@ TEST(Chessboard, OriginTileTakesTheThirdEntryAndRepeatsEveryThreeTiles)
     Board board;
     board.position3 = 0.0f;
     board.tileSizeX = board.tileSizeY = 10.0f;
-    EXPECT_TRUE(SameColor(TileColour(board, 0, 0), kGreen));
+    EXPECT_SAME_COLOR(kGreen, TileColour(board, 0, 0));
     for (int i = -5; i <= 5; ++i) {
         for (int j = -5; j <= 5; ++j) {
             SCOPED_TRACE(::testing::Message() << "tile " << i << ", " << j);
-            EXPECT_TRUE(SameColor(TileColour(board, i + 3, j), TileColour(board, i, j)));
-            EXPECT_TRUE(SameColor(TileColour(board, i, j + 3), TileColour(board, i, j)));
+            EXPECT_SAME_COLOR(TileColour(board, i, j), TileColour(board, i + 3, j));
+            EXPECT_SAME_COLOR(TileColour(board, i, j), TileColour(board, i, j + 3));
         }
     }
 }
@@ -256,11 +239,11 @@ TEST(Chessboard, RowShiftMovesOddRowsExceptAtTheirLowerBoundary)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "y " << c.y);
-        EXPECT_TRUE(SameColor(board.At(0.07f, c.y), c.expected));
+        EXPECT_SAME_COLOR(c.expected, board.At(0.07f, c.y));
     }
     // Unshifted, the point u = 0.7 of row 1 is white.
     board.rowShift = 0.0f;
-    EXPECT_TRUE(SameColor(board.At(0.07f, 0.15f), kWhite));
+    EXPECT_SAME_COLOR(kWhite, board.At(0.07f, 0.15f));
 }
 
 TEST(Chessboard, BlurIsLimitedToHalfATileAndNegativeBlurIsPlain)
@@ -280,7 +263,7 @@ TEST(Chessboard, BlurIsLimitedToHalfATileAndNegativeBlurIsPlain)
         for (int i = -64; i <= 64; ++i) {
             const float x = static_cast<float>(i) * 0.046875f;
             const float y = static_cast<float>(i) * 0.0234375f + 0.1f;
-            EXPECT_TRUE(SameColor(blurred.At(x, y), reference.At(x, y)));
+            EXPECT_SAME_COLOR(reference.At(x, y), blurred.At(x, y));
         }
     }
 }
@@ -321,7 +304,7 @@ TEST(Chessboard, InputsOutsideTheLimitsTakeTheEdgeColour)
         board.edgeSizeX = c.edgeSizeX;
         board.tileSizeY = c.tileSizeY;
         board.rowShift = c.rowShift;
-        EXPECT_TRUE(SameColor(board.At(c.x, c.y), kGrey));
+        EXPECT_SAME_COLOR(kGrey, board.At(c.x, c.y));
     }
 }
 
@@ -346,7 +329,7 @@ TEST(Chessboard, TileSumsUpToTwoToTheTwentyFourAreExact)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(SameColor(board.At(c.x, c.y), c.expected));
+        EXPECT_SAME_COLOR(c.expected, board.At(c.x, c.y));
     }
 }
 

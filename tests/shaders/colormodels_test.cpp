@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
@@ -16,27 +15,21 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Written into outputs beforehand, to see which ones a call leaves alone.
 constexpr float kUntouched = -7.25f;
 
-std::uint32_t Bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-bool SameBits(float a, float b) { return (a != a && b != b) || Bits(a) == Bits(b); }
-
+// A colour in any of the models: (r, g, b), (h, l, s) or (h, s, v).
 struct Triple {
     float a, b, c;
 };
 
 ::testing::AssertionResult SameTriple(Triple actual, Triple expected)
 {
-    if (SameBits(actual.a, expected.a) && SameBits(actual.b, expected.b) &&
-        SameBits(actual.c, expected.c))
+    using testing_support::SameFloat;
+    using testing_support::Show;
+    if (SameFloat(actual.a, expected.a) && SameFloat(actual.b, expected.b) &&
+        SameFloat(actual.c, expected.c))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "(" << actual.a << ", " << actual.b << ", " << actual.c << ") vs (" << expected.a
-           << ", " << expected.b << ", " << expected.c << ")";
+           << "(" << Show(actual.a) << ", " << Show(actual.b) << ", " << Show(actual.c) << ") vs ("
+           << Show(expected.a) << ", " << Show(expected.b) << ", " << Show(expected.c) << ")";
 }
 
 // The conversions with their results gathered, outputs preset to kUntouched.
@@ -335,7 +328,8 @@ TEST(ColorModels, AgreeWithTheClassicFormulas)
     for (int n = 0; n < 20000; ++n) {
         const Triple c{unit(random), unit(random), unit(random)};
         SCOPED_TRACE(::testing::Message() << "(" << c.a << ", " << c.b << ", " << c.c << ")");
-        const double r = c.a, g = c.b, b = c.c;
+        const double r = static_cast<double>(c.a), g = static_cast<double>(c.b),
+                     b = static_cast<double>(c.c);
 
         const Triple hls = Convert(RGBtoHLS, c);
         const classic::D3 hlsExpected = classic::RgbToHls(r, g, b);

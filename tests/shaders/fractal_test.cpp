@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "TextureTesting.h"
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 

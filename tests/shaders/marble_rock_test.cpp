@@ -2,8 +2,8 @@
 // ramp (marble) or two-colour blend (rock) of the faded value.
 #include <gtest/gtest.h>
 
-#include "TextureTesting.h"
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 

@@ -37,7 +37,8 @@ TEST(NoiseTables, GradientsAreUnitVectorsSpreadOverTheSphere)
     int positive[3] = {};
     for (int i = 0; i < 256; ++i) {
         const auto& g = NoiseGradients[i];
-        const double c[3] = {g.gx, g.gy, g.gz};
+        const double c[3] = {static_cast<double>(g.gx), static_cast<double>(g.gy),
+                             static_cast<double>(g.gz)};
         const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         EXPECT_NEAR(length, 1.0, 1e-6) << "row " << i;
         for (int k = 0; k < 3; ++k) {
@@ -66,9 +67,9 @@ TEST(NoiseTables, PublishedRowsAreInPlace)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
-        EXPECT_SAME_FLOAT(NoiseGradients[r.row].gx, r.gx);
-        EXPECT_SAME_FLOAT(NoiseGradients[r.row].gy, r.gy);
-        EXPECT_SAME_FLOAT(NoiseGradients[r.row].gz, r.gz);
+        EXPECT_SAME_FLOAT(r.gx, NoiseGradients[r.row].gx);
+        EXPECT_SAME_FLOAT(r.gy, NoiseGradients[r.row].gy);
+        EXPECT_SAME_FLOAT(r.gz, NoiseGradients[r.row].gz);
     }
 }
 
@@ -77,16 +78,16 @@ TEST(GNoise, PublishedValues)
     // 1D at -0.5: corner -1 wraps to row Perm[255] = 52, corner 0 uses row 225.
     const float t0 = 0.606066f * 0.5f, t1 = -0.474872f * -0.5f;
     const float one = ((t1 - t0) * 0.5f) + t0;
-    EXPECT_SAME_FLOAT(GNoise(1, -0.5f, 0, 0), one);
+    EXPECT_SAME_FLOAT(one, GNoise(1, -0.5f, 0, 0));
     EXPECT_NEAR(GNoise(1, -0.5f, 0, 0), 0.2702345, 0.5e-7);
-    EXPECT_SAME_FLOAT(NormalizeGNoise(1, -0.5f, 0, 0), (one + 1.0f) * 0.5f);
+    EXPECT_SAME_FLOAT((one + 1.0f) * 0.5f, NormalizeGNoise(1, -0.5f, 0, 0));
     EXPECT_NEAR(NormalizeGNoise(1, -0.5f, 0, 0), 0.6351172, 0.5e-7);
 
     // 3D at (0.5, 0, 0): corners (0,0,0) and (1,0,0) hash to rows 171 and 178.
     const float a = ((0.493538f * 0.5f) + (0.860190f * 0.0f)) + (-0.128427f * 0.0f);
     const float b = ((-0.211056f * -0.5f) + (0.211304f * 0.0f)) + (0.954361f * 0.0f);
     const float three = ((b - a) * 0.5f) + a;
-    EXPECT_SAME_FLOAT(GNoise(3, 0.5f, 0, 0), three);
+    EXPECT_SAME_FLOAT(three, GNoise(3, 0.5f, 0, 0));
     EXPECT_NEAR(GNoise(3, 0.5f, 0, 0), 0.1761485, 0.5e-7);
 
     // 2D corner (0, 0) uses row Perm[225] = 79, 1D corner 0 row 225: checked
@@ -96,7 +97,7 @@ TEST(GNoise, PublishedValues)
     const auto& g2 = NoiseGradients[NoisePermutation[(1 + NoisePermutation[0]) & 255]];
     const float lo = ((g2.gx * (fx - 1.0f)) + (g2.gy * 0.0f) - ((g79.gx * fx) + (g79.gy * 0.0f)));
     EXPECT_EQ(NoisePermutation[225], 79);
-    EXPECT_SAME_FLOAT(GNoise(2, fx, 0, 0), (lo * w) + ((g79.gx * fx) + (g79.gy * 0.0f)));
+    EXPECT_SAME_FLOAT((lo * w) + ((g79.gx * fx) + (g79.gy * 0.0f)), GNoise(2, fx, 0, 0));
 }
 
 TEST(GNoise, ZeroAtEveryLatticePoint)
@@ -114,8 +115,8 @@ TEST(GNoise, OtherDimensionsGiveZeroAndTakeNoInput)
 {
     for (int dimension : {0, 4, -1, 1000}) {
         SCOPED_TRACE(dimension);
-        EXPECT_SAME_FLOAT(GNoise(dimension, 0.3f, kNaN, 0.7f), 0.0f);
-        EXPECT_SAME_FLOAT(NormalizeGNoise(dimension, 0.3f, 0.1f, 0.7f), 0.5f);
+        EXPECT_SAME_FLOAT(0.0f, GNoise(dimension, 0.3f, kNaN, 0.7f));
+        EXPECT_SAME_FLOAT(0.5f, NormalizeGNoise(dimension, 0.3f, 0.1f, 0.7f));
     }
 }
 
@@ -148,8 +149,8 @@ TEST_F(GNoiseSweep, UnusedCoordinatesTakeNoPart)
         const float v2 = GNoise(2, x, y, 0);
         const float v1 = GNoise(1, x, 0, 0);
         for (float other : {Coordinate(), kNaN, kInf, -kInf}) {
-            ASSERT_SAME_FLOAT(GNoise(2, x, y, other), v2);
-            ASSERT_SAME_FLOAT(GNoise(1, x, other, other), v1);
+            ASSERT_SAME_FLOAT(v2, GNoise(2, x, y, other));
+            ASSERT_SAME_FLOAT(v1, GNoise(1, x, other, other));
         }
     }
 }
@@ -159,7 +160,7 @@ TEST_F(GNoiseSweep, IntegerYAndZCanSwap)
     for (int i = 0; i < 20000; ++i) {
         const float x = Coordinate();
         const float y = std::floor(Coordinate()), z = std::floor(Coordinate());
-        ASSERT_SAME_FLOAT(GNoise(3, x, y, z), GNoise(3, x, z, y)) << x << " " << y << " " << z;
+        ASSERT_SAME_FLOAT(GNoise(3, x, z, y), GNoise(3, x, y, z)) << x << " " << y << " " << z;
     }
 }
 
@@ -179,15 +180,15 @@ TEST(GNoise, CoordinatesBeyondTheLatticeLieOnLatticePlanes)
     EXPECT_EQ(GNoise(1, far, 0, 0), 0.0f);
     for (float y : {0.25f, -3.7f, 100.5f}) {
         SCOPED_TRACE(y);
-        EXPECT_SAME_FLOAT(GNoise(2, far, y, 0), GNoise(2, 512.0f, y, 0));
-        EXPECT_SAME_FLOAT(GNoise(3, 0.3f, -far, y), GNoise(3, 0.3f, -512.0f, y));
-        EXPECT_SAME_FLOAT(GNoise(3, 1e30f, y, 0.6f), GNoise(3, 0.0f, y, 0.6f));
+        EXPECT_SAME_FLOAT(GNoise(2, 512.0f, y, 0), GNoise(2, far, y, 0));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.3f, -512.0f, y), GNoise(3, 0.3f, -far, y));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.0f, y, 0.6f), GNoise(3, 1e30f, y, 0.6f));
     }
     for (float c : {3e9f, -3e9f, 1e30f, -1e38f, 2147483648.0f, -2147483648.0f})
         for (int dimension = 1; dimension <= 3; ++dimension)
             EXPECT_LE(std::fabs(GNoise(dimension, 0.5f, c, 0.25f)), 0.8660254f) << c;
     // The edge of the range gives what the in-range path gives.
-    EXPECT_SAME_FLOAT(GNoise(3, 0.5f, -2147483648.0f, 0.25f), GNoise(3, 0.5f, 0.0f, 0.25f));
+    EXPECT_SAME_FLOAT(GNoise(3, 0.5f, 0.0f, 0.25f), GNoise(3, 0.5f, -2147483648.0f, 0.25f));
     EXPECT_TRUE(std::isnan(GNoise(3, kInf, 0, 0)));
     EXPECT_TRUE(std::isnan(GNoise(1, -kInf, 0, 0)));
 }

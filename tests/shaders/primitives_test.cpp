@@ -37,7 +37,7 @@ TEST(Clamp, LowerBoundTestedFirst)
     };
     for (const Case3& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAME_FLOAT(Clamp(c.a, c.b, c.c), c.expected);
+        EXPECT_SAME_FLOAT(c.expected, Clamp(c.a, c.b, c.c));
     }
 }
 
@@ -87,7 +87,7 @@ TEST(Mod, TruncatedQuotientCorrectedBySign)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Mod(" << c.a << ", " << c.b << ")");
-        EXPECT_SAME_FLOAT(Mod(c.a, c.b), c.expected);
+        EXPECT_SAME_FLOAT(c.expected, Mod(c.a, c.b));
     }
 }
 
@@ -95,8 +95,8 @@ TEST(Mod, QuotientBeyondTheIntegerRangeSaturates)
 {
     // q saturates to INT_MAX / INT_MIN; the rest of the formula runs as written.
     const float big = 1e20f;
-    EXPECT_SAME_FLOAT(Mod(big, 1.0f), big - (2147483648.0f * 1.0f));
-    EXPECT_SAME_FLOAT(Mod(-big, 1.0f), (-big - (-2147483648.0f * 1.0f)) + 1.0f);
+    EXPECT_SAME_FLOAT(big - (2147483648.0f * 1.0f), Mod(big, 1.0f));
+    EXPECT_SAME_FLOAT((-big - (-2147483648.0f * 1.0f)) + 1.0f, Mod(-big, 1.0f));
     // A NaN quotient counts as 0.
     EXPECT_TRUE(std::isnan(Mod(kInf, kInf)));
     EXPECT_TRUE(std::isnan(Mod(kNaN, 2.0f)));
@@ -104,32 +104,32 @@ TEST(Mod, QuotientBeyondTheIntegerRangeSaturates)
 
 TEST(Step, EqualityGivesOneAndNaNGivesZero)
 {
-    EXPECT_SAME_FLOAT(Step(1.0f, 1.0f), 1.0f);
-    EXPECT_SAME_FLOAT(Step(1.0f, 0.5f), 0.0f);
-    EXPECT_SAME_FLOAT(Step(1.0f, kNaN), 0.0f);
-    EXPECT_SAME_FLOAT(Step(kNaN, 1.0f), 0.0f);
+    EXPECT_SAME_FLOAT(1.0f, Step(1.0f, 1.0f));
+    EXPECT_SAME_FLOAT(0.0f, Step(1.0f, 0.5f));
+    EXPECT_SAME_FLOAT(0.0f, Step(1.0f, kNaN));
+    EXPECT_SAME_FLOAT(0.0f, Step(kNaN, 1.0f));
 }
 
 TEST(Lerp, WeightFirstAndUnclamped)
 {
-    EXPECT_SAME_FLOAT(Lerp(0.25f, 2.0f, 4.0f), 2.5f);
-    EXPECT_SAME_FLOAT(Lerp(2.0f, 0.0f, 1.0f), 2.0f);
+    EXPECT_SAME_FLOAT(2.5f, Lerp(0.25f, 2.0f, 4.0f));
+    EXPECT_SAME_FLOAT(2.0f, Lerp(2.0f, 0.0f, 1.0f));
     const float t = 0.3f, a = 0.1f, b = 0.7f;
-    EXPECT_SAME_FLOAT(Lerp(t, a, b), ((b - a) * t) + a);
+    EXPECT_SAME_FLOAT(((b - a) * t) + a, Lerp(t, a, b));
 }
 
 TEST(MixFloat, EndsExactAndInteriorByItsOwnFormula)
 {
-    EXPECT_SAME_FLOAT(MixFloat(kInf, 2.0f, -3.0f), kInf);
-    EXPECT_SAME_FLOAT(MixFloat(1.0f, -kInf, 7.0f), -kInf);
-    EXPECT_SAME_FLOAT(MixFloat(1.0f, 2.0f, 0.0f), 1.0f);
-    EXPECT_SAME_FLOAT(MixFloat(1.0f, 2.0f, 1.0f), 2.0f);
+    EXPECT_SAME_FLOAT(kInf, MixFloat(kInf, 2.0f, -3.0f));
+    EXPECT_SAME_FLOAT(-kInf, MixFloat(1.0f, -kInf, 7.0f));
+    EXPECT_SAME_FLOAT(1.0f, MixFloat(1.0f, 2.0f, 0.0f));
+    EXPECT_SAME_FLOAT(2.0f, MixFloat(1.0f, 2.0f, 1.0f));
     EXPECT_TRUE(std::isnan(MixFloat(1.0f, 2.0f, kNaN)));
     // Lerp and MixFloat are different formulas; both are kept as written.
     const float a = 0.1f, b = 0.7f;
     for (float t = 0.01f; t < 1.0f; t += 0.0137f) {
         SCOPED_TRACE(t);
-        EXPECT_SAME_FLOAT(MixFloat(a, b, t), ((1.0f - t) * a) + (b * t));
+        EXPECT_SAME_FLOAT(((1.0f - t) * a) + (b * t), MixFloat(a, b, t));
     }
 }
 
@@ -137,19 +137,19 @@ TEST(MixRGB, WeightMovesFromFirstToSecondColour)
 {
     const Text3DRGB c0{0.2f, 0.4f, kNaN}, c1{0.6f, 0.0f, 1.0f};
     const Text3DRGB lo = MixRGB(c0, c1, 0.0f), hi = MixRGB(c0, c1, 1.5f);
-    EXPECT_SAME_FLOAT(lo.r, c0.r);
+    EXPECT_SAME_FLOAT(c0.r, lo.r);
     EXPECT_TRUE(std::isnan(lo.b));
-    EXPECT_SAME_FLOAT(hi.r, c1.r);
-    EXPECT_SAME_FLOAT(hi.g, c1.g);
-    EXPECT_SAME_FLOAT(hi.b, c1.b);
+    EXPECT_SAME_FLOAT(c1.r, hi.r);
+    EXPECT_SAME_FLOAT(c1.g, hi.g);
+    EXPECT_SAME_FLOAT(c1.b, hi.b);
     const Text3DRGB mid = MixRGB({0.0f, 1.0f, 0.5f}, {1.0f, 0.0f, 0.5f}, 0.5f);
-    EXPECT_SAME_FLOAT(mid.r, 0.5f);
-    EXPECT_SAME_FLOAT(mid.g, 0.5f);
-    EXPECT_SAME_FLOAT(mid.b, 0.5f);
+    EXPECT_SAME_FLOAT(0.5f, mid.r);
+    EXPECT_SAME_FLOAT(0.5f, mid.g);
+    EXPECT_SAME_FLOAT(0.5f, mid.b);
     const float t = 0.3f;
     const Text3DRGB m = MixRGB(c0, c1, t);
-    EXPECT_SAME_FLOAT(m.r, ((1.0f - t) * c0.r) + (c1.r * t));
-    EXPECT_SAME_FLOAT(m.g, ((1.0f - t) * c0.g) + (c1.g * t));
+    EXPECT_SAME_FLOAT(((1.0f - t) * c0.r) + (c1.r * t), m.r);
+    EXPECT_SAME_FLOAT(((1.0f - t) * c0.g) + (c1.g * t), m.g);
 }
 
 TEST(Smoothstep, HermiteBetweenEdgesAndHardStepForEqualEdges)
@@ -163,22 +163,22 @@ TEST(Smoothstep, HermiteBetweenEdgesAndHardStepForEqualEdges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.e0 << " " << c.e1 << " " << c.x);
-        EXPECT_SAME_FLOAT(Smoothstep1(c.e0, c.e1, c.x), c.expected);
+        EXPECT_SAME_FLOAT(c.expected, Smoothstep1(c.e0, c.e1, c.x));
     }
-    EXPECT_SAME_FLOAT(Smoothstep2(2.0f), -4.0f);
-    EXPECT_SAME_FLOAT(Smoothstep2(-1.0f), 5.0f);
+    EXPECT_SAME_FLOAT(-4.0f, Smoothstep2(2.0f));
+    EXPECT_SAME_FLOAT(5.0f, Smoothstep2(-1.0f));
     const float t = 0.3f;
-    EXPECT_SAME_FLOAT(Smoothstep2(t), (3.0f - (t + t)) * (t * t));
+    EXPECT_SAME_FLOAT((3.0f - (t + t)) * (t * t), Smoothstep2(t));
 }
 
 TEST(Smoothpulse, RisesHoldsAndFalls)
 {
-    EXPECT_SAME_FLOAT(Smoothpulse(0, 1, 2, 3, 1.5f), 1.0f);
-    EXPECT_SAME_FLOAT(Smoothpulse(0, 1, 2, 3, 3.0f), 0.0f);
-    EXPECT_SAME_FLOAT(Smoothpulse(2, 3, 0, 1, 1.5f), -1.0f);
-    EXPECT_SAME_FLOAT(SmoothpulseTrain(0, 0.25f, 0.5f, 0.75f, 1, 3.5f), 1.0f);
-    EXPECT_SAME_FLOAT(SmoothpulseTrain(0, 0.25f, 0.5f, 0.75f, 0, 3.5f),
-                      Smoothpulse(0, 0.25f, 0.5f, 0.75f, 0));
+    EXPECT_SAME_FLOAT(1.0f, Smoothpulse(0, 1, 2, 3, 1.5f));
+    EXPECT_SAME_FLOAT(0.0f, Smoothpulse(0, 1, 2, 3, 3.0f));
+    EXPECT_SAME_FLOAT(-1.0f, Smoothpulse(2, 3, 0, 1, 1.5f));
+    EXPECT_SAME_FLOAT(1.0f, SmoothpulseTrain(0, 0.25f, 0.5f, 0.75f, 1, 3.5f));
+    EXPECT_SAME_FLOAT(Smoothpulse(0, 0.25f, 0.5f, 0.75f, 0),
+                      SmoothpulseTrain(0, 0.25f, 0.5f, 0.75f, 0, 3.5f));
 }
 
 TEST(Fadeout, FadesTowardsTheValueAsTheRatioGrows)
@@ -194,7 +194,7 @@ TEST(Fadeout, FadesTowardsTheValueAsTheRatioGrows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAME_FLOAT(Fadeout(c.v, c.f, c.w, c.s), c.expected);
+        EXPECT_SAME_FLOAT(c.expected, Fadeout(c.v, c.f, c.w, c.s));
     }
     const float mid = Fadeout(1, 0, 1, 4.9f);
     EXPECT_GT(mid, 0.0f);
@@ -203,35 +203,35 @@ TEST(Fadeout, FadesTowardsTheValueAsTheRatioGrows)
     const float span = 0.6f - 0.2f;
     EXPECT_EQ(testing_support::Bits(span), testing_support::Bits(0.40000004f));
     const float r = 1.0f / 3.0f, t = (r - 0.2f) / span, w = (3.0f - (t + t)) * (t * t);
-    EXPECT_SAME_FLOAT(Fadeout(0.9f, 0.1f, 1, 3), ((1.0f - w) * 0.9f) + (0.1f * w));
+    EXPECT_SAME_FLOAT(((1.0f - w) * 0.9f) + (0.1f * w), Fadeout(0.9f, 0.1f, 1, 3));
 }
 
 TEST(Length, SquareRootOfSumInOrder)
 {
-    EXPECT_SAME_FLOAT(Length(3, 4, 0), 5.0f);
+    EXPECT_SAME_FLOAT(5.0f, Length(3, 4, 0));
     const float x = 0.1f, y = 0.2f, z = 0.3f;
-    EXPECT_SAME_FLOAT(Length(x, y, z), std::sqrt(((x * x) + (y * y)) + (z * z)));
+    EXPECT_SAME_FLOAT(std::sqrt(((x * x) + (y * y)) + (z * z)), Length(x, y, z));
 }
 
 TEST(Normalize, DividesByTheLengthAndLeavesZeroAlone)
 {
     float x = 3, y = 4;
     Normalize2(&x, &y);
-    EXPECT_SAME_FLOAT(x, 3.0f / 5.0f);
-    EXPECT_SAME_FLOAT(y, 4.0f / 5.0f);
+    EXPECT_SAME_FLOAT(3.0f / 5.0f, x);
+    EXPECT_SAME_FLOAT(4.0f / 5.0f, y);
     float a = 0, b = 0, c = 0;
     Normalize3(&a, &b, &c);
-    EXPECT_SAME_FLOAT(a, 0.0f);
-    EXPECT_SAME_FLOAT(c, 0.0f);
+    EXPECT_SAME_FLOAT(0.0f, a);
+    EXPECT_SAME_FLOAT(0.0f, c);
     // A vector whose squared length underflows is left unchanged.
     float u = 1e-30f, v = -1e-30f, w = 0;
     Normalize3(&u, &v, &w);
-    EXPECT_SAME_FLOAT(u, 1e-30f);
-    EXPECT_SAME_FLOAT(v, -1e-30f);
+    EXPECT_SAME_FLOAT(1e-30f, u);
+    EXPECT_SAME_FLOAT(-1e-30f, v);
     float p = 1, q = 2, r = 2;
     Normalize3(&p, &q, &r);
-    EXPECT_SAME_FLOAT(p, 1.0f / 3.0f);
-    EXPECT_SAME_FLOAT(q, 2.0f / 3.0f);
+    EXPECT_SAME_FLOAT(1.0f / 3.0f, p);
+    EXPECT_SAME_FLOAT(2.0f / 3.0f, q);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <limits>
 
-#include "TextureTesting.h"
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 

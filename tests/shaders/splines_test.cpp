@@ -1,7 +1,5 @@
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -9,25 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::uint32_t Bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-::testing::AssertionResult SameBits(float actual, float expected)
-{
-    if ((actual != actual && expected != expected) || Bits(actual) == Bits(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " vs " << expected;
-}
 
 // Knots with a NaN on each side of the array: a read outside it would turn
 // the result into NaN, since every knot read contributes to the cubic.
@@ -49,10 +34,10 @@ TEST(SplineFloat, FewerThanFourKnotsGiveZeroAndReadNothing)
 {
     for (int n : {3, 2, 1, 0, -1, INT_MIN}) {
         SCOPED_TRACE(::testing::Message() << "nknots " << n);
-        EXPECT_TRUE(SameBits(SplineFloat(0.5f, n, nullptr), 0.0f));
+        EXPECT_SAME_FLOAT(0.0f, SplineFloat(0.5f, n, nullptr));
         const Text3DRGB c = SplineRGB(0.5f, n, nullptr);
-        EXPECT_TRUE(SameBits(c.r, 0.0f) && SameBits(c.g, 0.0f) && SameBits(c.b, 0.0f));
-        EXPECT_TRUE(SameBits(SplineUInt(0.5f, n, nullptr), 0.0f));
+        EXPECT_SAME_COLOR((Text3DRGB{0.0f, 0.0f, 0.0f}), c);
+        EXPECT_SAME_FLOAT(0.0f, SplineUInt(0.5f, n, nullptr));
     }
 }
 
@@ -87,7 +72,7 @@ TEST(SplineFloat, KnownValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " nknots " << c.knots.size());
         GuardedKnots knots(c.knots);
-        EXPECT_TRUE(SameBits(knots.At(c.x), c.expected));
+        EXPECT_SAME_FLOAT(c.expected, knots.At(c.x));
     }
 }
 
@@ -146,7 +131,7 @@ TEST(SplineFloat, PassesThroughTheInnerKnots)
     for (int j = 0; j <= spans; ++j) {
         SCOPED_TRACE(::testing::Message() << "knot " << j + 1);
         const float x = static_cast<float>(j) / static_cast<float>(spans);
-        EXPECT_TRUE(SameBits(knots.At(x), knots.data()[j + 1]));
+        EXPECT_SAME_FLOAT(knots.data()[j + 1], knots.At(x));
     }
 }
 
@@ -163,7 +148,7 @@ TEST(SplineFloat, WithOneSpanMinusXEqualsOneMinusX)
 TEST(SplineUInt, ByteKnotsAreSplinedAsFloatsOfTheSameValue)
 {
     unsigned char ramp[] = {0, 0, 255, 255};
-    EXPECT_TRUE(SameBits(SplineUInt(0.5f, 4, ramp), 127.5f));
+    EXPECT_SAME_FLOAT(127.5f, SplineUInt(0.5f, 4, ramp));
 
     unsigned char bump[] = {255, 0, 0, 0};
     const float dip = SplineUInt(0.3f, 4, bump);
@@ -175,9 +160,9 @@ TEST(SplineUInt, ByteKnotsAreSplinedAsFloatsOfTheSameValue)
     for (int i = -120; i <= 120; ++i) {
         const float x = static_cast<float>(i) / 100.0f;
         SCOPED_TRACE(::testing::Message() << "x " << x);
-        EXPECT_TRUE(SameBits(SplineUInt(x, 7, bytes), SplineFloat(x, 7, floats)));
+        EXPECT_SAME_FLOAT(SplineFloat(x, 7, floats), SplineUInt(x, 7, bytes));
     }
-    EXPECT_TRUE(SameBits(SplineUInt(kNaN, 7, bytes), 0.0f));
+    EXPECT_SAME_FLOAT(0.0f, SplineUInt(kNaN, 7, bytes));
 }
 
 TEST(SplineRGB, EachChannelIsSplinedWithTheSameSpan)
@@ -199,12 +184,12 @@ TEST(SplineRGB, EachChannelIsSplinedWithTheSameSpan)
         SCOPED_TRACE(::testing::Message() << "x " << x);
         const Text3DRGB c = SplineRGB(x, 5, knots);
         const Text3DRGB flat = SplineRGB(x, 5, constant);
-        EXPECT_TRUE(SameBits(c.r, flat.r));
-        EXPECT_TRUE(SameBits(c.g, SplineFloat(x, 5, green)));
-        EXPECT_TRUE(SameBits(c.b, flat.b));
+        EXPECT_SAME_FLOAT(flat.r, c.r);
+        EXPECT_SAME_FLOAT(SplineFloat(x, 5, green), c.g);
+        EXPECT_SAME_FLOAT(flat.b, c.b);
     }
     const Text3DRGB none = SplineRGB(kNaN, 5, knots);
-    EXPECT_TRUE(SameBits(none.r, 0.0f) && SameBits(none.g, 0.0f) && SameBits(none.b, 0.0f));
+    EXPECT_SAME_COLOR((Text3DRGB{0.0f, 0.0f, 0.0f}), none);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include <atomic>
 #include <clocale>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,32 +10,29 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #if !defined(_WIN32)
 #include <langinfo.h>
-#include <locale.h>
 #endif
 
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
 // Written into outputs beforehand, to see which ones a call leaves alone.
 constexpr float kUntouched = -7.25f;
 
-std::uint32_t Bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
+// Every component with exactly the expected bits (a NaN only matches the same NaN).
 ::testing::AssertionResult SameFloats(const std::vector<float>& actual,
                                       const std::vector<float>& expected)
 {
+    using testing_support::Bits;
+    using testing_support::Show;
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (Bits(actual[i]) != Bits(expected[i]))
             return ::testing::AssertionFailure()
-                   << "component " << i << ": " << actual[i] << " vs " << expected[i];
+                   << "component " << i << ": " << Show(actual[i]) << " vs " << Show(expected[i]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -159,7 +155,37 @@ TEST(TextReaders, NullOutputStopsTheScanBeforeItsComponent)
     EXPECT_EQ(sscanfScalar(" ", nullptr), -1);
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+bool HasCommaDecimal(const char* name)
+{
+    const _locale_t loc = _create_locale(LC_NUMERIC, name);
+    if (loc == nullptr) return false;
+    const bool comma = _atof_l("0,5", loc) == 0.5;
+    _free_locale(loc);
+    return comma;
+}
+
+// A numeric locale whose decimal separator is a comma; empty when there is none.
+class CommaLocale {
+public:
+    static const std::string& Name()
+    {
+        static const std::string name = Find();
+        return name;
+    }
+
+private:
+    static std::string Find()
+    {
+        for (const char* name : {"de-DE", "German_Germany.1252", "fr-FR", "French_France.1252"}) {
+            if (HasCommaDecimal(name)) return name;
+        }
+        return {};
+    }
+};
+
+#else
 
 bool HasCommaDecimal(const char* name)
 {
@@ -219,14 +245,15 @@ private:
     std::string folder_;
 };
 
+#endif
+
 // The locale tests; skipped only when no comma-decimal locale can be had.
 class TextReadersInLocales : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (CommaLocale::Name().empty())
-            GTEST_SKIP() << "no comma-decimal locale is installed and localedef could not "
-                            "generate de_DE.UTF-8";
+            GTEST_SKIP() << "no comma-decimal locale is installed, nor could one be generated";
     }
 };
 
@@ -243,8 +270,9 @@ private:
 TEST_F(TextReadersInLocales, ReadPointDecimalsUnderACommaLocale)
 {
     const GlobalNumericLocale restore;
-    const std::string name = CommaLocale::Name();
-    ASSERT_NE(std::setlocale(LC_NUMERIC, name.c_str()), nullptr);
+    const char* set = std::setlocale(LC_NUMERIC, CommaLocale::Name().c_str());
+    ASSERT_NE(set, nullptr);
+    const std::string name = set;
     // The locale is in force: a bare scan reads the comma as the decimal point.
     float check = 0.0f;
     ASSERT_EQ(std::sscanf("0,5", "%f", &check), 1);
@@ -265,6 +293,7 @@ TEST_F(TextReadersInLocales, ReadPointDecimalsUnderACommaLocale)
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
 
+#if !defined(_WIN32)
 TEST_F(TextReadersInLocales, RestoreTheCallingThreadsOwnLocale)
 {
     const locale_t comma =
@@ -280,6 +309,7 @@ TEST_F(TextReadersInLocales, RestoreTheCallingThreadsOwnLocale)
     uselocale(before);
     freelocale(comma);
 }
+#endif
 
 TEST_F(TextReadersInLocales, ThreadsParseWhileTheGlobalNumericLocaleChanges)
 {
@@ -320,7 +350,5 @@ TEST_F(TextReadersInLocales, ThreadsParseWhileTheGlobalNumericLocaleChanges)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(switches.load(), 0);
 }
-
-#endif
 
 } // namespace

@@ -1,0 +1,267 @@
+// The command line: what good arguments ask for, and for every bad one its
+// single error line, exit status 2 and no file written.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ToolTesting.h"
+#include "moxpreview/CommandLine.h"
+#include "moxpreview/MoxPreview.h"
+
+namespace {
+
+using moxpreview::FileFormat;
+using tool_testing::RunTool;
+using tool_testing::TempFolder;
+
+#if defined(_WIN32)
+const char kSeparator = ';';
+#else
+const char kSeparator = ':';
+#endif
+
+const std::string kTextures =
+    "(textures: marble, rock, vein, vein-alternate, chessboard, fbm, turbulence, noise, ramp, "
+    "spline)";
+
+moxpreview::ParsedCommandLine Parse(const std::vector<std::string>& args)
+{
+    auto parsed = moxpreview::ParseCommandLine(args, 5, "shipped");
+    if (auto* error = std::get_if<std::string>(&parsed)) ADD_FAILURE() << *error;
+    return std::get<moxpreview::ParsedCommandLine>(parsed);
+}
+
+moxpreview::RenderRequest ParseRender(const std::vector<std::string>& args)
+{
+    auto parsed = Parse(args);
+    EXPECT_TRUE(std::holds_alternative<moxpreview::RenderRequest>(parsed.request));
+    return std::get<moxpreview::RenderRequest>(parsed.request);
+}
+
+TEST(CommandLine, RenderTakesTheDefaultsOfItsTexture)
+{
+    const auto r = ParseRender({"render", "marble", "-o", "a.png"});
+    EXPECT_EQ(r.texture->name, "marble");
+    EXPECT_EQ(r.width, 512);
+    EXPECT_EQ(r.height, 512);
+    EXPECT_EQ(r.threads, 5);
+    EXPECT_EQ(r.format, FileFormat::Png);
+    EXPECT_EQ(r.output, "a.png");
+    EXPECT_TRUE(r.preset.empty());
+    EXPECT_TRUE(r.overrides.empty());
+    EXPECT_FALSE(r.quiet);
+}
+
+TEST(CommandLine, RenderCollectsTextureAndRunOptions)
+{
+    const auto r =
+        ParseRender({"render", "vein", "--size=64x32", "--octaves=3", "--color0", "0.9, 0.9, 0.85",
+                     "--position0", "-1", "--region", "-1,-1,1,1", "--direction", "y", "--preset",
+                     "Oak", "--threads", "3", "--quiet", "--output", "x.pfm"});
+    EXPECT_EQ(r.width, 64);
+    EXPECT_EQ(r.height, 32);
+    EXPECT_EQ(r.threads, 3);
+    EXPECT_TRUE(r.quiet);
+    EXPECT_EQ(r.preset, "Oak");
+    EXPECT_EQ(r.format, FileFormat::Pfm) << "a FILE ending in .pfm implies pfm";
+    const std::map<std::string, std::string> expected{{"octaves", "3"},
+                                                      {"color0", "0.9, 0.9, 0.85"},
+                                                      {"position0", "-1"},
+                                                      {"region", "-1,-1,1,1"},
+                                                      {"direction", "y"}};
+    EXPECT_EQ(r.overrides, expected);
+}
+
+TEST(CommandLine, SizeAndFormatRules)
+{
+    // A width alone keeps the texture's aspect: the ramp strip is 512x64.
+    EXPECT_EQ(ParseRender({"render", "ramp", "--size", "300", "-o", "r.png"}).height, 37);
+    EXPECT_EQ(ParseRender({"render", "marble", "--size", "300", "-o", "r.png"}).height, 300);
+    EXPECT_EQ(ParseRender({"render", "ramp", "--size", "1", "-o", "r.png"}).height, 1);
+    // An explicit --format wins over the file name.
+    EXPECT_EQ(ParseRender({"render", "noise", "--format", "png", "-o", "a.pfm"}).format,
+              FileFormat::Png);
+    EXPECT_EQ(ParseRender({"render", "noise", "--format=pfm", "-o", "a.png"}).format,
+              FileFormat::Pfm);
+}
+
+TEST(CommandLine, OtherCommands)
+{
+    const auto gallery = Parse({"gallery", "out", "--size", "128", "--threads", "2"});
+    const auto& g = std::get<moxpreview::GalleryRequest>(gallery.request);
+    EXPECT_EQ(g.folder, "out");
+    EXPECT_EQ(g.size, 128);
+    EXPECT_EQ(g.threads, 2);
+    EXPECT_EQ(Parse({"list", "--presets", "elsewhere"}).presetsFolder, "elsewhere");
+    EXPECT_EQ(Parse({"list"}).presetsFolder, "shipped");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* texture; // null: the general usage
+    } helps[] = {
+        {{}, nullptr},
+        {{"help"}, nullptr},
+        {{"--help"}, nullptr},
+        {{"-h"}, nullptr},
+        {{"help", "rock"}, "rock"},
+        {{"render", "chessboard", "--help"}, "chessboard"},
+        {{"render", "marble", "--octaves", "x", "-h"}, "marble"},
+    };
+    for (const auto& h : helps) {
+        SCOPED_TRACE(testing::PrintToString(h.args));
+        const auto parsed = Parse(h.args);
+        const auto& help = std::get<moxpreview::HelpRequest>(parsed.request);
+        const std::string name = help.texture != nullptr ? help.texture->name : "";
+        EXPECT_EQ(name, h.texture != nullptr ? h.texture : "");
+    }
+}
+
+TEST(CommandLine, HelpListsEveryTextureAndOption)
+{
+    const auto usage = RunTool({"help"});
+    EXPECT_EQ(usage.status, 0);
+    for (const auto& texture : moxpreview::Textures()) {
+        EXPECT_NE(usage.out.find("  " + texture.name + " "), std::string::npos) << texture.name;
+        const auto help = RunTool({"help", texture.name});
+        EXPECT_EQ(help.status, 0);
+        for (const auto& option : texture.options)
+            EXPECT_NE(help.out.find("--" + option.name + " "), std::string::npos)
+                << texture.name << " --" << option.name;
+    }
+}
+
+// Each bad command line: exactly one error line, status 2, nothing written.
+TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
+{
+    TempFolder folder;
+    const std::string out = folder / "out.png";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"frobnicate"}, "unknown command 'frobnicate' (commands: render, gallery, list, help)"},
+        {{"--octaves", "3"},
+         "a command comes first: render, gallery, list or help (see 'moxpreview help')"},
+        {{"render", "-o", out}, "render needs a TEXTURE " + kTextures},
+        {{"render", "marbel", "-o", out}, "unknown texture 'marbel' " + kTextures},
+        {{"help", "marbel"}, "unknown texture 'marbel' " + kTextures},
+        {{"render", "marble", "extra", "-o", out}, "unexpected argument 'extra'"},
+        {{"render", "marble"}, "render needs an output file: -o FILE"},
+        {{"render", "marble", "-o"}, "-o needs a value"},
+        {{"render", "marble", "-o", out, "--octaves"}, "--octaves needs a value"},
+        {{"render", "marble", "-x", "-o", out}, "unknown option -x"},
+        {{"render", "marble", "--octave", "3", "-o", out},
+         "unknown option --octave for marble (see 'moxpreview help marble')"},
+        {{"render", "chessboard", "--z", "1", "-o", out},
+         "unknown option --z for chessboard (see 'moxpreview help chessboard')"},
+        {{"render", "fbm", "--fade-size", "1", "-o", out},
+         "unknown option --fade-size for fbm (see 'moxpreview help fbm')"},
+        {{"render", "marble", "--octaves", "abc", "-o", out}, "--octaves: 'abc' is not a number"},
+        {{"render", "marble", "--octaves", "0.5x", "-o", out}, "--octaves: '0.5x' is not a number"},
+        {{"render", "marble", "--octaves", "0,5", "-o", out}, "--octaves: '0,5' is not a number"},
+        {{"render", "marble", "--octaves", "nan", "-o", out}, "--octaves: 'nan' is not a number"},
+        {{"render", "marble", "--octaves", "1e40", "-o", out}, "--octaves: '1e40' is not a number"},
+        {{"render", "marble", "--octaves", "", "-o", out}, "--octaves: '' is not a number"},
+        {{"render", "marble", "--octaves", "1\n2\r", "-o", out},
+         "--octaves: '1\\x0a2\\x0d' is not a number"},
+        {{"render", "marble", "--=3", "-o", out}, "unknown option --=3"},
+        {{"render", "marble", "--color0", "1,2", "-o", out},
+         "--color0: '1,2' is not a colour r,g,b"},
+        {{"render", "marble", "--color0", "1 ,2,3", "-o", out},
+         "--color0: '1 ,2,3' is not a colour r,g,b"},
+        {{"render", "marble", "--color0", "1,2,3,4", "-o", out},
+         "--color0: '1,2,3,4' is not a colour r,g,b"},
+        {{"render", "marble", "--dimension", "4", "-o", out},
+         "--dimension: '4' is not an integer from 1 to 3"},
+        {{"render", "marble", "--dimension", "2.0", "-o", out},
+         "--dimension: '2.0' is not an integer from 1 to 3"},
+        {{"render", "vein", "--direction", "w", "-o", out}, "--direction: 'w' is not x, y or z"},
+        {{"render", "rock", "--turbulence", "yes", "-o", out},
+         "--turbulence: 'yes' is not on or off"},
+        {{"render", "noise", "--region", "0,0,1", "-o", out},
+         "--region: '0,0,1' is not a rectangle x0,y0,x1,y1"},
+        {{"render", "spline", "--knots", "1,0,0;0,1,0", "-o", out},
+         "--knots: '1,0,0;0,1,0' is not 4 to 64 colours r,g,b separated by ';'"},
+        {{"render", "marble", "--octaves", "3", "--octaves", "4", "-o", out},
+         "--octaves given twice"},
+        {{"render", "marble", "-o", out, "--output", out}, "--output given twice"},
+        {{"render", "marble", "--size", "0", "-o", out},
+         "--size: '0' is not W or WxH with sides from 1 to 8192"},
+        {{"render", "marble", "--size", "10x9000", "-o", out},
+         "--size: '10x9000' is not W or WxH with sides from 1 to 8192"},
+        {{"render", "marble", "--threads", "0", "-o", out},
+         "--threads: '0' is not an integer from 1 to 256"},
+        {{"render", "marble", "--format", "jpg", "-o", out}, "--format: 'jpg' is not png or pfm"},
+        {{"render", "marble", "--quiet=1", "-o", out}, "--quiet takes no value"},
+        {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
+         "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "
+         "or '-')"},
+        {{"render", "rock", "--preset", "WhiteMarble", "-o", out},
+         "preset 'WhiteMarble' is a marble preset, not rock"},
+        {{"gallery"}, "gallery needs a folder: gallery DIR"},
+        {{"gallery", folder / "g", "--size", "64x64"},
+         "--size: '64x64' is not a width from 1 to 8192"},
+        {{"gallery", folder / "g", "--octaves", "2"}, "unknown option --octaves for gallery"},
+        {{"list", "--threads", "2"}, "unknown option --threads for list"},
+        {{"list", "--presets", std::string("a") + kSeparator + "b"},
+         std::string("--presets: 'a") + kSeparator + "b' holds '" + kSeparator +
+             "', which separates the folders of the catalog search path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto result = RunTool(c.args);
+        EXPECT_EQ(result.status, moxpreview::kExitUsage);
+        EXPECT_EQ(result.err, "moxpreview: error: " + c.message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(folder.Files().empty()) << testing::PrintToString(folder.Files());
+    }
+}
+
+TEST(CommandLine, UnknownPresetNamesTheCatalogAndFolder)
+{
+    TempFolder folder;
+    const auto result =
+        RunTool({"render", "marble", "--preset", "NoSuchPreset", "-o", folder / "out.png"});
+    EXPECT_EQ(result.status, moxpreview::kExitUsage);
+    const std::string presets = std::filesystem::absolute(tool_testing::ShippedPresets()).string();
+    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no chain of "
+                          "catalogs from NoSuchPreset.rsc in " +
+                              presets + " names a Texture)\n");
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST(CommandLine, GoodRenderWritesOnlyItsFile)
+{
+    TempFolder folder;
+    const auto result = RunTool({"render", "rock", "--size", "16", "--octaves", "2", "--color1",
+                                 "1 0.5 0", "-o", folder / "rock.png"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"rock.png"});
+}
+
+TEST(CommandLine, UnwritableOutputIsStatus1)
+{
+    TempFolder folder;
+    const auto result = RunTool({"render", "noise", "--size", "4", "-o", folder / "no/such/x.png"});
+    EXPECT_EQ(result.status, moxpreview::kExitFailure);
+    EXPECT_EQ(result.err.rfind("moxpreview: error: cannot create ", 0), 0u) << result.err;
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+// A finished image is renamed over a plain file, but a symbolic link (or a
+// device such as /dev/stdout) is written through and stays what it is.
+TEST(CommandLine, OutputThroughASymbolicLinkKeepsTheLink)
+{
+    TempFolder folder;
+    folder.Write("real.pfm", "old");
+    std::filesystem::create_symlink(folder / "real.pfm", folder / "link.pfm");
+    const auto result = RunTool({"render", "noise", "--size", "2", "-o", folder / "link.pfm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.pfm"));
+    EXPECT_EQ(tool_testing::ReadFile(folder / "real.pfm").compare(0, 3, "PF\n"), 0);
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"link.pfm", "real.pfm"}));
+}
+
+} // namespace

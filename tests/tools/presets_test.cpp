@@ -1,0 +1,203 @@
+// Presets: the order in which the command line, a preset chain and the
+// built-in defaults decide a value, and the shipped catalogs themselves.
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ToolTesting.h"
+#include "moxpreview/Presets.h"
+
+namespace {
+
+using namespace moxpreview;
+using tool_testing::ReadFile;
+using tool_testing::RunTool;
+using tool_testing::ShippedPresets;
+using tool_testing::TempFolder;
+
+// Catalog names are process-wide in the host, so each test's catalogs have
+// names of their own.
+TEST(Presets, CommandLineThenChainThenBuiltIn)
+{
+    TempFolder folder;
+    folder.Write("OrderFamily.rsc", "Texture = rock\nOctaves = 3\nGain = 0.4\nLacunarity = 2.5\n");
+    folder.Write("OrderParent.rsc", "InheritsFrom = OrderFamily\nOctaves = 5\nGain = 0.45\n");
+    folder.Write("OrderChild.rsc", "InheritsFrom = OrderParent\nOctaves = 7\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+
+    std::string error;
+    const auto v =
+        ResolveValues(*FindTexture("rock"), {{"gain", "0.9"}}, &catalogs, "OrderChild", error);
+    ASSERT_TRUE(v) << error;
+    const struct {
+        const char* option;
+        const char* text;
+        Origin origin;
+    } expected[] = {
+        {"gain", "0.9", Origin::CommandLine},  // over the parent's 0.45 and the family's 0.4
+        {"octaves", "7", Origin::Preset},      // the child's, over the parent's and the family's
+        {"lacunarity", "2.5", Origin::Preset}, // from the family, two levels up
+        {"fade-size", "10", Origin::BuiltIn},  // set nowhere
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.option);
+        EXPECT_EQ(v->Get(e.option).text, e.text);
+        EXPECT_EQ(v->Get(e.option).origin, e.origin);
+    }
+    const auto parent = ResolveValues(*FindTexture("rock"), {}, &catalogs, "OrderParent", error);
+    ASSERT_TRUE(parent) << error;
+    EXPECT_EQ(parent->Get("octaves").text, "5");
+    EXPECT_EQ(parent->Get("gain").text, "0.45");
+
+    // The whole way through the program: the preset and an override give the
+    // same floats as the same values spelt out on the command line.
+    const auto a = RunTool({"render", "rock", "--preset", "OrderChild", "--gain", "0.9", "--size",
+                            "24", "-o", folder / "a.pfm"},
+                           folder.Path().string());
+    const auto b = RunTool({"render", "rock", "--octaves", "7", "--gain", "0.9", "--lacunarity",
+                            "2.5", "--size", "24", "-o", folder / "b.pfm"},
+                           folder.Path().string());
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(ReadFile(folder / "a.pfm"), ReadFile(folder / "b.pfm"));
+    const auto c = RunTool(
+        {"render", "rock", "--preset", "OrderChild", "--size", "24", "-o", folder / "c.pfm"},
+        folder.Path().string());
+    EXPECT_NE(ReadFile(folder / "a.pfm"), ReadFile(folder / "c.pfm"));
+}
+
+TEST(Presets, BadValueInACatalogIsStatus2AndWritesNothing)
+{
+    TempFolder folder;
+    folder.Write("BadValueFamily.rsc", "Texture = marble\n");
+    folder.Write("BadValueChild.rsc", "InheritsFrom = BadValueFamily\nColor2 = 1,2\n");
+    const auto r =
+        RunTool({"render", "marble", "--preset", "BadValueChild", "-o", folder / "m.png"},
+                folder.Path().string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "moxpreview: error: preset 'BadValueChild': Color2 = '1,2' is not a colour r,g,b\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "m.png"));
+}
+
+TEST(Presets, PresetNamesAreTheCatalogsThatInherit)
+{
+    TempFolder folder;
+    folder.Write("NamesFamily.rsc", "Texture = noise\n");
+    folder.Write("NamesB.rsc", "InheritsFrom = NamesFamily\n");
+    folder.Write("NamesA.rsc", "InheritsFrom = NamesFamily\n");
+    folder.Write("NamesMessages.msg", "InheritsFrom = NamesFamily\n");
+    folder.Write("Names.Dotted.rsc", "InheritsFrom = NamesFamily\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    EXPECT_EQ(catalogs.PresetNames(), (std::vector<std::string>{"NamesA", "NamesB"}));
+    EXPECT_EQ(catalogs.Parent("NamesA"), "NamesFamily");
+    EXPECT_FALSE(catalogs.Parent("NamesFamily"));
+}
+
+TEST(IsPresetName, LettersDigitsUnderscoreAndHyphenAfterALetter)
+{
+    for (const char* good : {"WhiteMarble", "a", "Oak_2", "brick-wall"})
+        EXPECT_TRUE(IsPresetName(good)) << good;
+    for (const char* bad :
+         {"", "2Oak", "../x", "a/b", "a\\b", "C:x", "a.b", "a b", "-a", "_a", "\xC3\xA9t\xC3\xA9"})
+        EXPECT_FALSE(IsPresetName(bad)) << bad;
+    EXPECT_TRUE(IsPresetName(std::string(64, 'a')));
+    EXPECT_FALSE(IsPresetName(std::string(65, 'a')));
+}
+
+// ---- The shipped catalogs -----------------------------------------------
+
+// The entries of one catalog file, read directly: key = value lines, '#'
+// comments and blank lines skipped.
+std::map<std::string, std::string> Entries(const std::string& path)
+{
+    std::map<std::string, std::string> entries;
+    std::istringstream lines(ReadFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const auto equals = line.find('=');
+        EXPECT_NE(equals, std::string::npos) << path << ": " << line;
+        auto trim = [](std::string s) {
+            s.erase(0, s.find_first_not_of(" \t"));
+            s.erase(s.find_last_not_of(" \t") + 1);
+            return s;
+        };
+        EXPECT_TRUE(
+            entries.emplace(trim(line.substr(0, equals)), trim(line.substr(equals + 1))).second)
+            << path << " repeats " << line;
+    }
+    return entries;
+}
+
+std::vector<std::string> ShippedCatalogs()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ShippedPresets()))
+        if (entry.path().extension() == ".rsc") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A misspelt key would be silently ignored by the lookup, so every key must
+// be an option of the catalog's texture. Only families name a texture, and
+// every catalog that is not a family inherits.
+TEST(ShippedPresets, EveryKeyIsAnOptionOfItsTexture)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    const auto names = ShippedCatalogs();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsPresetName(name));
+        const auto entries = Entries(ShippedPresets() + "/" + name + ".rsc");
+        EXPECT_NE(entries.count(kTextureKey), entries.count(kInheritsFromKey))
+            << "a family names its texture, a preset its parent; never both";
+        EXPECT_EQ(entries.count(kDescriptionKey), 1u);
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        ASSERT_NE(texture, nullptr) << error;
+        std::set<std::string> keys{kTextureKey, kDescriptionKey, kInheritsFromKey};
+        for (const OptionSpec& o : texture->options)
+            keys.insert(CatalogKey(o.name));
+        for (const auto& [key, value] : entries)
+            EXPECT_EQ(keys.count(key), 1u) << key << " is no option of " << texture->name;
+    }
+}
+
+TEST(ShippedPresets, EveryTextureHasAFamilyAndAPresetThatResolves)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    std::map<std::string, int> presets;
+    for (const std::string& name : catalogs.PresetNames()) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        ASSERT_NE(texture, nullptr) << error;
+        EXPECT_TRUE(ResolveValues(*texture, {}, &catalogs, name, error)) << error;
+        ++presets[texture->name];
+    }
+    for (const TextureSpec& t : Textures())
+        EXPECT_GE(presets[t.name], 1) << t.name << " has no preset";
+}
+
+TEST(ShippedPresets, WhiteMarbleInheritsFromMarble)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    EXPECT_EQ(catalogs.Parent("WhiteMarble"), "Marble");
+    EXPECT_EQ(catalogs.Lookup("WhiteMarble", kTextureKey), "marble");
+    std::string error;
+    const auto v =
+        ResolveValues(*FindTexture("marble"), {{"octaves", "2"}}, &catalogs, "WhiteMarble", error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->Get("color0").text, "0.9,0.9,0.85");
+    EXPECT_EQ(v->Get("color0").origin, Origin::Preset);
+    EXPECT_EQ(v->Get("octaves").origin, Origin::CommandLine);
+    EXPECT_EQ(v->Get("gain").origin, Origin::BuiltIn);
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// Rendering: stored digests of every texture's float pixels, the same bytes
+// for every thread count, the sampled points, and the PNG and PFM encodings.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "moxpreview/ImageFiles.h"
+#include "moxpreview/Presets.h"
+#include "moxpreview/Render.h"
+#include "support/FloatBits.h"
+
+namespace {
+
+using namespace moxpreview;
+
+Values Resolve(const std::string& texture, const std::map<std::string, std::string>& cli = {})
+{
+    std::string error;
+    const auto values = ResolveValues(*FindTexture(texture), cli, nullptr, "", error);
+    EXPECT_TRUE(values) << error;
+    return *values;
+}
+
+Image RenderTexture(const std::string& name, int width, int height, int threads,
+                    const std::map<std::string, std::string>& cli = {})
+{
+    const Values values = Resolve(name, cli);
+    return RenderImage(FindTexture(name)->makeSampler(values), values.GetRegion(kRegionOption),
+                       width, height, threads);
+}
+
+std::string Hex(std::uint64_t v)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// Each texture with its built-in defaults at 48 x 48. The arithmetic is fixed
+// to the bit, so these digests hold on every compiler and target. A digest
+// that changes means the pixels changed: find out why (a texture's arithmetic,
+// a default in Textures.cpp, the sampled points) and say so in the commit
+// that updates it.
+TEST(RenderDigest, EachTextureMatchesItsStoredDigest)
+{
+    const struct {
+        const char* texture;
+        std::uint64_t digest;
+    } cases[] = {
+        {"marble", 0x4845fdb969ca34f6},     {"rock", 0xc2fca4ff8a18f682},
+        {"vein", 0xdf6548a4ffa3b356},       {"vein-alternate", 0x6246f4e1c0f7aeda},
+        {"chessboard", 0x28539c033e44ae3b}, {"fbm", 0x3f6c78f536f99def},
+        {"turbulence", 0x295833c254db3fd6}, {"noise", 0x91efd0c6bdce166d},
+        {"ramp", 0xf87680163d7e6625},       {"spline", 0x6506be0f1237fba5},
+    };
+    ASSERT_EQ(std::size(cases), Textures().size()) << "every texture has a digest";
+    for (const auto& c : cases) {
+        const Image image = RenderTexture(c.texture, 48, 48, 3);
+        EXPECT_EQ(Hex(ImageDigest(image)), Hex(c.digest)) << c.texture;
+    }
+}
+
+TEST(RenderDigest, NoiseDimensionsDiffer)
+{
+    // One, two and three dimensions sample different fields; a sampler that
+    // dropped the dimension would render the same image three times.
+    const auto d1 = ImageDigest(RenderTexture("noise", 16, 16, 1, {{"dimension", "1"}}));
+    const auto d2 = ImageDigest(RenderTexture("noise", 16, 16, 1, {{"dimension", "2"}}));
+    const auto d3 = ImageDigest(RenderTexture("noise", 16, 16, 1, {{"dimension", "3"}}));
+    EXPECT_NE(d1, d2);
+    EXPECT_NE(d2, d3);
+    // In one dimension every row is the same.
+    const Image image = RenderTexture("noise", 8, 4, 1, {{"dimension", "1"}});
+    for (std::size_t row = 1; row < 4; ++row)
+        for (std::size_t i = 0; i < 8 * 3; ++i)
+            EXPECT_SAME_FLOAT(image.rgb[row * 24 + i], image.rgb[i]);
+}
+
+TEST(Render, SameBytesForEveryThreadCount)
+{
+    for (const char* texture : {"marble", "vein-alternate", "chessboard", "spline"}) {
+        SCOPED_TRACE(texture);
+        const Image one = RenderTexture(texture, 67, 53, 1);
+        const auto png = EncodePng(one), pfm = EncodePfm(one);
+        for (int threads : {2, 7, 16, 64}) {
+            SCOPED_TRACE(threads);
+            const Image many = RenderTexture(texture, 67, 53, threads);
+            EXPECT_EQ(ImageDigest(many), ImageDigest(one));
+            EXPECT_TRUE(EncodePng(many) == png);
+            EXPECT_TRUE(EncodePfm(many) == pfm);
+        }
+    }
+}
+
+TEST(Render, ProgressEndsAtEveryRow)
+{
+    int lastDone = -1, calls = 0;
+    const Values values = Resolve("noise");
+    RenderImage(FindTexture("noise")->makeSampler(values), values.GetRegion(kRegionOption), 9, 31,
+                4, [&](int done, int rows) {
+                    EXPECT_EQ(rows, 31);
+                    EXPECT_GE(done, lastDone);
+                    lastDone = done;
+                    ++calls;
+                });
+    EXPECT_EQ(lastDone, 31);
+    EXPECT_GE(calls, 1);
+}
+
+TEST(Render, PixelCentresSpanTheRegionWithY1AtTheTop)
+{
+    const Region r{-2.0f, 1.0f, 2.0f, 3.0f};
+    EXPECT_SAME_FLOAT(PixelX(r, 4, 0), -1.5f);
+    EXPECT_SAME_FLOAT(PixelX(r, 4, 3), 1.5f);
+    EXPECT_SAME_FLOAT(PixelY(r, 2, 0), 2.5f);
+    EXPECT_SAME_FLOAT(PixelY(r, 2, 1), 1.5f);
+    // A reversed region mirrors the image.
+    EXPECT_SAME_FLOAT(PixelX({2.0f, 0.0f, -2.0f, 1.0f}, 4, 0), 1.5f);
+    // One pixel samples the middle.
+    EXPECT_SAME_FLOAT(PixelX({0.0f, 0.0f, 1.0f, 1.0f}, 1, 0), 0.5f);
+}
+
+// Each sampler hands every option to the right parameter: one pixel against a
+// direct call of the library function with distinct values everywhere.
+TEST(Render, SamplersPassEveryOptionToItsParameter)
+{
+    const Text3DRGB c[5] = {{0.1f, 0.2f, 0.3f},
+                            {0.9f, 0.1f, 0.2f},
+                            {0.3f, 0.8f, 0.1f},
+                            {0.2f, 0.3f, 0.9f},
+                            {0.7f, 0.7f, 0.1f}};
+    const std::map<std::string, std::string> ramp{{"color0", "0.1,0.2,0.3"}, {"position0", "0"},
+                                                  {"color1", "0.9,0.1,0.2"}, {"position1", "0.3"},
+                                                  {"color2", "0.3,0.8,0.1"}, {"position2", "0.45"},
+                                                  {"color3", "0.2,0.3,0.9"}, {"position3", "0.6"},
+                                                  {"color4", "0.7,0.7,0.1"}, {"position4", "1"}};
+    const float p[5] = {0.0f, 0.3f, 0.45f, 0.6f, 1.0f};
+    auto with = [&](std::map<std::string, std::string> extra) {
+        extra.insert(ramp.begin(), ramp.end());
+        return extra;
+    };
+    const std::map<std::string, std::string> fractal{
+        {"dimension", "2"}, {"z", "0.37"},      {"octaves", "3.5"},      {"lacunarity", "2.3"},
+        {"gain", "0.6"},    {"fade-size", "7"}, {"region", "-1,-2,3,2"}, {"turbulence", "on"}};
+    const float x = PixelX({-1, -2, 3, 2}, 5, 3), y = PixelY({-1, -2, 3, 2}, 4, 1);
+    const unsigned char on = 1;
+
+    const struct {
+        const char* texture;
+        std::map<std::string, std::string> cli;
+        Text3DRGB expected;
+    } cases[] = {
+        {"marble", with(fractal),
+         MarbleShader(2, x, y, 0.37f, on, 3.5f, 2.3f, 0.6f, 7.0f, c[0], p[0], c[1], p[1], c[2],
+                      p[2], c[3], p[3], c[4], p[4])},
+        {"rock",
+         [&] {
+             auto m = fractal;
+             m["color0"] = "0.1,0.2,0.3";
+             m["color1"] = "0.9,0.1,0.2";
+             return m;
+         }(),
+         Rock(2, x, y, 0.37f, 1, 3.5f, 2.3f, 0.6f, 7.0f, c[0], c[1])},
+        {"vein",
+         [&] {
+             auto m = with(fractal);
+             m["direction"] = "y";
+             m["noise-weight"] = "1.7";
+             return m;
+         }(),
+         VeinPattern(2, DirectionY, x, y, 0.37f, 1, 1.7f, 3.5f, 2.3f, 0.6f, 7.0f, c[0], p[0], c[1],
+                     p[1], c[2], p[2], c[3], p[3], c[4], p[4])},
+        {"vein-alternate",
+         [&] {
+             auto m = with(fractal);
+             m["direction"] = "z";
+             m["noise-weight"] = "1.7";
+             m["turbulence"] = "off";
+             return m;
+         }(),
+         VeinAlternateColorPattern(2, DirectionZ, x, y, 0.37f, 0, 1.7f, 3.5f, 2.3f, 0.6f, 7.0f,
+                                   c[0], p[0], c[1], p[1], c[2], p[2], c[3], p[3], c[4], p[4])},
+        {"chessboard",
+         {{"region", "-1,-2,3,2"},
+          {"tile-size-x", "1.5"},
+          {"tile-size-y", "0.7"},
+          {"edge-size-x", "0.3"},
+          {"edge-size-y", "0.2"},
+          {"row-shift", "0.25"},
+          {"blur", "0.1"},
+          {"edge-color", "0.1,0.2,0.3"},
+          {"tile-color1", "0.9,0.1,0.2"},
+          {"tile-position1", "5"},
+          {"tile-color2", "0.3,0.8,0.1"},
+          {"tile-position2", "0"},
+          {"tile-color3", "0.2,0.3,0.9"},
+          {"tile-position3", "0"},
+          {"tile-color4", "0.7,0.7,0.1"},
+          {"tile-position4", "-1"}},
+         Chessboard(x, y, 1.5f, 0.7f, 0.3f, 0.2f, 0.25f, 0.1f, c[0], c[1], 5.0f, c[2], 0.0f, c[3],
+                    0.0f, c[4], -1.0f)},
+        {"ramp", with({{"region", "-1,-2,3,2"}}),
+         [&] {
+             ColorCursor keys[5];
+             for (int k = 0; k < 5; ++k)
+                 keys[k] = {c[k], p[k]};
+             return ComputeRampColor(x, keys);
+         }()},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.texture);
+        const Image image = RenderTexture(t.texture, 5, 4, 2, t.cli);
+        const float* pixel = &image.rgb[(1 * 5 + 3) * 3];
+        EXPECT_SAME_FLOAT(pixel[0], t.expected.r);
+        EXPECT_SAME_FLOAT(pixel[1], t.expected.g);
+        EXPECT_SAME_FLOAT(pixel[2], t.expected.b);
+    }
+}
+
+TEST(Pfm, HeaderThenLittleEndianFloatsBottomRowFirst)
+{
+    Image image;
+    image.width = 1;
+    image.height = 2;
+    image.rgb = {1.0f, -2.0f, 0.5f, std::numeric_limits<float>::infinity(), 0.0f, -0.0f};
+    const auto bytes = EncodePfm(image);
+    const std::string header = "PF\n1 2\n-1\n";
+    ASSERT_EQ(bytes.size(), header.size() + 6 * 4);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, header.size()), header);
+    const std::uint32_t expected[6] = {0x7f800000, 0x00000000, 0x80000000,  // bottom row
+                                       0x3f800000, 0xc0000000, 0x3f000000}; // top row
+    for (std::size_t i = 0; i < 6; ++i) {
+        std::uint32_t word = 0;
+        for (std::size_t b = 4; b-- > 0;)
+            word = (word << 8) | bytes[header.size() + i * 4 + b];
+        EXPECT_EQ(word, expected[i]) << i;
+    }
+}
+
+double SrgbDecode(double s)
+{
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+TEST(DisplayByte, ClampsThenEncodesWithTheSrgbCurve)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float linear;
+        int code;
+    } cases[] = {{0.0f, 0},    {-0.5f, 0},       {nan, 0},    {-inf, 0},
+                 {1.0f, 255},  {7.0f, 255},      {inf, 255},  {0.5f, 188},
+                 {0.18f, 118}, {0.0031308f, 10}, {0.001f, 3}, {0.2158605f, 128}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayByte(c.linear), c.code) << c.linear;
+    // Every code decoded back to linear encodes to itself again.
+    for (int code = 0; code <= 255; ++code)
+        EXPECT_EQ(DisplayByte(static_cast<float>(SrgbDecode(code / 255.0))), code) << code;
+}
+
+TEST(Png, DecodesToTheDisplayBytesAndIsTaggedSrgb)
+{
+    Image image;
+    image.width = 5;
+    image.height = 3;
+    for (int i = 0; i < 5 * 3 * 3; ++i)
+        image.rgb.push_back(static_cast<float>(i) / 30.0f - 0.2f);
+    const auto bytes = EncodePng(image);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("sRGB"), std::string::npos);
+
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()));
+    EXPECT_EQ(png.width, 5u);
+    EXPECT_EQ(png.height, 3u);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
+    for (std::size_t i = 0; i < image.rgb.size(); ++i)
+        EXPECT_EQ(pixels[i], DisplayByte(image.rgb[i])) << i;
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Option values from text: whole-text checks in front of the library's
+// C-locale readers, and the shortest text that reads back the same float.
+#include <clocale>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "moxpreview/Options.h"
+#include "moxpreview/ValueText.h"
+#include "support/FloatBits.h"
+
+namespace {
+
+using namespace moxpreview;
+
+TEST(ReadScalar, AcceptsWholeFiniteDecimalsOnly)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"0.5", true, 0.5f}, {"-2", true, -2.0f},    {"+3.25", true, 3.25f},   {".5", true, 0.5f},
+        {"5.", true, 5.0f},  {"1e-3", true, 0.001f}, {"2.5E+2", true, 250.0f}, {" 7 ", true, 7.0f},
+        {"-0", true, -0.0f}, {"0.1", true, 0.1f},    {"", false, 0},           {" ", false, 0},
+        {"abc", false, 0},   {"0.5x", false, 0},     {"0,5", false, 0},        {"1e", false, 0},
+        {"1 2", false, 0},   {".", false, 0},        {"-", false, 0},          {"nan", false, 0},
+        {"inf", false, 0},   {"0x10", false, 0},     {"1e39", false, 0},       {"--1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto v = ReadScalar(c.text);
+        ASSERT_EQ(v.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_SAME_FLOAT(*v, c.value);
+        }
+    }
+}
+
+TEST(ReadInteger, AcceptsNineDigitsAtMost)
+{
+    EXPECT_EQ(ReadInteger("3"), 3);
+    EXPECT_EQ(ReadInteger("-12"), -12);
+    EXPECT_EQ(ReadInteger("+999999999"), 999999999);
+    for (const char* bad : {"", "3.0", "1e2", "x", "1234567890", "- 1", "2 3"})
+        EXPECT_FALSE(ReadInteger(bad)) << bad;
+}
+
+TEST(ReadColor, TakesThreeNumbersSeparatedOneWay)
+{
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"0.9,0.9,0.85", true}, {"0.9, 0.9, 0.85", true},
+        {"1 2 3", true},        {"1\t2  3", true},
+        {" 1,2,3 ", true},      {"1,2", false},
+        {"1,2,3,4", false},     {"1 ,2,3", false},
+        {"1,2 3", false},       {"1,,2,3", false},
+        {"1,2,3,", false},      {"a,b,c", false},
+        {"1,2,nan", false},     {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadColor(c.text).has_value(), c.ok) << c.text;
+    const Text3DRGB c = *ReadColor("0.9, -0.5, 2");
+    EXPECT_SAME_FLOAT(c.r, 0.9f);
+    EXPECT_SAME_FLOAT(c.g, -0.5f);
+    EXPECT_SAME_FLOAT(c.b, 2.0f);
+}
+
+TEST(ReadRegion, TakesFourNumbers)
+{
+    const Region r = *ReadRegion("-1,2.5, 3,4");
+    EXPECT_SAME_FLOAT(r.x0, -1.0f);
+    EXPECT_SAME_FLOAT(r.y0, 2.5f);
+    EXPECT_SAME_FLOAT(r.x1, 3.0f);
+    EXPECT_SAME_FLOAT(r.y1, 4.0f);
+    EXPECT_TRUE(ReadRegion("0 0 1 1"));
+    EXPECT_FALSE(ReadRegion("0,0,1"));
+    EXPECT_FALSE(ReadRegion("0,0,1,1,1"));
+}
+
+TEST(ReadColorList, SplitsAtSemicolons)
+{
+    const auto list = *ReadColorList("0,0,0; 1,0.5,0;1 1 1");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_SAME_FLOAT(list[1].g, 0.5f);
+    EXPECT_SAME_FLOAT(list[2].b, 1.0f);
+    for (const char* bad : {"", ";", "0,0,0;", "0,0,0;;1,1,1", "0,0"})
+        EXPECT_FALSE(ReadColorList(bad)) << bad;
+}
+
+// The library's readers apply the "C" conventions to their own scans, so a
+// comma-decimal locale of the process changes nothing.
+TEST(ReadScalar, SameUnderACommaDecimalLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    const char* found = nullptr;
+    for (const char* name : names)
+        if ((found = std::setlocale(LC_ALL, name)) != nullptr) break;
+    if (found == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
+    ASSERT_EQ(std::strcmp(std::localeconv()->decimal_point, ","), 0);
+    const auto half = ReadScalar("0.5");
+    const auto comma = ReadScalar("0,5");
+    const auto color = ReadColor("0.1,0.2,0.3");
+    const std::string formatted = FormatScalar(0.25f);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(half);
+    EXPECT_SAME_FLOAT(*half, 0.5f);
+    EXPECT_FALSE(comma);
+    ASSERT_TRUE(color);
+    EXPECT_SAME_FLOAT(color->g, 0.2f);
+    EXPECT_EQ(formatted, "0.25");
+}
+
+TEST(FormatScalar, ShortestTextThatReadsBackTheSameFloat)
+{
+    EXPECT_EQ(FormatScalar(0.5f), "0.5");
+    EXPECT_EQ(FormatScalar(0.1f), "0.1");
+    EXPECT_EQ(FormatScalar(-3.0f), "-3");
+    EXPECT_EQ(FormatColor({0.9f, 0.0f, 1.0f}), "0.9,0,1");
+    std::mt19937 random(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        const float v = testing_support::FromBits(static_cast<std::uint32_t>(random()));
+        if (!std::isfinite(v)) continue;
+        const auto back = ReadScalar(FormatScalar(v));
+        ASSERT_TRUE(back) << FormatScalar(v);
+        ASSERT_SAME_FLOAT(*back, v);
+    }
+}
+
+TEST(CatalogKey, UpperCamelCaseOfTheOptionName)
+{
+    EXPECT_EQ(CatalogKey("fade-size"), "FadeSize");
+    EXPECT_EQ(CatalogKey("color0"), "Color0");
+    EXPECT_EQ(CatalogKey("tile-size-x"), "TileSizeX");
+    EXPECT_EQ(CatalogKey("z"), "Z");
+}
+
+TEST(ConvertValue, KindsAndLimits)
+{
+    const OptionSpec dimension{"dimension", Kind::Integer, "3", "", 1, 3};
+    EXPECT_EQ(std::get<int>(*ConvertValue(dimension, "1")), 1);
+    EXPECT_FALSE(ConvertValue(dimension, "0"));
+    EXPECT_FALSE(ConvertValue(dimension, "4"));
+    const OptionSpec turbulence{"turbulence", Kind::Switch, "on", ""};
+    EXPECT_EQ(std::get<int>(*ConvertValue(turbulence, "on")), 1);
+    EXPECT_EQ(std::get<int>(*ConvertValue(turbulence, "off")), 0);
+    EXPECT_FALSE(ConvertValue(turbulence, "On"));
+    const OptionSpec direction{"direction", Kind::Direction, "x", ""};
+    EXPECT_EQ(std::get<int>(*ConvertValue(direction, "x")), DirectionX);
+    EXPECT_EQ(std::get<int>(*ConvertValue(direction, "y")), DirectionY);
+    EXPECT_EQ(std::get<int>(*ConvertValue(direction, "z")), DirectionZ);
+    EXPECT_FALSE(ConvertValue(direction, "2"));
+    const OptionSpec knots{"knots", Kind::ColorList, "", "", 4, 5};
+    EXPECT_FALSE(ConvertValue(knots, "0,0,0;0,0,0;0,0,0"));
+    EXPECT_TRUE(ConvertValue(knots, "0,0,0;0,0,0;0,0,0;0,0,0"));
+    EXPECT_FALSE(ConvertValue(knots, "0,0,0;0,0,0;0,0,0;0,0,0;0,0,0;0,0,0"));
+}
+
+} // namespace

@@ -1,0 +1,428 @@
+#include "moxpreview/CommandLine.h"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "moxpreview/Presets.h"
+
+namespace moxpreview {
+namespace {
+
+// The largest side of an image; 8192 x 8192 floats take 768 MiB.
+constexpr int kMaxSide = 8192;
+constexpr int kMaxThreads = 256;
+
+// The separator of the host's catalog search path (QOR_CATALOG_PATH).
+#if defined(_WIN32)
+constexpr char kSearchPathSeparator = ';';
+#else
+constexpr char kSearchPathSeparator = ':';
+#endif
+
+enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4 };
+
+// The options that steer a run rather than a texture.
+struct RunOption {
+    const char* name;
+    const char* value; // null: a flag without a value
+    const char* help;
+    unsigned commands;
+};
+
+constexpr RunOption kRunOptions[] = {
+    {"output", "FILE", "the image to write; also -o FILE", kRender},
+    {"format", "png|pfm",
+     "png: 8-bit sRGB, for looking at (the default); pfm: the exact floats. A FILE ending in "
+     ".pfm implies pfm",
+     kRender},
+    {"size", "WxH",
+     "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
+     "image, default 256)",
+     kRender | kGallery},
+    {"threads", "N", "rendering threads, 1 to 256 (default: one per core)", kRender | kGallery},
+    {"preset", "NAME",
+     "start from the preset catalog NAME; options given on the command line override it", kRender},
+    {"presets", "DIR", "the folder of the preset catalogs (default: the shipped presets/)",
+     kRender | kGallery | kList},
+    {"quiet", nullptr, "no progress bar (it is shown only when standard error is a terminal)",
+     kRender | kGallery},
+    {"help", nullptr, "this text; after render TEXTURE, the options of that texture", 0},
+};
+
+const RunOption* FindRunOption(const std::string& name)
+{
+    for (const RunOption& option : kRunOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+struct Argument {
+    std::string name; // empty for a positional argument
+    std::string text;
+};
+
+// Splits the arguments into options ("--name value", "--name=value",
+// "-o FILE") and positional arguments. Whether an option takes a value is
+// known before its texture is: only the flags of kRunOptions take none.
+std::variant<std::vector<Argument>, std::string> Split(const std::vector<std::string>& args)
+{
+    std::vector<Argument> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name;
+        if (arg == "-o")
+            name = "output";
+        else if (arg == "-h")
+            name = "help";
+        else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0)
+            name = arg.substr(2);
+        else if (arg.size() > 1 && arg[0] == '-' && !ReadScalar(arg))
+            return "unknown option " + arg;
+        else {
+            out.push_back({"", arg});
+            continue;
+        }
+        std::string text;
+        const std::size_t equals = name.find('=');
+        const RunOption* run = FindRunOption(name.substr(0, equals));
+        const bool flag = run != nullptr && run->value == nullptr;
+        if (equals != std::string::npos) {
+            text = name.substr(equals + 1);
+            name.resize(equals);
+            if (name.empty()) return "unknown option " + arg;
+            if (flag) return "--" + name + " takes no value";
+        } else if (!flag) {
+            if (i + 1 == args.size()) return (arg == "-o" ? "-o" : "--" + name) + " needs a value";
+            text = args[++i];
+        }
+        out.push_back({name, text});
+    }
+    return out;
+}
+
+std::string TextureNames()
+{
+    std::string names;
+    for (const TextureSpec& texture : Textures())
+        names += (names.empty() ? "" : ", ") + texture.name;
+    return names;
+}
+
+std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
+{
+    if (const TextureSpec* texture = FindTexture(name)) return texture;
+    return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
+}
+
+std::optional<int> ReadCount(const std::string& text, int max)
+{
+    const auto n = ReadInteger(text);
+    if (!n || *n < 1 || *n > max) return std::nullopt;
+    return n;
+}
+
+// "W" or "WxH". A W alone gives H = 0, for the caller to fill in.
+std::optional<std::pair<int, int>> ReadSize(const std::string& text, bool allowHeight)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        const auto w = ReadCount(text, kMaxSide);
+        if (!w) return std::nullopt;
+        return std::make_pair(*w, 0);
+    }
+    if (!allowHeight) return std::nullopt;
+    const auto w = ReadCount(text.substr(0, x), kMaxSide);
+    const auto h = ReadCount(text.substr(x + 1), kMaxSide);
+    if (!w || !h) return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Parser {
+public:
+    Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder)
+        : args_(std::move(args)), threads_(defaultThreads), presets_(std::move(presetsFolder))
+    {
+    }
+
+    std::variant<ParsedCommandLine, std::string> Run()
+    {
+        if (args_.empty()) return Done(HelpRequest{});
+        for (const Argument& a : args_)
+            if (a.name == "help") return HelpAsked();
+        if (!args_[0].name.empty())
+            return "a command comes first: render, gallery, list or help (see 'moxpreview help')";
+        const std::string command = args_[0].text;
+        if (command == "help") return Help(1);
+        if (command == "list") return List();
+        if (command == "render") return Render();
+        if (command == "gallery") return Gallery();
+        return "unknown command " + Quoted(command) + " (commands: render, gallery, list, help)";
+    }
+
+private:
+    std::variant<ParsedCommandLine, std::string> Done(Request request)
+    {
+        return ParsedCommandLine{std::move(request), presets_};
+    }
+
+    // --help anywhere: the help of the texture named after render or help,
+    // if any, otherwise the general usage.
+    std::variant<ParsedCommandLine, std::string> HelpAsked()
+    {
+        HelpRequest help;
+        const bool named = args_.size() > 1 && args_[0].name.empty() && args_[1].name.empty() &&
+                           (args_[0].text == "render" || args_[0].text == "help");
+        if (named) help.texture = FindTexture(args_[1].text);
+        return Done(help);
+    }
+
+    std::variant<ParsedCommandLine, std::string> Help(std::size_t first)
+    {
+        HelpRequest help;
+        for (std::size_t i = first; i < args_.size(); ++i) {
+            if (!args_[i].name.empty() || help.texture != nullptr)
+                return "help takes at most one TEXTURE";
+            auto texture = Texture(args_[i].text);
+            if (auto* error = std::get_if<std::string>(&texture)) return *error;
+            help.texture = std::get<const TextureSpec*>(texture);
+        }
+        return Done(help);
+    }
+
+    // Checks the run options of `command`, and collects the positional
+    // arguments and the other options for the command to check.
+    std::optional<std::string> Collect(Command command, std::vector<std::string>& positionals,
+                                       std::vector<Argument>& others)
+    {
+        for (std::size_t i = 1; i < args_.size(); ++i) {
+            const Argument& a = args_[i];
+            if (a.name.empty()) {
+                positionals.push_back(a.text);
+                continue;
+            }
+            const RunOption* run = FindRunOption(a.name);
+            if (run == nullptr || (run->commands & command) == 0) {
+                others.push_back(a);
+                continue;
+            }
+            if (!run_.emplace(a.name, a.text).second) return "--" + a.name + " given twice";
+        }
+        if (const auto it = run_.find("presets"); it != run_.end()) {
+            if (it->second.empty()) return std::string("--presets needs a folder");
+            if (it->second.find(kSearchPathSeparator) != std::string::npos)
+                return "--presets: " + Quoted(it->second) + " holds '" + kSearchPathSeparator +
+                       "', which separates the folders of the catalog search path";
+            presets_ = it->second;
+        }
+        if (const auto it = run_.find("threads"); it != run_.end()) {
+            const auto n = ReadCount(it->second, kMaxThreads);
+            if (!n) return "--threads: " + Quoted(it->second) + " is not an integer from 1 to 256";
+            threads_ = *n;
+        }
+        return std::nullopt;
+    }
+
+    std::variant<ParsedCommandLine, std::string> List()
+    {
+        std::vector<std::string> positionals;
+        std::vector<Argument> others;
+        if (auto error = Collect(kList, positionals, others)) return *error;
+        if (!others.empty()) return "unknown option --" + others[0].name + " for list";
+        if (!positionals.empty()) return "unexpected argument " + Quoted(positionals[0]);
+        return Done(ListRequest{});
+    }
+
+    std::variant<ParsedCommandLine, std::string> Gallery()
+    {
+        std::vector<std::string> positionals;
+        std::vector<Argument> others;
+        if (auto error = Collect(kGallery, positionals, others)) return *error;
+        if (!others.empty()) return "unknown option --" + others[0].name + " for gallery";
+        if (positionals.empty()) return std::string("gallery needs a folder: gallery DIR");
+        if (positionals.size() > 1) return "unexpected argument " + Quoted(positionals[1]);
+        GalleryRequest gallery;
+        gallery.folder = positionals[0];
+        gallery.threads = threads_;
+        gallery.quiet = run_.count("quiet") != 0;
+        if (const auto it = run_.find("size"); it != run_.end()) {
+            const auto size = ReadSize(it->second, false);
+            if (!size) return "--size: " + Quoted(it->second) + " is not a width from 1 to 8192";
+            gallery.size = size->first;
+        }
+        return Done(gallery);
+    }
+
+    std::variant<ParsedCommandLine, std::string> Render()
+    {
+        std::vector<std::string> positionals;
+        std::vector<Argument> others;
+        if (auto error = Collect(kRender, positionals, others)) return *error;
+        if (positionals.empty()) return "render needs a TEXTURE (textures: " + TextureNames() + ")";
+        auto texture = Texture(positionals[0]);
+        if (auto* error = std::get_if<std::string>(&texture)) return *error;
+        if (positionals.size() > 1) return "unexpected argument " + Quoted(positionals[1]);
+
+        RenderRequest render;
+        render.texture = std::get<const TextureSpec*>(texture);
+        if (auto error = TextureOptions(*render.texture, others, render.overrides)) return *error;
+        if (auto error = RenderSettings(render)) return *error;
+        return Done(render);
+    }
+
+    static std::optional<std::string> TextureOptions(const TextureSpec& texture,
+                                                     const std::vector<Argument>& options,
+                                                     std::map<std::string, std::string>& out)
+    {
+        for (const Argument& a : options) {
+            const OptionSpec* option = FindOption(texture, a.name);
+            if (option == nullptr)
+                return "unknown option --" + a.name + " for " + texture.name +
+                       " (see 'moxpreview help " + texture.name + "')";
+            if (!ConvertValue(*option, a.text))
+                return "--" + a.name + ": " + Quoted(a.text) + " is not " + ExpectedForm(*option);
+            if (!out.emplace(a.name, a.text).second) return "--" + a.name + " given twice";
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> RenderSettings(RenderRequest& render)
+    {
+        const auto output = run_.find("output");
+        if (output == run_.end() || output->second.empty())
+            return std::string("render needs an output file: -o FILE");
+        render.output = output->second;
+        render.threads = threads_;
+        render.quiet = run_.count("quiet") != 0;
+        render.format = EndsWith(render.output, ".pfm") ? FileFormat::Pfm : FileFormat::Png;
+        if (const auto it = run_.find("format"); it != run_.end()) {
+            if (it->second == "png")
+                render.format = FileFormat::Png;
+            else if (it->second == "pfm")
+                render.format = FileFormat::Pfm;
+            else
+                return "--format: " + Quoted(it->second) + " is not png or pfm";
+        }
+        if (const auto it = run_.find("preset"); it != run_.end()) {
+            if (!IsPresetName(it->second))
+                return "--preset: " + Quoted(it->second) +
+                       " is not a preset name (a letter, then letters, digits, '_' or '-')";
+            render.preset = it->second;
+        }
+        const TextureSpec& t = *render.texture;
+        render.width = t.defaultWidth;
+        render.height = t.defaultHeight;
+        if (const auto it = run_.find("size"); it != run_.end()) {
+            const auto size = ReadSize(it->second, true);
+            if (!size)
+                return "--size: " + Quoted(it->second) +
+                       " is not W or WxH with sides from 1 to 8192";
+            render.width = size->first;
+            render.height = size->second != 0
+                                ? size->second
+                                : std::max(1, size->first * t.defaultHeight / t.defaultWidth);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Argument> args_;
+    int threads_;
+    std::string presets_;
+    std::map<std::string, std::string> run_;
+};
+
+constexpr std::size_t kHelpColumn = 30;
+constexpr std::size_t kLineWidth = 100;
+
+// "  left  help", the help wrapped at word boundaries into a column of its own.
+void AppendOption(std::ostringstream& out, const std::string& left, const std::string& help)
+{
+    std::string line = "  " + left;
+    line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                           : "\n" + std::string(kHelpColumn, ' ');
+    std::size_t column = line.size() - (line.rfind('\n') + 1);
+    std::istringstream words(help);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && column + 1 + word.size() > kLineWidth) {
+            line += "\n" + std::string(kHelpColumn, ' ');
+            column = kHelpColumn;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        line += word;
+        column += word.size();
+    }
+    out << line << "\n";
+}
+
+std::string ValueName(const OptionSpec& option)
+{
+    switch (option.kind) {
+    case Kind::Scalar: return "NUMBER";
+    case Kind::Integer: return std::to_string(option.min) + ".." + std::to_string(option.max);
+    case Kind::Switch: return "on|off";
+    case Kind::Direction: return "x|y|z";
+    case Kind::Color: return "R,G,B";
+    case Kind::Region: return "X0,Y0,X1,Y1";
+    case Kind::ColorList: return "R,G,B;R,G,B;...";
+    }
+    return "VALUE";
+}
+
+} // namespace
+
+std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
+                                                              int defaultThreads,
+                                                              const std::string& presetsFolder)
+{
+    auto split = Split(args);
+    if (auto* error = std::get_if<std::string>(&split)) return *error;
+    Parser parser(std::move(std::get<std::vector<Argument>>(split)), defaultThreads, presetsFolder);
+    return parser.Run();
+}
+
+std::string UsageText()
+{
+    std::ostringstream out;
+    out << "Usage:\n"
+           "  moxpreview render TEXTURE [--preset NAME] [TEXTURE OPTIONS] -o FILE [RUN OPTIONS]\n"
+           "  moxpreview gallery DIR [--size W] [RUN OPTIONS]\n"
+           "                              every preset into DIR/NAME.png, and DIR/index.html\n"
+           "  moxpreview list             the textures and the presets\n"
+           "  moxpreview help [TEXTURE]   this text, or the options of one texture\n"
+           "\nTextures:\n";
+    for (const TextureSpec& t : Textures())
+        AppendOption(out, t.name, t.summary);
+    out << "\nRun options:\n";
+    for (const RunOption& o : kRunOptions)
+        AppendOption(out, std::string("--") + o.name + (o.value ? std::string(" ") + o.value : ""),
+                     o.help);
+    out << "\nNumbers use a point as decimal separator whatever the locale; colours are three\n"
+           "numbers r,g,b. Options may also be written --name=value. Exit status: 0 done,\n"
+           "1 a file could not be written, 2 a bad command line or preset.\n";
+    return out.str();
+}
+
+std::string TextureHelpText(const TextureSpec& texture)
+{
+    std::ostringstream out;
+    out << "moxpreview render " << texture.name << ": " << texture.summary << "\n"
+        << "Default size " << texture.defaultWidth << "x" << texture.defaultHeight
+        << ". Options (default in brackets; in a preset catalog the key is the option's name\n"
+           "in UpperCamelCase, as FadeSize for --fade-size):\n";
+    for (const OptionSpec& o : texture.options)
+        AppendOption(out, "--" + o.name + " " + ValueName(o), o.help + " [" + o.defaultText + "]");
+    return out.str();
+}
+
+} // namespace moxpreview

@@ -1,0 +1,67 @@
+// The command line of moxpreview: its commands, the options that steer a
+// run (output, size, threads, ...) and the checking of every texture option
+// against the texture table.
+//
+// Parsing checks everything it can without the preset catalogs, so that a bad
+// option, value or texture name is reported before anything is rendered or
+// written.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "moxpreview/ImageFiles.h"
+#include "moxpreview/Textures.h"
+
+namespace moxpreview {
+
+struct HelpRequest {
+    const TextureSpec* texture = nullptr; // null: the general usage
+};
+
+struct ListRequest {};
+
+struct RenderRequest {
+    const TextureSpec* texture = nullptr;
+    std::string preset; // empty: no preset
+    // Texture options given on the command line, by option name; each text
+    // has been checked against its option.
+    std::map<std::string, std::string> overrides;
+    int width = 0;
+    int height = 0;
+    int threads = 1;
+    FileFormat format = FileFormat::Png;
+    std::string output;
+    bool quiet = false;
+};
+
+struct GalleryRequest {
+    std::string folder;
+    int size = 256; // the width of every image; strips keep their aspect
+    int threads = 1;
+    bool quiet = false;
+};
+
+using Request = std::variant<HelpRequest, ListRequest, RenderRequest, GalleryRequest>;
+
+struct ParsedCommandLine {
+    Request request;
+    std::string presetsFolder;
+};
+
+// `args` without the program name. `defaultThreads` and `presetsFolder` are
+// used where the command line does not give --threads and --presets. Returns
+// the request, or the one-line message of the first error (without the
+// program's name).
+std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
+                                                              int defaultThreads,
+                                                              const std::string& presetsFolder);
+
+// The general usage text, and the options of one texture with their
+// defaults, both written from the tables.
+std::string UsageText();
+std::string TextureHelpText(const TextureSpec& texture);
+
+} // namespace moxpreview

@@ -1,0 +1,163 @@
+#include "moxpreview/ImageFiles.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace moxpreview {
+namespace {
+
+double SrgbToLinear(double s)
+{
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+// The linear value at which the 8-bit code k + 1 begins: the sRGB value
+// halfway between codes k and k + 1, decoded. Counting the thresholds at or
+// below a value rounds its encoding to the nearest code; no power is taken
+// per pixel.
+const std::array<double, 255>& CodeThresholds()
+{
+    static const std::array<double, 255> thresholds = [] {
+        std::array<double, 255> t{};
+        for (std::size_t k = 0; k < 255; ++k)
+            t[k] = SrgbToLinear((static_cast<double>(k) + 0.5) / 255.0);
+        return t;
+    }();
+    return thresholds;
+}
+
+std::vector<unsigned char> DisplayBytes(const Image& image)
+{
+    std::vector<unsigned char> bytes(image.rgb.size());
+    std::transform(image.rgb.begin(), image.rgb.end(), bytes.begin(), DisplayByte);
+    return bytes;
+}
+
+void AppendText(std::vector<unsigned char>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void AppendLittleEndian(std::vector<unsigned char>& out, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(bits >> shift));
+}
+
+// Writes `bytes` into `path`; on failure removes what was written.
+std::string WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return "cannot create " + path.u8string();
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (file) return {};
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return "cannot write " + path.u8string();
+}
+
+// Only a new path or a plain file is replaced by renaming a finished file
+// over it. A symbolic link, a device such as /dev/stdout or a pipe is written
+// through instead, so that it stays what it is.
+bool IsReplaceable(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    const auto type = std::filesystem::symlink_status(path, ignored).type();
+    return type == std::filesystem::file_type::not_found ||
+           type == std::filesystem::file_type::regular;
+}
+
+} // namespace
+
+unsigned char DisplayByte(float linear)
+{
+    // NaN fails both tests and clamps to 0 with the negatives.
+    if (!(linear > 0.0f)) return 0;
+    if (linear >= 1.0f) return 255;
+    const auto& t = CodeThresholds();
+    const double v = static_cast<double>(linear);
+    return static_cast<unsigned char>(std::upper_bound(t.begin(), t.end(), v) - t.begin());
+}
+
+std::vector<unsigned char> EncodePng(const Image& image)
+{
+    const std::vector<unsigned char> pixels = DisplayBytes(image);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    // 8-bit RGB; libpng's simplified writer tags 8-bit images as sRGB.
+    png.format = PNG_FORMAT_RGB;
+    // Speed over size: a 1024 x 1024 preview is written in half the time and
+    // comes out some 15% larger.
+    png.flags = PNG_IMAGE_FLAG_FAST;
+    const png_int_32 stride = image.width * 3;
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> out;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), stride, nullptr)) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), stride, nullptr))
+            out.clear();
+        out.resize(size);
+    }
+    if (out.empty()) {
+        const std::string message = png.message;
+        png_image_free(&png);
+        throw std::runtime_error("PNG encoding failed: " + message);
+    }
+    return out;
+}
+
+std::vector<unsigned char> EncodePfm(const Image& image)
+{
+    std::vector<unsigned char> out;
+    AppendText(out, "PF\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
+                        "\n-1\n");
+    out.reserve(out.size() + image.rgb.size() * 4);
+    const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
+    for (int row = image.height - 1; row >= 0; --row) {
+        const float* p = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
+        for (std::size_t i = 0; i < rowFloats; ++i)
+            AppendLittleEndian(out, p[i]);
+    }
+    return out;
+}
+
+std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format)
+{
+    return format == FileFormat::Pfm ? EncodePfm(image) : EncodePng(image);
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const std::filesystem::path target = std::filesystem::u8path(path);
+    if (!IsReplaceable(target)) return WriteBytes(target, bytes);
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    std::string error = WriteBytes(partial, bytes);
+    if (!error.empty()) return error;
+    std::error_code code;
+    std::filesystem::rename(partial, target, code);
+    if (code) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return "cannot write " + path + ": " + code.message();
+    }
+    return {};
+}
+
+} // namespace moxpreview

@@ -1,0 +1,159 @@
+#include "moxpreview/MoxPreview.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "moxpreview/CommandLine.h"
+#include "moxpreview/Gallery.h"
+#include "moxpreview/ImageFiles.h"
+#include "moxpreview/Presets.h"
+#include "moxpreview/Progress.h"
+#include "moxpreview/Render.h"
+
+namespace moxpreview {
+namespace {
+
+// The message with every control character written as \xNN: it may quote
+// command-line or catalog text, and must stay one line.
+std::string OneLine(const std::string& message)
+{
+    std::string line;
+    for (char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+            continue;
+        }
+        const char* digits = "0123456789abcdef";
+        line += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+    }
+    return line;
+}
+
+int Fail(std::ostream& err, int status, const std::string& message)
+{
+    err << "moxpreview: error: " << OneLine(message) << "\n";
+    return status;
+}
+
+std::string ListText(const PresetCatalogs& catalogs)
+{
+    std::string text = "Textures:\n";
+    for (const TextureSpec& t : Textures())
+        text += "  " + t.name + "\n";
+    text += "Presets in " + catalogs.Folder() + ":\n";
+    for (const std::string& name : catalogs.PresetNames()) {
+        const auto texture = catalogs.Lookup(name, kTextureKey);
+        text += "  " + name + " (" + texture.value_or("?") + ")\n";
+    }
+    return text;
+}
+
+Image RenderWithProgress(const TextureSpec& texture, const Values& values, int width, int height,
+                         int threads, std::ostream& err, const std::string& label, bool progress)
+{
+    ProgressBar bar(err, label, progress);
+    return RenderImage(texture.makeSampler(values), values.GetRegion(kRegionOption), width, height,
+                       threads, bar.Function());
+}
+
+int Render(const RenderRequest& r, const PresetCatalogs& catalogs, std::ostream& err, bool progress)
+{
+    if (!r.preset.empty()) {
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, r.preset, error);
+        if (texture == nullptr) return Fail(err, kExitUsage, error);
+        if (texture != r.texture)
+            return Fail(err, kExitUsage,
+                        "preset '" + r.preset + "' is a " + texture->name + " preset, not " +
+                            r.texture->name);
+    }
+    std::string error;
+    const auto values = ResolveValues(*r.texture, r.overrides, &catalogs, r.preset, error);
+    if (!values) return Fail(err, kExitUsage, error);
+    const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
+                                           r.texture->name, progress && !r.quiet);
+    error = WriteFileAtomically(r.output, EncodeImage(image, r.format));
+    if (!error.empty()) return Fail(err, kExitFailure, error);
+    return kExitSuccess;
+}
+
+// Resolves every preset before anything is rendered, so a bad preset leaves
+// the gallery folder as it was.
+std::variant<std::vector<GalleryEntry>, std::string> GalleryEntries(const PresetCatalogs& catalogs,
+                                                                    int size)
+{
+    std::vector<GalleryEntry> entries;
+    for (const std::string& name : catalogs.PresetNames()) {
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        if (texture == nullptr) return error;
+        auto values = ResolveValues(*texture, {}, &catalogs, name, error);
+        if (!values) return error;
+        const int height = std::max(1, size * texture->defaultHeight / texture->defaultWidth);
+        entries.push_back({name, catalogs.Parent(name).value_or(""),
+                           catalogs.Lookup(name, kDescriptionKey).value_or(""), texture,
+                           std::move(*values), size, height});
+    }
+    // In the order of the texture table, then by name.
+    const auto rank = [](const GalleryEntry& e) { return e.texture - Textures().data(); };
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [&](const GalleryEntry& a, const GalleryEntry& b) { return rank(a) < rank(b); });
+    return entries;
+}
+
+int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostream& out,
+            std::ostream& err, bool progress)
+{
+    auto resolved = GalleryEntries(catalogs, g.size);
+    if (auto* error = std::get_if<std::string>(&resolved)) return Fail(err, kExitUsage, *error);
+    const auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
+    if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.Folder());
+
+    std::error_code code;
+    const auto folder = std::filesystem::u8path(g.folder);
+    std::filesystem::create_directories(folder, code);
+    if (code) return Fail(err, kExitFailure, "cannot create " + g.folder + ": " + code.message());
+    for (const GalleryEntry& e : entries) {
+        const Image image = RenderWithProgress(*e.texture, e.values, e.width, e.height, g.threads,
+                                               err, e.name, progress && !g.quiet);
+        const std::string path = (folder / (e.name + ".png")).u8string();
+        const std::string error = WriteFileAtomically(path, EncodePng(image));
+        if (!error.empty()) return Fail(err, kExitFailure, error);
+    }
+    const std::string index = GalleryIndexHtml(entries);
+    const std::string error =
+        WriteFileAtomically((folder / "index.html").u8string(), {index.begin(), index.end()});
+    if (!error.empty()) return Fail(err, kExitFailure, error);
+    out << "moxpreview: " << entries.size() << " presets rendered; open "
+        << (folder / "index.html").u8string() << "\n";
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  const Environment& environment)
+{
+    auto parsed = ParseCommandLine(args, environment.threads, environment.presetsFolder);
+    if (auto* error = std::get_if<std::string>(&parsed)) return Fail(err, kExitUsage, *error);
+    const ParsedCommandLine& command = std::get<ParsedCommandLine>(parsed);
+
+    if (const auto* help = std::get_if<HelpRequest>(&command.request)) {
+        out << (help->texture != nullptr ? TextureHelpText(*help->texture) : UsageText());
+        return kExitSuccess;
+    }
+    const PresetCatalogs catalogs(command.presetsFolder);
+    if (std::holds_alternative<ListRequest>(command.request)) {
+        out << ListText(catalogs);
+        return kExitSuccess;
+    }
+    if (const auto* render = std::get_if<RenderRequest>(&command.request))
+        return Render(*render, catalogs, err, environment.progress);
+    return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,
+                   environment.progress);
+}
+
+} // namespace moxpreview

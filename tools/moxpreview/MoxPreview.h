@@ -1,0 +1,26 @@
+// The moxpreview commands: render, gallery, list and help.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace moxpreview {
+
+// Exit statuses.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1; // a file could not be written
+inline constexpr int kExitUsage = 2;   // a bad command line or preset; nothing written
+
+struct Environment {
+    std::string presetsFolder; // used when --presets is not given
+    int threads = 1;           // used when --threads is not given
+    bool progress = false;     // draw progress bars on `err`
+};
+
+// Runs one command line (without the program name). Output goes to `out`,
+// errors as one line "moxpreview: error: ..." and progress bars to `err`.
+int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  const Environment& environment);
+
+} // namespace moxpreview

@@ -1,0 +1,68 @@
+// Presets: texture parameters kept in the host's resource catalogs.
+//
+// A preset is a catalog that names its parent in "InheritsFrom"; at the root
+// of each chain stands a family catalog (Marble, Rock, ...) that names the
+// texture in "Texture". A parameter is found with the library's hierarchical
+// lookup, QORMoxConfiguration::GetHierarchicalValue, under the catalog key of
+// its option (fade-size: FadeSize), so a preset states only what it changes
+// and inherits the rest from its family.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "moxpreview/Options.h"
+#include "moxpreview/Textures.h"
+
+namespace moxpreview {
+
+// Catalog keys that are not texture options.
+inline const char* const kTextureKey = "Texture";
+inline const char* const kDescriptionKey = "Description";
+inline const char* const kInheritsFromKey = "InheritsFrom";
+
+// A preset name is also a catalog name and, in the gallery, a file name: a
+// letter, then up to 63 letters, digits, '_' or '-'. Nothing else can leave
+// the presets folder or the gallery folder.
+bool IsPresetName(const std::string& name);
+
+class PresetCatalogs {
+public:
+    // Points the host's catalog search path (QOR_CATALOG_PATH) at `folder`
+    // alone, as an absolute path. Catalogs are process-wide: one folder per
+    // process is what the host expects.
+    explicit PresetCatalogs(const std::string& folder);
+
+    const std::string& Folder() const { return folder_; }
+
+    // The value of `key` in the chain of catalogs that starts at `preset`.
+    std::optional<std::string> Lookup(const std::string& preset, const std::string& key) const;
+
+    // The direct parent of `preset`, if it names one.
+    std::optional<std::string> Parent(const std::string& preset) const;
+
+    // Every preset of the folder: each catalog file whose catalog inherits
+    // from another, by name. Family catalogs, the roots, are not presets.
+    std::vector<std::string> PresetNames() const;
+
+private:
+    std::string folder_;
+};
+
+// The texture named by the preset's chain, or an error message.
+const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::string& preset,
+                                 std::string& error);
+
+// The value of every option of `texture`: the command-line text where one is
+// given (already checked by the parser), otherwise the preset chain's value
+// when a preset is given and its chain holds the key, otherwise the built-in
+// default. Returns nullopt and sets `error` when a preset value does not
+// convert.
+std::optional<Values> ResolveValues(const TextureSpec& texture,
+                                    const std::map<std::string, std::string>& cli,
+                                    const PresetCatalogs* catalogs, const std::string& preset,
+                                    std::string& error);
+
+} // namespace moxpreview

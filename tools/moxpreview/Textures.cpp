@@ -1,0 +1,359 @@
+#include "moxpreview/Textures.h"
+
+#include <array>
+#include <memory>
+
+namespace moxpreview {
+namespace {
+
+using Options = std::vector<OptionSpec>;
+
+Options Join(std::initializer_list<Options> groups)
+{
+    Options all;
+    for (const Options& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+// ---- Option groups shared by several textures ----------------------------
+
+Options View(const char* region, bool height)
+{
+    Options view{{kRegionOption, Kind::Region, region,
+                  "the rectangle of the plane that is sampled; the image's top edge is y1"}};
+    if (height) view.push_back({"z", Kind::Scalar, "0.5", "the height of the sampled plane"});
+    return view;
+}
+
+OptionSpec Dimension()
+{
+    return {"dimension", Kind::Integer,
+            "3",         "noise dimension: 1 uses x, 2 uses x and y, 3 uses x, y and z",
+            1,           3};
+}
+
+// The arguments every fractal sum takes after the point.
+Options FractalSum(const char* octaves, const char* lacunarity, const char* gain)
+{
+    return {
+        {"octaves", Kind::Scalar, octaves, "number of octaves; a fraction adds a whole one"},
+        {"lacunarity", Kind::Scalar, lacunarity, "frequency factor from one octave to the next"},
+        {"gain", Kind::Scalar, gain, "amplitude factor from one octave to the next"}};
+}
+
+OptionSpec TurbulenceSwitch(const char* on)
+{
+    return {"turbulence", Kind::Switch, on,
+            "on: sum the absolute noise (Turbulence); off: the signed noise (Fbm)"};
+}
+
+OptionSpec FadeSize(const char* size)
+{
+    return {"fade-size", Kind::Scalar, size,
+            "fades the pattern: 0 gives its value 1, up to 5/3 its value 0, 5 or more (or "
+            "negative) leaves it unfaded"};
+}
+
+struct KeyDefault {
+    const char* color;
+    const char* position;
+};
+using KeyDefaults = std::array<KeyDefault, 5>;
+
+// The five (colour, position) pairs colorK/positionK of a ramp.
+Options RampKeys(const KeyDefaults& keys)
+{
+    Options options;
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::string n = std::to_string(k);
+        options.push_back({"color" + n, Kind::Color, keys[k].color, "colour of ramp key " + n});
+        options.push_back({"position" + n, Kind::Scalar, keys[k].position,
+                           "position of ramp key " + n + " in 0..1; -1 leaves the key out"});
+    }
+    return options;
+}
+
+// The same five pairs as the alternating veins read them.
+Options BandKeys(const KeyDefaults& keys)
+{
+    Options options{{"color0", Kind::Color, keys[0].color, "base colour between the bands"},
+                    {"position0", Kind::Scalar, keys[0].position, "not read by this texture"}};
+    for (std::size_t k = 1; k < 5; ++k) {
+        const std::string n = std::to_string(k);
+        options.push_back({"color" + n, Kind::Color, keys[k].color,
+                           "colour of band " + n + "; the bands take the present colours in turn"});
+        options.push_back({"position" + n, Kind::Scalar, keys[k].position,
+                           "width of band " + n + " in 0..1; -1 leaves the band out"});
+    }
+    return options;
+}
+
+// ---- Reading the options back ---------------------------------------------
+
+std::array<ColorCursor, 5> Keys(const Values& v)
+{
+    std::array<ColorCursor, 5> keys{};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::string n = std::to_string(k);
+        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
+    }
+    return keys;
+}
+
+// The noise arguments of the fractal textures, read once per image.
+struct Fractal {
+    int dimension;
+    int turbulence;
+    float z;
+    float octaves;
+    float lacunarity;
+    float gain;
+};
+
+Fractal FractalFrom(const Values& v, bool hasSwitch)
+{
+    return {v.Integer("dimension"), hasSwitch ? v.Integer("turbulence") : 0,
+            v.Scalar("z"),          v.Scalar("octaves"),
+            v.Scalar("lacunarity"), v.Scalar("gain")};
+}
+
+Text3DRGB Grey(float v) { return {v, v, v}; }
+
+// ---- Samplers: one call of the library function per pixel -----------------
+
+Sampler MakeNoise(const Values& v)
+{
+    const int dimension = v.Integer("dimension");
+    const float z = v.Scalar("z");
+    return [=](float x, float y) { return Grey(NormalizeGNoise(dimension, x, y, z)); };
+}
+
+Sampler MakeFbm(const Values& v)
+{
+    const Fractal f = FractalFrom(v, false);
+    return [=](float x, float y) {
+        return Grey(Fbm(f.dimension, x, y, f.z, f.octaves, f.lacunarity, f.gain));
+    };
+}
+
+Sampler MakeTurbulence(const Values& v)
+{
+    const Fractal f = FractalFrom(v, false);
+    return [=](float x, float y) {
+        return Grey(Turbulence(f.dimension, x, y, f.z, f.octaves, f.lacunarity, f.gain));
+    };
+}
+
+Sampler MakeMarble(const Values& v)
+{
+    const Fractal f = FractalFrom(v, true);
+    const float fade = v.Scalar("fade-size");
+    const auto k = Keys(v);
+    const unsigned char turbulence = static_cast<unsigned char>(f.turbulence);
+    return [=](float x, float y) {
+        return MarbleShader(f.dimension, x, y, f.z, turbulence, f.octaves, f.lacunarity, f.gain,
+                            fade, k[0].color, k[0].position, k[1].color, k[1].position, k[2].color,
+                            k[2].position, k[3].color, k[3].position, k[4].color, k[4].position);
+    };
+}
+
+Sampler MakeRock(const Values& v)
+{
+    const Fractal f = FractalFrom(v, true);
+    const float fade = v.Scalar("fade-size");
+    const Text3DRGB c0 = v.Color("color0"), c1 = v.Color("color1");
+    const unsigned char turbulence = static_cast<unsigned char>(f.turbulence);
+    return [=](float x, float y) {
+        return Rock(f.dimension, x, y, f.z, turbulence, f.octaves, f.lacunarity, f.gain, fade, c0,
+                    c1);
+    };
+}
+
+using VeinFunction = Text3DRGB (*)(int, QORDirectionText3D, float, float, float, int, float, float,
+                                   float, float, float, Text3DRGB, float, Text3DRGB, float,
+                                   Text3DRGB, float, Text3DRGB, float, Text3DRGB, float);
+
+// Both vein textures take the same parameter list.
+Sampler MakeVeinWith(VeinFunction vein, const Values& v)
+{
+    const Fractal f = FractalFrom(v, true);
+    const auto direction = static_cast<QORDirectionText3D>(v.Integer("direction"));
+    const float weight = v.Scalar("noise-weight"), fade = v.Scalar("fade-size");
+    const auto k = Keys(v);
+    return [=](float x, float y) {
+        return vein(f.dimension, direction, x, y, f.z, f.turbulence, weight, f.octaves,
+                    f.lacunarity, f.gain, fade, k[0].color, k[0].position, k[1].color,
+                    k[1].position, k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
+                    k[4].position);
+    };
+}
+
+Sampler MakeVein(const Values& v) { return MakeVeinWith(VeinPattern, v); }
+Sampler MakeVeinAlternate(const Values& v) { return MakeVeinWith(VeinAlternateColorPattern, v); }
+
+Sampler MakeChessboard(const Values& v)
+{
+    const float tx = v.Scalar("tile-size-x"), ty = v.Scalar("tile-size-y");
+    const float ex = v.Scalar("edge-size-x"), ey = v.Scalar("edge-size-y");
+    const float shift = v.Scalar("row-shift"), blur = v.Scalar("blur");
+    const Text3DRGB edge = v.Color("edge-color");
+    std::array<ColorCursor, 4> t{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        t[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
+    }
+    return [=](float x, float y) {
+        return Chessboard(x, y, tx, ty, ex, ey, shift, blur, edge, t[0].color, t[0].position,
+                          t[1].color, t[1].position, t[2].color, t[2].position, t[3].color,
+                          t[3].position);
+    };
+}
+
+Sampler MakeRamp(const Values& v)
+{
+    const auto keys = Keys(v);
+    return [=](float x, float) { return ComputeRampColor(x, keys.data()); };
+}
+
+Sampler MakeSpline(const Values& v)
+{
+    // SplineRGB takes a pointer to non-const knots but only reads them, so
+    // one copy serves every thread.
+    auto knots = std::make_shared<std::vector<Text3DRGB>>(v.Colors("knots"));
+    return [knots](float x, float) {
+        return SplineRGB(x, static_cast<int>(knots->size()), knots->data());
+    };
+}
+
+// ---- The table -------------------------------------------------------------
+
+constexpr KeyDefaults kMarbleKeys{{{"0.86,0.85,0.82", "0"},
+                                   {"0.78,0.77,0.75", "0.3"},
+                                   {"0.28,0.27,0.27", "0.42"},
+                                   {"0.7,0.69,0.67", "0.55"},
+                                   {"0.9,0.89,0.87", "1"}}};
+constexpr KeyDefaults kVeinKeys{{{"0.55,0.36,0.2", "0"},
+                                 {"0.7,0.5,0.3", "0.4"},
+                                 {"0.9,0.78,0.6", "0.75"},
+                                 {"0.35,0.2,0.1", "0.95"},
+                                 {"0.3,0.17,0.08", "1"}}};
+constexpr KeyDefaults kBandKeys{{{"0.85,0.82,0.75", "0"},
+                                 {"0.55,0.1,0.08", "0.6"},
+                                 {"0.1,0.3,0.55", "0.5"},
+                                 {"0.2,0.45,0.2", "0.6"},
+                                 {"0,0,0", "-1"}}};
+constexpr KeyDefaults kRampKeys{{{"0.05,0.05,0.2", "0"},
+                                 {"0.6,0.1,0.3", "0.3"},
+                                 {"1,0.5,0.1", "0.6"},
+                                 {"1,0.9,0.4", "0.85"},
+                                 {"1,1,1", "1"}}};
+
+Options ChessboardOptions()
+{
+    Options options{
+        {"tile-size-x", Kind::Scalar, "1", "size along x of the plain part of a tile"},
+        {"tile-size-y", Kind::Scalar, "1", "size along y of the plain part of a tile"},
+        {"edge-size-x", Kind::Scalar, "0.15", "width along x of the edge band"},
+        {"edge-size-y", Kind::Scalar, "0.15", "width along y of the edge band"},
+        {"row-shift", Kind::Scalar, "0", "sideways shift of every other row, in tiles"},
+        {"blur", Kind::Scalar, "0", "filter width in tiles (at most 0.5); 0 or less: none"},
+        {"edge-color", Kind::Color, "0.15,0.15,0.15", "colour on the tile boundaries"},
+        {"tile-color1", Kind::Color, "0.9,0.9,0.88", "first tile colour"},
+        {"tile-position1", Kind::Scalar, "0", "not read: the first tile colour is always present"},
+    };
+    const KeyDefault tiles[3] = {
+        {"0.2,0.2,0.25", "0"}, {"0.6,0.2,0.2", "-1"}, {"0.2,0.5,0.3", "-1"}};
+    for (int k = 2; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        options.push_back({"tile-color" + n, Kind::Color, tiles[k - 2].color,
+                           "tile colour " + n + "; colours cycle along the diagonals"});
+        options.push_back({"tile-position" + n, Kind::Scalar, tiles[k - 2].position,
+                           "-1 leaves tile colour " + n + " out; any other value keeps it"});
+    }
+    return options;
+}
+
+std::vector<TextureSpec> MakeTable()
+{
+    const auto noiseView = [] { return View("0,0,8,8", true); };
+    return {
+        {"marble", "five-key colour ramp over fractal noise (MarbleShader)", 512, 512,
+         Join({View("0,0,4,4", true),
+               {Dimension(), TurbulenceSwitch("on")},
+               FractalSum("6", "2", "0.5"),
+               {FadeSize("10")},
+               RampKeys(kMarbleKeys)}),
+         MakeMarble},
+        {"rock", "blend of two colours by fractal noise (Rock)", 512, 512,
+         Join({View("0,0,6,6", true),
+               {Dimension(), TurbulenceSwitch("off")},
+               FractalSum("8", "2.1", "0.6"),
+               {FadeSize("10"),
+                {"color0", Kind::Color, "0.22,0.2,0.19", "colour where the noise is 0"},
+                {"color1", Kind::Color, "0.72,0.68,0.62", "colour where the noise is 1"}}}),
+         MakeRock},
+        {"vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)", 512,
+         512,
+         Join({View("0,0,6,6", true),
+               {Dimension(),
+                {"direction", Kind::Direction, "x", "the axis along which the bands are stacked"},
+                TurbulenceSwitch("off"),
+                {"noise-weight", Kind::Scalar, "0.5", "how far the noise bends the bands"}},
+               FractalSum("4", "2", "0.5"),
+               {FadeSize("10")},
+               RampKeys(kVeinKeys)}),
+         MakeVein},
+        {"vein-alternate",
+         "bands in alternating colours over a base colour (VeinAlternateColorPattern)", 512, 512,
+         Join({View("0,0,10,10", true),
+               {Dimension(),
+                {"direction", Kind::Direction, "x", "the axis along which the bands are stacked"},
+                TurbulenceSwitch("off"),
+                {"noise-weight", Kind::Scalar, "0.5", "how far the noise bends the bands"}},
+               FractalSum("4", "2", "0.5"),
+               {FadeSize("10")},
+               BandKeys(kBandKeys)}),
+         MakeVeinAlternate},
+        {"chessboard", "tiles in up to four colours with soft edges (Chessboard)", 512, 512,
+         Join({View("0,0,1,1", false), ChessboardOptions()}), MakeChessboard},
+        {"fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeFbm},
+        {"turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512, 512,
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeTurbulence},
+        {"noise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)", 512, 512,
+         Join({noiseView(), {Dimension()}}), MakeNoise},
+        {"ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
+         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), MakeRamp},
+        {"spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
+         Join({View("0,0,1,1", false),
+               {{"knots", Kind::ColorList,
+                 "0.05,0.05,0.2;0.05,0.05,0.2;0.2,0.4,0.7;0.9,0.85,0.6;0.8,0.3,0.1;0.8,0.3,0.1",
+                 "the knots; the curve runs through all but the first and the last", 4, 64}}}),
+         MakeSpline},
+    };
+}
+
+} // namespace
+
+const std::vector<TextureSpec>& Textures()
+{
+    static const std::vector<TextureSpec> table = MakeTable();
+    return table;
+}
+
+const TextureSpec* FindTexture(const std::string& name)
+{
+    for (const TextureSpec& texture : Textures())
+        if (texture.name == name) return &texture;
+    return nullptr;
+}
+
+const OptionSpec* FindOption(const TextureSpec& texture, const std::string& name)
+{
+    for (const OptionSpec& option : texture.options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+} // namespace moxpreview

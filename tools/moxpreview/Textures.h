@@ -1,0 +1,39 @@
+// The table of every texture moxpreview renders: its name, its options (one
+// for every parameter of the library function, plus the sampled region and
+// its height) and the sampler that calls the library.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "moxpreview/Options.h"
+
+namespace moxpreview {
+
+// The colour at the point (x, y) of the sampled plane. A sampler is pure and
+// may be called from several threads at once.
+using Sampler = std::function<Text3DRGB(float x, float y)>;
+
+struct TextureSpec {
+    std::string name;
+    std::string summary;
+    // The image size when none is asked for: square for the solid textures,
+    // a wide strip for the ramp and the spline.
+    int defaultWidth;
+    int defaultHeight;
+    // Every option; "region" is always among them.
+    std::vector<OptionSpec> options;
+    Sampler (*makeSampler)(const Values& values);
+};
+
+// Every texture, in the order of the help text and the gallery.
+const std::vector<TextureSpec>& Textures();
+
+const TextureSpec* FindTexture(const std::string& name);
+const OptionSpec* FindOption(const TextureSpec& texture, const std::string& name);
+
+// The name of the option every texture has for its sampled rectangle.
+inline const char* const kRegionOption = "region";
+
+} // namespace moxpreview

@@ -1,0 +1,49 @@
+// Option values read from text: numbers, colours, rectangles and colour lists.
+//
+// The numbers themselves are converted by the library's own readers
+// (sscanfScalar, sscanfVector, sscanfColor), which apply the "C" numeric
+// conventions, so "0.5" means the same under every locale. Those readers stop
+// at the first character that is not part of a number; these functions first
+// check that the whole text is numbers and separators, so "0.5x" or "1,2" for
+// a colour is refused instead of being read in part.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shaders/QORMoxShading.h"
+
+namespace moxpreview {
+
+// The rectangle of the plane that an image samples.
+struct Region {
+    float x0;
+    float y0;
+    float x1;
+    float y1;
+};
+
+// One finite decimal number: [+-]digits[.digits][e[+-]digits]. No hex, no
+// inf or nan, nothing before or after but blanks.
+std::optional<float> ReadScalar(const std::string& text);
+
+// A decimal integer of at most nine digits, with an optional sign.
+std::optional<int> ReadInteger(const std::string& text);
+
+// Three numbers r,g,b separated by commas (blanks may follow a comma) or by
+// blanks alone.
+std::optional<Text3DRGB> ReadColor(const std::string& text);
+
+// Four numbers x0,y0,x1,y1, separated as for a colour.
+std::optional<Region> ReadRegion(const std::string& text);
+
+// Colours separated by ';', as in "0,0,0; 1,0.5,0; 1,1,1".
+std::optional<std::vector<Text3DRGB>> ReadColorList(const std::string& text);
+
+// The shortest text that reads back as the same float (for the help text, the
+// gallery index and error messages).
+std::string FormatScalar(float value);
+std::string FormatColor(Text3DRGB color);
+
+} // namespace moxpreview
