@@ -95,7 +95,8 @@ float PlainGNoise(int dimension, float x, float y, float z)
 
 // ---- Point sources ----------------------------------------------------------
 
-float FromBits(std::uint32_t b) { return testing_support::FromBits(b); }
+using testing_support::FromBits;
+using testing_support::SameFloat;
 
 class NoiseLayout : public testing::Test {
 protected:
@@ -148,18 +149,13 @@ protected:
             const float expected = PlainGNoise(dimension, x, y, z);
             const float exported = GNoise(dimension, x, y, z);
             const float inlined = shading::GNoise(dimension, x, y, z);
-            if (!SameBits(expected, exported) || !SameBits(expected, inlined))
+            if (!SameFloat(expected, exported) || !SameFloat(expected, inlined))
                 return ::testing::AssertionFailure()
                        << "dimension " << dimension << " at (" << std::hexfloat << x << ", " << y
                        << ", " << z << "): plain " << expected << ", exported " << exported
                        << ", inline " << inlined;
         }
         return ::testing::AssertionSuccess();
-    }
-
-    static bool SameBits(float a, float b)
-    {
-        return (a != a && b != b) || testing_support::Bits(a) == testing_support::Bits(b);
     }
 };
 
@@ -187,8 +183,8 @@ TEST_F(NoiseLayout, LatticeTermMatchesEveryCornerHash)
                   iz = static_cast<int>(random());
         const float fx = Uniform(-1, 1), fy = Uniform(-1, 1), fz = Uniform(-1, 1);
         for (int dimension = 0; dimension <= 4; ++dimension)
-            ASSERT_TRUE(SameBits(PlainTerm(dimension, ix, iy, iz, fx, fy, fz),
-                                 shading::LatticeGradient(dimension, ix, iy, iz, fx, fy, fz)))
+            ASSERT_TRUE(SameFloat(PlainTerm(dimension, ix, iy, iz, fx, fy, fz),
+                                  shading::LatticeGradient(dimension, ix, iy, iz, fx, fy, fz)))
                 << dimension << ": " << ix << " " << iy << " " << iz;
     }
 }
@@ -274,8 +270,8 @@ TEST_F(NoiseLayout, OtherDimensionsStayZero)
     for (int dimension : {0, 4, -1, 1000})
         for (int i = 0; i < 1000; ++i) {
             const float x = AnyFinite(), y = AnyFinite(), z = AnyFinite();
-            ASSERT_TRUE(SameBits(GNoise(dimension, x, y, z), 0.0f));
-            ASSERT_TRUE(SameBits(shading::GNoise(dimension, x, y, z), 0.0f));
+            ASSERT_TRUE(SameFloat(GNoise(dimension, x, y, z), 0.0f));
+            ASSERT_TRUE(SameFloat(shading::GNoise(dimension, x, y, z), 0.0f));
         }
 }
 

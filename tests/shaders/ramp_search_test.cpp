@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TextureTesting.h"
 #include "shaders/ColorRampImpl.h"
 #include "shaders/QORMoxShading.h"
+#include "support/FloatBits.h"
 
 namespace {
 
@@ -38,11 +38,7 @@ Text3DRGB PlainRamp(float x, const ColorCursor* keys)
             (((q.color.b - p.color.b) * offset) / span) + p.color.b};
 }
 
-bool SameColor(Text3DRGB a, Text3DRGB b)
-{
-    return texture_testing::SameFloat(a.r, b.r) && texture_testing::SameFloat(a.g, b.g) &&
-           texture_testing::SameFloat(a.b, b.b);
-}
+using testing_support::SameColor;
 
 class RampSearch : public testing::Test {
 protected:
