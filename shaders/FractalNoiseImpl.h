@@ -32,17 +32,18 @@ struct OctaveSum {
 };
 
 // ceil(octaves) passes (at most MaxOctaves); none for a count that is not
-// above 0, NaN included. Turbulence sums the absolute value of the noise.
-template <bool AbsoluteNoise>
-inline OctaveSum SumOctaves(int dimension, float x, float y, float z, float octaves,
-                            float lacunarity, float gain)
+// above 0, NaN included. noise(x, y, z) is the gradient noise of one
+// dimension; Turbulence sums its absolute value.
+template <bool AbsoluteNoise, typename Noise>
+inline OctaveSum SumOctavesOf(Noise noise, float x, float y, float z, float octaves,
+                              float lacunarity, float gain)
 {
     OctaveSum acc{0.0f, 0.0f};
     if (!(octaves > 0.0f)) return acc;
     float amplitude = 1.0f;
     int i = 0;
     do {
-        float n = GNoise(dimension, x, y, z);
+        float n = noise(x, y, z);
         if (AbsoluteNoise) n = std::fabs(n);
         acc.sum = acc.sum + (n * amplitude);
         i = i + 1;
@@ -53,6 +54,31 @@ inline OctaveSum SumOctaves(int dimension, float x, float y, float z, float octa
         acc.total = acc.total + amplitude;
     } while (octaves > ToFloat(i) && i < MaxOctaves);
     return acc;
+}
+
+// GNoise(dimension, ...) octave by octave, with the dimension chosen once per
+// call rather than once per octave: each loop then carries its own noise
+// inline. A dimension outside 1..3 sums zeros, as GNoise gives them.
+template <bool AbsoluteNoise>
+inline OctaveSum SumOctaves(int dimension, float x, float y, float z, float octaves,
+                            float lacunarity, float gain)
+{
+    switch (dimension) {
+    case 1:
+        return SumOctavesOf<AbsoluteNoise>([](float px, float, float) { return GNoise1(px); }, x, y,
+                                           z, octaves, lacunarity, gain);
+    case 2:
+        return SumOctavesOf<AbsoluteNoise>(
+            [](float px, float py, float) { return GNoise2(px, py); }, x, y, z, octaves, lacunarity,
+            gain);
+    case 3:
+        return SumOctavesOf<AbsoluteNoise>(
+            [](float px, float py, float pz) { return GNoise3(px, py, pz); }, x, y, z, octaves,
+            lacunarity, gain);
+    default:
+        return SumOctavesOf<AbsoluteNoise>([](float, float, float) { return 0.0f; }, x, y, z,
+                                           octaves, lacunarity, gain);
+    }
 }
 
 inline float Fbm(int dimension, float x, float y, float z, float octaves, float lacunarity,

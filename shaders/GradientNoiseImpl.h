@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// SSE2 is the baseline of every x86-64 target; the 3D noise packs four lanes
+// with it. QOR_NOISE_PLAIN_LANES selects the portable lanes instead, so that a
+// test can hold them to the same bits on x86-64 too.
+#if !defined(QOR_NOISE_PLAIN_LANES) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+#define QOR_NOISE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "shaders/ShadingMathImpl.h"
 
 namespace shading {
@@ -167,109 +175,349 @@ inline constexpr NoiseGradient NoiseGradients[256] = {
     {0.695721f, -0.665827f, -0.269531f, 0.0f},  {0.022085f, 0.937830f, -0.346391f, 0.0f},
 };
 
-// Lattice indices are added as unsigned 32-bit values: the low eight bits are
-// those of the two's-complement sum, and a saturated Floor (coordinates beyond
-// the 32-bit range) cannot overflow a signed addition.
-inline unsigned Wrap(int i) { return static_cast<unsigned>(i); }
+// ---- Table layout for evaluation --------------------------------------------
+//
+// The noise reduces each lattice index to its low eight bits once per axis and
+// then adds at most three of them: a corner hash lies in 0..766. The two
+// tables below are laid out so that no hash needs a mask and each corner
+// costs one load after its hash:
+// - NoisePermutationTail repeats the permutation's first entry at 256, so the
+//   upper index i + 1 of an axis (i in 0..255) is read without a mask;
+// - HashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
+//   0..767: the second permutation of the hash is looked up in advance, and
+//   the corner at ix + 1 is the next row, one displacement away.
+// Both are built at compile time from the tables above, so they cannot drift
+// from them.
+inline constexpr int HashRows = 768;
 
-inline const NoiseGradient& GradientRow(unsigned hash)
+struct PermutationTail {
+    unsigned char entry[257];
+};
+
+struct HashedGradientTable {
+    NoiseGradient row[HashRows];
+};
+
+constexpr PermutationTail MakePermutationTail()
 {
-    return NoiseGradients[NoisePermutation[hash & 255u]];
+    PermutationTail t{};
+    for (int i = 0; i < 257; ++i)
+        t.entry[i] = NoisePermutation[i & 255];
+    return t;
 }
 
-inline float LatticeGradient1(unsigned ix, float fx) { return GradientRow(ix).gx * fx; }
-
-inline float LatticeGradient2(unsigned ix, unsigned iy, float fx, float fy)
+constexpr HashedGradientTable MakeHashedGradients()
 {
-    const NoiseGradient& g = GradientRow(ix + NoisePermutation[iy & 255u]);
+    HashedGradientTable t{};
+    for (int h = 0; h < HashRows; ++h)
+        t.row[h] = NoiseGradients[NoisePermutation[h & 255]];
+    return t;
+}
+
+inline constexpr PermutationTail NoisePermutationTail = MakePermutationTail();
+inline constexpr HashedGradientTable HashedGradients = MakeHashedGradients();
+
+// The low eight bits of a lattice index: those of the two's-complement value,
+// so negative indices wrap too (-1 becomes 255).
+inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
+
+// i in 0..256.
+inline unsigned Perm(unsigned i) { return NoisePermutationTail.entry[i]; }
+
+// hash in 0..767.
+inline const NoiseGradient& GradientRow(unsigned hash) { return HashedGradients.row[hash]; }
+
+inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
+
+inline float Term2(unsigned hash, float fx, float fy)
+{
+    const NoiseGradient& g = GradientRow(hash);
     return (g.gx * fx) + (g.gy * fy);
 }
 
-inline float LatticeGradient3(unsigned ix, unsigned iy, unsigned iz, float fx, float fy, float fz)
+inline float Term3(unsigned hash, float fx, float fy, float fz)
 {
-    const NoiseGradient& g =
-        GradientRow((ix + NoisePermutation[iy & 255u]) + NoisePermutation[iz & 255u]);
+    const NoiseGradient& g = GradientRow(hash);
     return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
 }
 
 // The gradient term of corner (ix, iy, iz) at offset (fx, fy, fz); 0 for a
-// dimension outside 1..3.
+// dimension outside 1..3. The corner's gradient row is Perm[ix & 255],
+// Perm[(ix + Perm[iy & 255]) & 255] or Perm[(ix + Perm[iy & 255] +
+// Perm[iz & 255]) & 255]; reducing ix first leaves the low eight bits of the
+// sums as they are. The noise below forms the same hashes, sharing the
+// permuted y and z indices between the corners of a cell.
 inline float LatticeGradient(int dimension, int ix, int iy, int iz, float fx, float fy, float fz)
 {
     switch (dimension) {
-    case 1: return LatticeGradient1(Wrap(ix), fx);
-    case 2: return LatticeGradient2(Wrap(ix), Wrap(iy), fx, fy);
-    case 3: return LatticeGradient3(Wrap(ix), Wrap(iy), Wrap(iz), fx, fy, fz);
+    case 1: return Term1(LowByte(ix), fx);
+    case 2: return Term2(LowByte(ix) + Perm(LowByte(iy)), fx, fy);
+    case 3: return Term3((LowByte(ix) + Perm(LowByte(iy))) + Perm(LowByte(iz)), fx, fy, fz);
     default: return 0.0f;
     }
 }
 
-// One coordinate's lattice cell: lower index, offset to it, Hermite weight.
+// ---- Four lanes -------------------------------------------------------------
+//
+// The 3D noise evaluates the four x edges of its cell side by side, one per
+// lane: the same float operations in the same order as four scalar
+// evaluations, so every lane's bits are those of the scalar formula. Packed
+// SSE2 addition, subtraction and multiplication round exactly as the scalar
+// ones do, and none of them fuses. Where SSE2 is not the baseline, the lanes
+// are four plain floats.
+
+#if defined(QOR_NOISE_SSE2)
+
+struct Lanes {
+    __m128 v;
+};
+
+inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Lanes Splat(float v) { return {_mm_set1_ps(v)}; }
+inline Lanes MakeLanes(float l0, float l1, float l2, float l3)
+{
+    return {_mm_setr_ps(l0, l1, l2, l3)};
+}
+// (a0, a2, a0, a2) and (a1, a3, a1, a3): the pairs of adjacent lanes, split.
+inline Lanes EvenLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
+inline Lanes OddLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+inline float Lane0(Lanes a) { return _mm_cvtss_f32(a.v); }
+inline float Lane1(Lanes a)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// The gx, gy and gz of four gradient rows, row k in lane k.
+struct GradientLanes {
+    Lanes gx, gy, gz;
+};
+
+inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
+                                   const NoiseGradient& r2, const NoiseGradient& r3)
+{
+    // Each padded row is one aligned load; a 4 x 4 transpose turns rows into
+    // components (the padding would land in a fourth vector, not formed).
+    const __m128 a = _mm_load_ps(&r0.gx), b = _mm_load_ps(&r1.gx);
+    const __m128 c = _mm_load_ps(&r2.gx), d = _mm_load_ps(&r3.gx);
+    const __m128 xy01 = _mm_unpacklo_ps(a, b), xy23 = _mm_unpacklo_ps(c, d);
+    const __m128 zw01 = _mm_unpackhi_ps(a, b), zw23 = _mm_unpackhi_ps(c, d);
+    return {{_mm_movelh_ps(xy01, xy23)}, {_mm_movehl_ps(xy23, xy01)}, {_mm_movelh_ps(zw01, zw23)}};
+}
+
+#else
+
+struct Lanes {
+    float v[4];
+};
+
+inline Lanes operator+(Lanes a, Lanes b)
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline Lanes operator-(Lanes a, Lanes b)
+{
+    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+}
+inline Lanes operator*(Lanes a, Lanes b)
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Lanes Splat(float v) { return {{v, v, v, v}}; }
+inline Lanes MakeLanes(float l0, float l1, float l2, float l3) { return {{l0, l1, l2, l3}}; }
+inline Lanes EvenLanes(Lanes a) { return {{a.v[0], a.v[2], a.v[0], a.v[2]}}; }
+inline Lanes OddLanes(Lanes a) { return {{a.v[1], a.v[3], a.v[1], a.v[3]}}; }
+inline float Lane0(Lanes a) { return a.v[0]; }
+inline float Lane1(Lanes a) { return a.v[1]; }
+
+struct GradientLanes {
+    Lanes gx, gy, gz;
+};
+
+inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
+                                   const NoiseGradient& r2, const NoiseGradient& r3)
+{
+    return {{{r0.gx, r1.gx, r2.gx, r3.gx}},
+            {{r0.gy, r1.gy, r2.gy, r3.gy}},
+            {{r0.gz, r1.gz, r2.gz, r3.gz}}};
+}
+
+#endif
+
+// ---- The noise --------------------------------------------------------------
+
+// The noise of each dimension is inlined into every caller, whatever the
+// compiler's size heuristics say: the fractal sums call it once per octave,
+// and an out-of-line call there spills the whole octave state around it.
+#if defined(_MSC_VER)
+#define QOR_NOISE_INLINE __forceinline
+#else
+#define QOR_NOISE_INLINE inline __attribute__((always_inline))
+#endif
+
+// One coordinate's lattice cell: the low eight bits of its lower index, the
+// offset to it and to the upper index (f - 1), the Hermite weight.
 struct LatticeAxis {
     unsigned i;
     float f;
+    float f1;
     float w;
 };
+
+inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoothstep2(f)}; }
 
 // Beyond +-2^31 every float is an integer, so the point lies on a lattice
 // plane: the cell index is the coordinate itself modulo 2^32 (the same
 // wrapping the in-range indices get) and the offset is 0. The remainder is
-// exact in double. An infinite coordinate has no cell: its offset is NaN.
-inline LatticeAxis FarAxis(float c)
+// exact in double. An infinite coordinate has no cell: its offset is NaN. A
+// NaN coordinate takes cell 0, its offset c - 0 staying NaN.
+inline LatticeAxis OffLatticeAxis(float c)
 {
-    if (c - c != 0.0f) return {0u, c - c, c - c};
+    if (c != c) return MakeAxis(0u, c - 0.0f);
+    if (c - c != 0.0f) return {0u, c - c, (c - c) - 1.0f, c - c};
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
-    return {i, 0.0f, 0.0f};
+    return MakeAxis(i & 255u, 0.0f);
 }
 
 inline LatticeAxis Axis(float c)
 {
-    if (!(std::fabs(c) >= 2147483648.0f)) { // inside the 32-bit lattice, or NaN
-        const int i = Floor(c);
-        const float f = c - ToFloat(i);
-        return {Wrap(i), f, Smoothstep2(f)};
+    if (std::fabs(c) < 2147483648.0f) {
+        // Floor inside the 32-bit range: truncation, one less where that rose
+        // above c (a negative non-integer). Below 2^24 the conversion back is
+        // exact, above it c is an integer, so the comparison is exact too.
+        // The correction is subtracted as a 0 or 1, not branched on: half of
+        // all points are negative, and a mispredicted branch per axis would
+        // cost more than the whole lattice term.
+        const int n = static_cast<int>(c);
+        const int i = n - static_cast<int>(c < ToFloat(n));
+        return MakeAxis(LowByte(i), c - ToFloat(i));
     }
-    return FarAxis(c);
+    return OffLatticeAxis(c);
 }
 
-inline float GNoise1(float x)
+QOR_NOISE_INLINE float GNoise1(float x)
 {
     const LatticeAxis a = Axis(x);
-    return Lerp(a.w, LatticeGradient1(a.i, a.f), LatticeGradient1(a.i + 1u, a.f - 1.0f));
+    return Lerp(a.w, Term1(a.i, a.f), Term1(a.i + 1u, a.f1));
 }
 
-inline float GNoise2(float x, float y)
+// Interpolated along x between the corners ix and ix + 1 of hash h (ix plus
+// the permuted y, z indices of the row).
+inline float Row2(const LatticeAxis& a, unsigned h, float fy)
+{
+    return Lerp(a.w, Term2(h, a.f, fy), Term2(h + 1u, a.f1, fy));
+}
+
+QOR_NOISE_INLINE float GNoise2(float x, float y)
 {
     const LatticeAxis a = Axis(x);
     const LatticeAxis b = Axis(y);
-    const float fx1 = a.f - 1.0f;
-    const float fy1 = b.f - 1.0f;
-    const float lo =
-        Lerp(a.w, LatticeGradient2(a.i, b.i, a.f, b.f), LatticeGradient2(a.i + 1u, b.i, fx1, b.f));
-    const float hi = Lerp(a.w, LatticeGradient2(a.i, b.i + 1u, a.f, fy1),
-                          LatticeGradient2(a.i + 1u, b.i + 1u, fx1, fy1));
+    const float lo = Row2(a, a.i + Perm(b.i), b.f);
+    const float hi = Row2(a, a.i + Perm(b.i + 1u), b.f1);
     return Lerp(b.w, lo, hi);
 }
 
-// One face of the 3D cell (fixed z index and offset), interpolated x then y.
-inline float GNoiseFace(const LatticeAxis& a, const LatticeAxis& b, unsigned iz, float fz)
-{
-    const float fx1 = a.f - 1.0f;
-    const float fy1 = b.f - 1.0f;
-    const float lo = Lerp(a.w, LatticeGradient3(a.i, b.i, iz, a.f, b.f, fz),
-                          LatticeGradient3(a.i + 1u, b.i, iz, fx1, b.f, fz));
-    const float hi = Lerp(a.w, LatticeGradient3(a.i, b.i + 1u, iz, a.f, fy1, fz),
-                          LatticeGradient3(a.i + 1u, b.i + 1u, iz, fx1, fy1, fz));
-    return Lerp(b.w, lo, hi);
-}
+// The 3D cell of a point, in the form the lanes use: the low eight bits of the
+// three lower indices, the x offsets and weight in every lane, the y offsets
+// as (fy, fy - 1, fy, fy - 1), the z offsets as (fz, fz, fz - 1, fz - 1), the
+// y weight in every lane and the z weight.
+struct Cell3 {
+    unsigned ix, iy, iz;
+    Lanes fx, fx1, wx, fy, fz, wy;
+    float wz;
+};
 
-inline float GNoise3(float x, float y, float z)
+// The cell from three scalar axes: the definition, and the path of every
+// point with a coordinate outside the 32-bit lattice or NaN.
+inline Cell3 Cell3FromAxes(float x, float y, float z)
 {
     const LatticeAxis a = Axis(x);
     const LatticeAxis b = Axis(y);
     const LatticeAxis c = Axis(z);
-    return Lerp(c.w, GNoiseFace(a, b, c.i, c.f), GNoiseFace(a, b, c.i + 1u, c.f - 1.0f));
+    return {a.i,
+            b.i,
+            c.i,
+            Splat(a.f),
+            Splat(a.f1),
+            Splat(a.w),
+            MakeLanes(b.f, b.f1, b.f, b.f1),
+            MakeLanes(c.f, c.f, c.f1, c.f1),
+            Splat(b.w),
+            c.w};
+}
+
+#if defined(QOR_NOISE_SSE2)
+
+// The three axes of Axis() side by side (x, y, z in lanes 0 to 2, lane 3 a
+// zero): the same truncation, correction, conversion, offsets and weight in
+// each lane, in the same order. Packed truncation and conversion round as the
+// scalar ones do within the 32-bit range, the only range this path takes.
+inline Cell3 MakeCell3(float x, float y, float z)
+{
+    const __m128 c = _mm_setr_ps(x, y, z, 0.0f);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
+    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(2147483648.0f));
+    if (_mm_movemask_ps(inside) != 0xF) return Cell3FromAxes(x, y, z);
+    const __m128i n = _mm_cvttps_epi32(c);
+    // All ones (-1) where truncation rose above c: the floor is n - 1 there.
+    const __m128i rose = _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(n)));
+    const __m128i i = _mm_add_epi32(n, rose);
+    const __m128 f = _mm_sub_ps(c, _mm_cvtepi32_ps(i));
+    const __m128 f1 = _mm_sub_ps(f, _mm_set1_ps(1.0f));
+    const __m128 w = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_add_ps(f, f)), _mm_mul_ps(f, f));
+    const __m128i low = _mm_and_si128(i, _mm_set1_epi32(255));
+    const __m128 fy = _mm_unpacklo_ps(f, f1); // (fx, fx1, fy, fy1)
+    return {
+        static_cast<unsigned>(_mm_cvtsi128_si32(low)),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 1, 1, 1)))),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(2, 2, 2, 2)))),
+        {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
+        {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
+        _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
+}
+
+#else
+
+inline Cell3 MakeCell3(float x, float y, float z) { return Cell3FromAxes(x, y, z); }
+
+#endif
+
+// Lerp in every lane: ((b - a) * t) + a.
+inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return ((b - a) * t) + a; }
+
+// The 3D term ((gx * fx) + (gy * fy)) + (gz * fz) of four corners at once.
+inline Lanes Terms3(const GradientLanes& g, Lanes fx, Lanes fy, Lanes fz)
+{
+    return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
+}
+
+// The cell's eight corners as four x edges, one per lane: lane k joins the
+// corners (ix, y_k, z_k) and (ix + 1, y_k, z_k), with y_k = iy + (k & 1) and
+// z_k = iz + (k >> 1). Each edge is interpolated along x in its lane; the y
+// pairs (lanes 0-1 and 2-3) then give the faces at iz and iz + 1, side by
+// side, and the faces are interpolated along z: x first, then y, then z, each from the lower
+// corner to the upper one.
+QOR_NOISE_INLINE float GNoise3(float x, float y, float z)
+{
+    const Cell3 cell = MakeCell3(x, y, z);
+    const unsigned y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1u);
+    const unsigned z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1u);
+    const unsigned h[4] = {z0 + y0, z0 + y1, z1 + y0, z1 + y1};
+    const GradientLanes lower =
+        LoadGradients(GradientRow(h[0]), GradientRow(h[1]), GradientRow(h[2]), GradientRow(h[3]));
+    const GradientLanes upper = LoadGradients(GradientRow(h[0] + 1u), GradientRow(h[1] + 1u),
+                                              GradientRow(h[2] + 1u), GradientRow(h[3] + 1u));
+    const Lanes edges = LerpLanes(cell.wx, Terms3(lower, cell.fx, cell.fy, cell.fz),
+                                  Terms3(upper, cell.fx1, cell.fy, cell.fz));
+    // Lane 0: the face at iz, lane 1: the face at iz + 1.
+    const Lanes faces = LerpLanes(cell.wy, EvenLanes(edges), OddLanes(edges));
+    return Lerp(cell.wz, Lane0(faces), Lane1(faces));
 }
 
 inline float GNoise(int dimension, float x, float y, float z)

@@ -2,9 +2,9 @@
 // numeric conventions whatever the locale of the process.
 //
 // The scans run under a locale object of their own, "C" in every category
-// (decimal point and white space alike), created once per process on first
-// use and never freed: the process's locale and every other thread's locale
-// are never touched.
+// (decimal point and white space alike), made for the call and freed before it
+// returns: the process's locale and every other thread's locale are never
+// touched, and the library keeps no state for it.
 #if defined(_WIN32)
 // _sscanf_l is the scan that takes a locale; its secure variant adds nothing
 // for %f, which reads no string.
@@ -21,39 +21,30 @@ namespace {
 #if defined(_WIN32)
 
 // The CRT's scan with an explicit locale; the thread's locale is not changed.
-_locale_t CLocale()
-{
-    static const _locale_t locale = _create_locale(LC_ALL, "C");
-    return locale;
-}
-
 template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
 {
-    const _locale_t c = CLocale();
-    // Without a locale object (out of memory at first use) nothing is read.
+    const _locale_t c = _create_locale(LC_ALL, "C");
+    // Without a locale object (out of memory) nothing is read.
     if (c == nullptr) return 0;
-    return _sscanf_l(text, format, c, outputs...);
+    const int n = _sscanf_l(text, format, c, outputs...);
+    _free_locale(c);
+    return n;
 }
 
 #else
 
-// The "C" locale in every category, for this thread's scans only.
-locale_t CLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
 // The scan runs under the "C" locale installed for the calling thread alone,
 // and the thread's previous locale (often the global one) is restored after.
+// glibc hands out its built-in "C" object here without allocating.
 template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
 {
-    const locale_t c = CLocale();
-    // Without a locale object (out of memory at first use) nothing is read.
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    // Without a locale object (out of memory) nothing is read.
     if (c == static_cast<locale_t>(0)) return 0;
     const locale_t previous = uselocale(c);
     const int n = sscanf(text, format, outputs...);
     uselocale(previous);
+    freelocale(c);
     return n;
 }
 

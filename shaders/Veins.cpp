@@ -2,6 +2,8 @@
 // noise. The band phase mixes single and double precision at fixed steps; each
 // widening and each rounding back below is part of the result.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "host/QORMath.h"
@@ -35,6 +37,19 @@ bool VeinUsesTurbulence(int useTurbulence)
     return (static_cast<unsigned>(useTurbulence) & 0xFFu) == 1u;
 }
 
+// c ? a : b, chosen on the bit patterns with an integer select, so that the
+// compiler has no reason to branch; both values are computed before.
+float SelectFloat(bool c, float a, float b)
+{
+    std::uint32_t ba, bb;
+    std::memcpy(&ba, &a, sizeof ba);
+    std::memcpy(&bb, &b, sizeof bb);
+    const std::uint32_t r = c ? ba : bb;
+    float v;
+    std::memcpy(&v, &r, sizeof v);
+    return v;
+}
+
 struct BandPhase {
     float a; // the phase, reduced into its turn when m > 0
     int m;   // whole turns of 2 pi, truncated toward zero
@@ -59,12 +74,17 @@ BandPhase ComputeBandPhase(int dimension, QORDirectionText3D direction, float x,
 // Triangle wave over one turn: 0 at 0, 1 at pi, 0 at 2 pi. Each quotient is
 // rounded to float before use. Past 2 pi (a reduced phase that rounded up to
 // the float above 2 pi) and for NaN the value is 0.
+//
+// Both halves are computed and one is chosen by selection: which half a
+// sample falls in is as good as random, and a branch on it would be
+// mispredicted on half of all samples.
 float BandValue(float a)
 {
     const double wa = Wide(a);
-    if (QORPI >= wa) return Narrow(wa / QORPI);
-    if (wa > QORPI && QOR2PI >= wa) return 1.0f - Narrow((wa - QORPI) / QORPI);
-    return 0.0f;
+    const float rising = Narrow(wa / QORPI);
+    const float falling = 1.0f - Narrow((wa - QORPI) / QORPI);
+    const float upper = SelectFloat(wa > QORPI && QOR2PI >= wa, falling, 0.0f);
+    return SelectFloat(QORPI >= wa, rising, upper);
 }
 
 // VeinCursors: the base key, then the present alternate keys packed behind it

@@ -1,0 +1,40 @@
+#!/bin/sh
+# The same digests on every target: x86-64 Release with g++ and clang++, a
+# build for FMA hardware (-march=haswell), aarch64 under qemu-user and the
+# Windows DLL (MinGW-w64) under Wine. Each target's workflow preset builds and
+# runs its tests; qor_digest compares each function's digest with
+# tests/digest/expected.txt.
+set -eu
+cd "$(dirname "$0")/../.."
+
+# The cross toolchains and emulators, installed once per machine.
+packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest"
+missing=""
+for package in $packages; do
+    dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    echo "installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+fi
+
+run() {
+    name=$1
+    shift
+    start=$(date +%s)
+    echo "---- $name"
+    "$@"
+    echo "---- $name passed in $(( $(date +%s) - start )) s"
+}
+
+run release-gcc cmake --workflow --preset release-gcc
+run release-clang cmake --workflow --preset release-clang
+if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
+    run haswell cmake --workflow --preset haswell
+else
+    echo "---- haswell skipped: this CPU has no FMA/AVX2, so -march=haswell code cannot run"
+fi
+run aarch64 cmake --workflow --preset aarch64
+run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64

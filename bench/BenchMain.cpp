@@ -1,0 +1,128 @@
+// The benchmark program: runs the suite, then prints one table of our
+// functions beside the peers that do the same job, from the medians of the
+// repetitions (ratios of one run hold on a noisy machine where absolute
+// figures do not).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line of the table: our benchmark, and where something does the same
+// job, the benchmark it is compared with and the ratio we aim for (0: none).
+struct Row {
+    const char* label;
+    const char* ours;
+    const char* peerLabel;
+    const char* peer;
+    double target;
+};
+
+// clang-format off
+const Row Rows[] = {
+    {"GNoise 1D",                 "GNoise1D",        nullptr, nullptr, 0},
+    {"GNoise 2D",                 "GNoise2D",        nullptr, nullptr, 0},
+    {"GNoise 3D",                 "GNoise3D",        "stb_perlin_noise3",           "StbPerlinNoise3",      0.75},
+    {"GNoise 3D",                 "GNoise3D",        "libnoise gradient 3D",        "LibnoiseGradient3D",   0},
+    {"GNoise 3D",                 "GNoise3D",        "libnoise Perlin 1 oct",       "LibnoisePerlin1",      0},
+    {"Fbm 8 oct",                 "Fbm8",            "stb_perlin_fbm_noise3 8",     "StbPerlinFbm8",        1.0},
+    {"Fbm 8 oct",                 "Fbm8",            "libnoise Perlin 8 oct",       "LibnoisePerlin8",      0.5},
+    {"Turbulence 8 oct",          "Turbulence8",     "stb_perlin_turbulence 8",     "StbPerlinTurbulence8", 1.0},
+    {"Turbulence 8 oct",          "Turbulence8",     "libnoise Perlin 8 oct",       "LibnoisePerlin8",      0.5},
+    {"MarbleShader (Fbm)",        "MarbleShader",    "our Fbm 8 oct",               "Fbm8",                 1.1},
+    {"Rock (Fbm)",                "Rock",            "our Fbm 8 oct",               "Fbm8",                 0},
+    {"VeinPattern (Fbm)",         "VeinPattern",     "our Fbm 8 oct",               "Fbm8",                 1.1},
+    {"VeinAlternateColorPattern", "VeinAlternate",   "our Fbm 8 oct",               "Fbm8",                 0},
+    {"Chessboard",                "Chessboard",      nullptr, nullptr, 0},
+    {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
+    {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
+    {"SplineFloat 8 knots",       "SplineFloat",     nullptr, nullptr, 0},
+    {"SplineRGB 8 knots",         "SplineRGB",       nullptr, nullptr, 0},
+    {"SplineUInt 8 knots",        "SplineUInt",      nullptr, nullptr, 0},
+    {"RGBtoHLS",                  "RGBtoHLS",        nullptr, nullptr, 0},
+    {"HLStoRGB",                  "HLStoRGB",        nullptr, nullptr, 0},
+    {"RGBtoHSV",                  "RGBtoHSV",        nullptr, nullptr, 0},
+    {"HSVtoRGB",                  "HSVtoRGB",        nullptr, nullptr, 0},
+    {"sscanfVector",              "sscanfVector",    "bare sscanf \"%f %f %f\"",    "BareSscanf3",          2.0},
+    {"notification Clone",        "NotificationClone", nullptr, nullptr, 0},
+    {"lookup 3 catalogs deep",    "HierarchicalLookup", nullptr, nullptr, 0},
+};
+// clang-format on
+
+// The console report as usual, and beside it the median nanoseconds per sample
+// of every benchmark (the single run's figure when there is one repetition).
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single) continue;
+            const auto rate = run.counters.find("items_per_second");
+            if (rate == run.counters.end() || rate->second.value <= 0) continue;
+            nsPerSample_[run.run_name.str()] = 1e9 / rate->second.value;
+        }
+    }
+
+    void PrintTable() const
+    {
+        std::printf("\nnanoseconds per sample (medians)\n");
+        std::printf("%-26s %9s   %-26s %9s %7s  %s\n", "function", "ours", "compared with", "ns",
+                    "ratio", "target");
+        for (const Row& row : Rows)
+            PrintRow(row);
+#ifdef QOR_BENCH_MISSING_PEERS
+        std::printf("\npeers missing from this build: %s\n", QOR_BENCH_MISSING_PEERS);
+#endif
+    }
+
+private:
+    const double* Find(const char* name) const
+    {
+        if (name == nullptr) return nullptr;
+        const auto it = nsPerSample_.find(name);
+        return it == nsPerSample_.end() ? nullptr : &it->second;
+    }
+
+    void PrintRow(const Row& row) const
+    {
+        const double* ours = Find(row.ours);
+        if (ours == nullptr) return; // filtered out, or not built
+        std::printf("%-26s %9.2f", row.label, *ours);
+        if (row.peer == nullptr) {
+            std::printf("\n");
+            return;
+        }
+        const double* peer = Find(row.peer);
+        if (peer == nullptr) {
+            std::printf("   %-26s %9s\n", row.peerLabel, "missing");
+            return;
+        }
+        const double ratio = *ours / *peer;
+        std::printf("   %-26s %9.2f %7.3f", row.peerLabel, *peer, ratio);
+        if (row.target > 0)
+            std::printf("  <= %.2f %s", row.target, ratio <= row.target ? "met" : "MISSED");
+        std::printf("\n");
+    }
+
+    std::map<std::string, double> nsPerSample_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Gradient noise and the fractal sums, beside stb_perlin and libnoise over the
+// same points.
+#include "BenchSupport.h"
+
+#include "shaders/QORMoxShading.h"
+
+#ifdef QOR_BENCH_HAVE_STB
+#include <stb_perlin.h>
+#endif
+#ifdef QOR_BENCH_HAVE_LIBNOISE
+#include <noise.h>
+#endif
+
+namespace {
+
+using bench::PerSample;
+using bench::Point;
+using bench::SamplePoints;
+
+// The fractal parameters of every 8-octave benchmark, ours and the peers'.
+constexpr int Octaves = 8;
+constexpr float Lacunarity = 2.0f;
+constexpr float Gain = 0.5f;
+
+void GNoise1D(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) { return GNoise(1, p.x, p.y, p.z); });
+}
+BENCHMARK(GNoise1D);
+
+void GNoise2D(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) { return GNoise(2, p.x, p.y, p.z); });
+}
+BENCHMARK(GNoise2D);
+
+void GNoise3D(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) { return GNoise(3, p.x, p.y, p.z); });
+}
+BENCHMARK(GNoise3D);
+
+void Fbm8(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return Fbm(3, p.x, p.y, p.z, static_cast<float>(Octaves), Lacunarity, Gain);
+    });
+}
+BENCHMARK(Fbm8);
+
+void Turbulence8(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return Turbulence(3, p.x, p.y, p.z, static_cast<float>(Octaves), Lacunarity, Gain);
+    });
+}
+BENCHMARK(Turbulence8);
+
+#ifdef QOR_BENCH_HAVE_STB
+void StbPerlinNoise3(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(),
+              [](const Point& p) { return stb_perlin_noise3(p.x, p.y, p.z, 0, 0, 0); });
+}
+BENCHMARK(StbPerlinNoise3);
+
+void StbPerlinFbm8(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return stb_perlin_fbm_noise3(p.x, p.y, p.z, Lacunarity, Gain, Octaves);
+    });
+}
+BENCHMARK(StbPerlinFbm8);
+
+void StbPerlinTurbulence8(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return stb_perlin_turbulence_noise3(p.x, p.y, p.z, Lacunarity, Gain, Octaves);
+    });
+}
+BENCHMARK(StbPerlinTurbulence8);
+#endif
+
+#ifdef QOR_BENCH_HAVE_LIBNOISE
+// libnoise computes in double; its points are the same floats, widened.
+void LibnoiseGradient3D(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return noise::GradientCoherentNoise3D(static_cast<double>(p.x), static_cast<double>(p.y),
+                                              static_cast<double>(p.z), 0, noise::QUALITY_STD);
+    });
+}
+BENCHMARK(LibnoiseGradient3D);
+
+void LibnoisePerlin(benchmark::State& state, int octaves)
+{
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(octaves);
+    perlin.SetLacunarity(static_cast<double>(Lacunarity));
+    perlin.SetPersistence(static_cast<double>(Gain));
+    PerSample(state, SamplePoints(), [&perlin](const Point& p) {
+        return perlin.GetValue(static_cast<double>(p.x), static_cast<double>(p.y),
+                               static_cast<double>(p.z));
+    });
+}
+
+void LibnoisePerlin1(benchmark::State& state) { LibnoisePerlin(state, 1); }
+BENCHMARK(LibnoisePerlin1);
+
+void LibnoisePerlin8(benchmark::State& state) { LibnoisePerlin(state, Octaves); }
+BENCHMARK(LibnoisePerlin8);
+#endif
+
+} // namespace
