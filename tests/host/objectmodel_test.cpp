@@ -4,6 +4,7 @@
 #include "host/QORHostTesting.h"
 #include "host/QORMetaClass.h"
 #include "host/QORModifyAttribut.h"
+#include "support/MemberSlots.h"
 
 #include <cstdint>
 #include <cstring>
@@ -89,18 +90,7 @@ TEST(BaseUnknown, RootIdentifierIsTheRootMetaObjectsIdentifier)
 }
 
 #if defined(__GNUC__) && !defined(_WIN32)
-namespace {
-// Under the Itanium C++ ABI a pointer to a virtual member function holds one
-// plus the byte offset of its slot in the virtual table.
-template <class Member> long SlotOf(Member member)
-{
-    static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t), "Itanium member pointer");
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    if ((words[0] & 1u) == 0) return -1; // not virtual
-    return static_cast<long>((words[0] - 1) / sizeof(void*));
-}
-} // namespace
+using testing_support::SlotOf;
 
 TEST(BaseUnknown, VirtualsAreInThePlatformSlotOrder)
 {

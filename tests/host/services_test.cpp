@@ -61,6 +61,14 @@ void SetEnvironment(const char* name, const char* value)
 #endif
 }
 
+// The separator of the folders of a search path: ';' on Windows, where a
+// folder can start with a drive letter and colon, ':' elsewhere.
+#if defined(_WIN32)
+constexpr char kPathListSeparator = ';';
+#else
+constexpr char kPathListSeparator = ':';
+#endif
+
 } // namespace
 
 // ---- strings
@@ -412,7 +420,9 @@ TEST_F(Catalogs, SearchPathTakesTheFirstFolderHoldingTheFile)
     second.Write("Shared.rsc", "Key = second\n");
     first.Write("Shared.rsc", "Key = first\n");
     // Empty entries are skipped, not read as the working folder.
-    const std::string path = "::" + second.Path().u8string() + ":" + first.Path().u8string() + ":";
+    const std::string separator(1, kPathListSeparator);
+    const std::string path = separator + separator + second.Path().u8string() + separator +
+                             first.Path().u8string() + separator;
     ScopedCatalogPath override(path);
     EXPECT_EQ(Resource("Shared", "Key"), "second");
     EXPECT_EQ(Resource("Other", "Key"), "first");
@@ -543,13 +553,24 @@ TEST_F(Trace, CapturedRecordIsFormattedLikePrintf)
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->Info("Value %s found in %s (%d)", "Key", "Render", 3), 29);
     EXPECT_EQ(trace->Info(nullptr), -1);
-    // A wide character with no encoding in the "C" locale the test runs in.
+    // A wide character with no encoding in the "C" locale the test runs in: a
+    // formatting error, so nothing is written. The Windows C runtime has no
+    // such error there: its "C" locale writes a wide character below 256 as
+    // the one byte of that code.
+#if defined(_WIN32)
+    EXPECT_EQ(trace->Info("%ls", L"\u00e9"), 1);
+    const std::vector<std::string> texts = {"Value Key found in Render (3)", "\xE9"};
+#else
     EXPECT_EQ(trace->Info("%ls", L"\u00e9"), -1);
+    const std::vector<std::string> texts = {"Value Key found in Render (3)"};
+#endif
     ZNVSysTraceDestroy__(&trace);
     const std::vector<TraceRecord> records = capture.Records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].trace, "QORMoxConfiguration");
-    EXPECT_EQ(records[0].text, "Value Key found in Render (3)");
+    ASSERT_EQ(records.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(records[i].trace, "QORMoxConfiguration");
+        EXPECT_EQ(records[i].text, texts[i]);
+    }
 }
 
 TEST_F(Trace, LongRecordIsCutBeforeAWholeCharacter)

@@ -302,9 +302,9 @@ TEST_F(Clone, TypedCopiesKeepNameObjectIdentifierAndValues)
     EXPECT_EQ(floatCopy->GetPrevious(), 0.25);
     EXPECT_EQ(floatCopy->GetNext(), -4.5);
 
-    QORMoxBooleanShaderModifyNotification boolean(kName, &object, kInterface, true, false);
-    Owned<QORMoxBooleanShaderModifyNotification> boolCopy = CloneOf(boolean);
-    ExpectParameterPartKept(*boolCopy, boolean);
+    QORMoxBooleanShaderModifyNotification flag(kName, &object, kInterface, true, false);
+    Owned<QORMoxBooleanShaderModifyNotification> boolCopy = CloneOf(flag);
+    ExpectParameterPartKept(*boolCopy, flag);
     EXPECT_TRUE(boolCopy->GetPrevious());
     EXPECT_FALSE(boolCopy->GetNext());
     EXPECT_EQ(static_cast<QORMoxFloatShaderModifyNotification&>(*boolCopy).GetPrevious(), 0.0);

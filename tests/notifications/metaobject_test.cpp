@@ -1,5 +1,6 @@
 // The class pattern of the fourteen notifications: meta-objects, class
 // identifiers and names, meta-class chains, CreateItself and slot order.
+#include "support/MemberSlots.h"
 #include "tests/notifications/NotificationTesting.h"
 
 #include <algorithm>
@@ -261,16 +262,7 @@ TEST(NotificationClass, GeometryClonesReturnTheirOwnClass)
 
 #if defined(__GNUC__) && !defined(_WIN32)
 namespace {
-// Under the Itanium C++ ABI a pointer to a virtual member function holds one
-// plus the byte offset of its slot in the virtual table.
-template <class Member> long SlotOf(Member member)
-{
-    static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t), "Itanium member pointer");
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    if ((words[0] & 1u) == 0) return -1; // not virtual
-    return static_cast<long>((words[0] - 1) / sizeof(void*));
-}
+using testing_support::SlotOf;
 
 template <class C> void ExpectPatternSlots(const char* name)
 {

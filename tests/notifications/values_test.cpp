@@ -90,13 +90,13 @@ TEST(NotificationValues, TypedValuesComeBackInConstructorOrder)
     EXPECT_EQ(floating.GetPrevious(), 1.5);
     EXPECT_EQ(floating.GetNext(), -2.25);
 
-    QORMoxBooleanShaderModifyNotification boolean(name, &object, kInterface, true, false);
-    EXPECT_TRUE(boolean.GetPrevious());
-    EXPECT_FALSE(boolean.GetNext());
-    const QORMoxFloatShaderModifyNotification& booleanAsFloat = boolean;
-    EXPECT_EQ(booleanAsFloat.GetPrevious(), 0.0);
-    EXPECT_EQ(booleanAsFloat.GetNext(), 0.0);
-    EXPECT_EQ(boolean.IsAKindOf("QORMoxFloatShaderModifyNotification"), 1);
+    QORMoxBooleanShaderModifyNotification flag(name, &object, kInterface, true, false);
+    EXPECT_TRUE(flag.GetPrevious());
+    EXPECT_FALSE(flag.GetNext());
+    const QORMoxFloatShaderModifyNotification& flagAsFloat = flag;
+    EXPECT_EQ(flagAsFloat.GetPrevious(), 0.0);
+    EXPECT_EQ(flagAsFloat.GetNext(), 0.0);
+    EXPECT_EQ(flag.IsAKindOf("QORMoxFloatShaderModifyNotification"), 1);
 
     QORMoxIntegralShaderModifyNotification integral(name, &object, kInterface, -2147483647 - 1, 42);
     EXPECT_EQ(integral.GetPrevious(), -2147483647 - 1);
@@ -118,8 +118,7 @@ TEST(NotificationValues, TypedValuesComeBackInConstructorOrder)
     EXPECT_STREQ(text.GetPrevious().ConvertToChar(), "matte");
     EXPECT_STREQ(text.GetNext().ConvertToChar(), "brillant");
 
-    const QORMoxModifyParameterNotification* all[] = {&floating, &boolean, &integral, &color,
-                                                      &text};
+    const QORMoxModifyParameterNotification* all[] = {&floating, &flag, &integral, &color, &text};
     for (const QORMoxModifyParameterNotification* n : all) {
         SCOPED_TRACE(n->IsA());
         EXPECT_STREQ(n->GetName().ConvertToChar(), "p");
