@@ -6,10 +6,9 @@
 #include <atomic>
 #include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <locale.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -151,17 +150,27 @@ const Family kFamilies[] = {
     {"text readers", TextSweep},
 };
 
-// A locale whose decimal separator is a comma, so that anything following the
-// process's numeric locale would read "0.5" differently; null if none exists.
-const char* CommaLocale()
+// The numeric locale the switching thread alternates with "C": one whose
+// decimal separator is a comma where the machine has one (POSIX and Windows
+// names), so that anything following the process's numeric locale would read
+// "0.5" differently; otherwise another locale that exists. Standard C only.
+struct OtherLocale {
+    const char* name;
+    bool decimalComma;
+};
+
+OtherLocale FindOtherLocale()
 {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (locale_t l = newlocale(LC_NUMERIC_MASK, name, nullptr)) {
-            freelocale(l);
-            return name;
-        }
+    OtherLocale found{"C", false};
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de-DE",
+                             "German_Germany.1252", "C.UTF-8", ""}) {
+        if (std::setlocale(LC_NUMERIC, name) == nullptr) continue;
+        const bool comma = std::localeconv()->decimal_point[0] == ',';
+        if (comma || found.name == std::string("C")) found = {name, comma};
+        if (comma) break;
     }
-    return nullptr;
+    std::setlocale(LC_NUMERIC, "C");
+    return found;
 }
 
 TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
@@ -172,27 +181,16 @@ TEST(ShadingStress, ResultsDoNotDependOnThreadsOrTheProcessLocale)
         family.sweep(expected.back());
     }
 
-    const char* comma = CommaLocale();
-    if (comma) {
-        // The locale really reads a decimal comma, so a reader that followed
-        // it would be caught.
-        const locale_t l = newlocale(LC_NUMERIC_MASK, comma, static_cast<locale_t>(0));
-        const locale_t previous = uselocale(l);
-        float half = 0.0f;
-        std::sscanf("0,5", "%f", &half);
-        uselocale(previous);
-        freelocale(l);
-        ASSERT_EQ(half, 0.5f) << comma;
-    } else {
-        std::cerr << "no decimal-comma locale installed; switching C and C.UTF-8\n";
-    }
-    const char* other = comma ? comma : "C.UTF-8";
+    const OtherLocale other = FindOtherLocale();
+    if (!other.decimalComma)
+        std::cerr << "no decimal-comma locale installed; switching C and \"" << other.name
+                  << "\"\n";
 
     std::atomic<bool> done{false};
     std::atomic<long> switches{0};
     std::thread switcher([&] {
         while (!done.load()) {
-            std::setlocale(LC_NUMERIC, other);
+            std::setlocale(LC_NUMERIC, other.name);
             std::setlocale(LC_NUMERIC, "C");
             ++switches;
         }
