@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#  include <windows.h>  // GUID, HRESULT (a 32-bit long), ULONG, the automation types
+#include <windows.h> // GUID, HRESULT (a 32-bit long), ULONG, the automation types
 
-#  include <oaidl.h>  // after windows.h, which it needs
+#include <oaidl.h> // after windows.h, which it needs
 // The object model has members named GetObject and GetClassName; the Windows
 // headers map those names to their A/W variants.
-#  undef GetObject
-#  undef GetClassName
+#undef GetObject
+#undef GetClassName
 #else
 // The platform's 128-bit identifier.
 struct GUID {
@@ -39,15 +39,15 @@ inline constexpr HRESULT QOR_S_OK = 0;
 // E_FAIL, 0x80004005 as a signed 32-bit value.
 inline constexpr HRESULT QOR_E_FAIL = static_cast<HRESULT>(-2147467259);
 // The other failure statuses the object model returns, with their platform values.
-inline constexpr HRESULT QOR_E_NOTIMPL = static_cast<HRESULT>(-2147467263);      // 0x80004001
-inline constexpr HRESULT QOR_E_NOINTERFACE = static_cast<HRESULT>(-2147467262);  // 0x80004002
-inline constexpr HRESULT QOR_E_POINTER = static_cast<HRESULT>(-2147467261);      // 0x80004003
+inline constexpr HRESULT QOR_E_NOTIMPL = static_cast<HRESULT>(-2147467263);     // 0x80004001
+inline constexpr HRESULT QOR_E_NOINTERFACE = static_cast<HRESULT>(-2147467262); // 0x80004002
+inline constexpr HRESULT QOR_E_POINTER = static_cast<HRESULT>(-2147467261);     // 0x80004003
 #if !defined(_WIN32)
-#  define S_OK QOR_S_OK
-#  define E_FAIL QOR_E_FAIL
-#  define E_NOTIMPL QOR_E_NOTIMPL
-#  define E_NOINTERFACE QOR_E_NOINTERFACE
-#  define E_POINTER QOR_E_POINTER
+#define S_OK QOR_S_OK
+#define E_FAIL QOR_E_FAIL
+#define E_NOTIMPL QOR_E_NOTIMPL
+#define E_NOINTERFACE QOR_E_NOINTERFACE
+#define E_POINTER QOR_E_POINTER
 #endif
 
 #if !defined(_WIN32) // the Windows headers define it
