@@ -41,7 +41,7 @@ struct Board {
     }
 };
 
-// Tiles of period 10 (plain part 7.5, edge band 2.5), so that u = x and v = y
+// Tiles of period 10 (plain width 7.5, edge band 2.5), so that u = x and v = y
 // exactly and the edge fraction on each side is 0.125.
 Board BandedBoard()
 {
