@@ -38,28 +38,12 @@ string(STRIP "${demangled}" demangled)
 string(REGEX REPLACE "(^|[^A-Za-z0-9_])_GUID" "\\1GUID" demangled "${demangled}")
 string(REPLACE "\n" ";" exported "${demangled}")
 
-file(GLOB list_files ${LISTS}/*.txt)
-set(expected "")
-foreach(list_file IN LISTS list_files)
-  file(STRINGS ${list_file} names)
-  list(APPEND expected ${names})
-endforeach()
 # A DLL exports a class's typeinfo and vtable but not the typeinfo's name
 # string: the Windows C++ runtime compares type names by their text, so the
 # string need not be shared.
-list(FILTER expected EXCLUDE REGEX "^typeinfo name for ")
-
+include(${CMAKE_CURRENT_LIST_DIR}/../library/ExportLists.cmake)
 set(failures "")
-foreach(name IN LISTS expected)
-  if(NOT name IN_LIST exported)
-    string(APPEND failures "  missing export: ${name}\n")
-  endif()
-endforeach()
-foreach(name IN LISTS exported)
-  if(NOT name IN_LIST expected)
-    string(APPEND failures "  unexpected export: ${name}\n")
-  endif()
-endforeach()
+qor_compare_export_lists("${exported}" ${LISTS} "^typeinfo name for " failures)
 
 # The MinGW runtime brings a DllMain of its own that would also call
 # DisableThreadLibraryCalls, so the check is on the project's object file:
