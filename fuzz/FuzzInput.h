@@ -35,6 +35,10 @@ public:
         return v;
     }
 
+    // A noise dimension in -1..4: the three dimensions and a value on each
+    // side of them.
+    int Dimension() { return static_cast<int>(Byte() % 6) - 1; }
+
     std::size_t Remaining() const { return size_; }
     const std::uint8_t* Rest() const { return data_; }
 

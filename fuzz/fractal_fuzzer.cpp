@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    const int dimension = static_cast<int>(in.Byte() % 6) - 1;
+    const int dimension = in.Dimension();
     const float x = in.Float();
     const float y = in.Float();
     const float z = in.Float();

@@ -106,8 +106,7 @@ void CheckPrimitives(float a, float b, float c, float d, float e, float f)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    // -1..4: the three dimensions and a value on each side of them.
-    const int dimension = static_cast<int>(in.Byte() % 6) - 1;
+    const int dimension = in.Dimension();
     const float x = in.Float();
     const float y = in.Float();
     const float z = in.Float();

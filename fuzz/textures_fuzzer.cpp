@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzInput in(data, size);
     Params p;
-    p.dimension = static_cast<int>(in.Byte() % 6) - 1;
+    p.dimension = in.Dimension();
     // Mostly the three axes; now and then any int, which acts as z.
     const std::uint8_t axis = in.Byte();
     p.direction = static_cast<QORDirectionText3D>(axis < 240 ? axis % 3 : in.Int());
