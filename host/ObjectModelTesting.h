@@ -1,6 +1,7 @@
-// Test hooks of the object model: steer the notification allocator, make
-// host calls throw, count allocations and references, observe the meta-object
-// registry. Not part of the platform contract.
+/// \file
+/// Test hooks of the object model: steer the notification allocator, make
+/// host calls throw, count allocations and references, observe the meta-object
+/// registry. Not part of the platform contract.
 #pragma once
 
 #include "host/QORBaseUnknown.h"
@@ -17,90 +18,104 @@
 namespace znv {
 namespace testing {
 
-// The exception an injected failure throws.
+/// The exception an injected failure throws.
 class QORHOST_API InjectedFailure : public std::runtime_error {
 public:
+    /// An exception naming the host call that threw.
     explicit InjectedFailure(const char* call);
     ~InjectedFailure() override;
 };
 
-// The host calls a test can make throw InjectedFailure.
+/// The host calls a test can make throw InjectedFailure.
 enum class HostCall {
-    RetrieveMetaObject,      // znv::internal::fct_RetrieveMetaObject
-    ModifyAttributConstruct, // the QORModifyAttribut value constructor
-    ModifyAttributCopy,      // the QORModifyAttribut copy constructor
-    PathElementConstruct     // the QORPathElement constructor from an object
+    RetrieveMetaObject,      ///< znv::internal::fct_RetrieveMetaObject
+    ModifyAttributConstruct, ///< the QORModifyAttribut value constructor
+    ModifyAttributCopy,      ///< the QORModifyAttribut copy constructor
+    PathElementConstruct     ///< the QORPathElement constructor from an object
 };
 
-// The next `count` calls of the notification allocator return null.
+/// The next `count` calls of the notification allocator return null.
 QORHOST_API void FailNextAllocations(int count);
-// The call after the next `skip` successful calls of `call` throws (once).
+/// The call after the next `skip` successful calls of `call` throws (once).
 QORHOST_API void ThrowOnNextCall(HostCall call, int skip = 0);
-// Disarms every pending allocator failure and injected throw.
+/// Disarms every pending allocator failure and injected throw.
 QORHOST_API void ClearInjectedFailures();
 
-// What the notification allocator did since the last reset.
+/// What the notification allocator did since the last reset.
 struct AllocatorCounts {
-    long allocations = 0;      // storage handed out
-    long nullAllocations = 0;  // calls answered with null
-    long placementDeletes = 0; // four-argument operator delete
-    long plainDeletes = 0;     // operator delete(void*)
+    long allocations = 0;      ///< storage handed out
+    long nullAllocations = 0;  ///< calls answered with null
+    long placementDeletes = 0; ///< four-argument operator delete
+    long plainDeletes = 0;     ///< operator delete(void*)
+    /// Notifications allocated and not yet freed.
     long Live() const { return allocations - placementDeletes - plainDeletes; }
 };
+/// The counts since the last reset.
 QORHOST_API AllocatorCounts GetAllocatorCounts();
+/// Sets every count to 0.
 QORHOST_API void ResetAllocatorCounts();
 
-// One call of fct_RetrieveMetaObject, in call order.
+/// One call of fct_RetrieveMetaObject, in call order.
 struct RetrievalRecord {
-    std::string className;
-    std::string baseName; // empty for a null base
-    int typeOfClass = 0;
-    std::string nullClassName;
-    std::string framework;
-    std::size_t instanceSize = 0;
-    bool threw = false; // an injected failure was thrown from this call
+    std::string className;        ///< the class registered
+    std::string baseName;         ///< empty for a null base
+    int typeOfClass = 0;          ///< the ENUMTypeOfClass value passed
+    std::string nullClassName;    ///< the null-class name passed
+    std::string framework;        ///< the framework name passed
+    std::size_t instanceSize = 0; ///< the instance size passed
+    bool threw = false;           ///< an injected failure was thrown from this call
 };
+/// Every call logged since the last clear, in call order.
 QORHOST_API std::vector<RetrievalRecord> GetRetrievalLog();
+/// Empties the log.
 QORHOST_API void ClearRetrievalLog();
 
-// The registered meta-object of that name, or null; registers nothing and is
-// not logged.
+/// The registered meta-object of that name, or null; registers nothing and is
+/// not logged.
 QORHOST_API QORMetaClass* FindMetaObject(const char* className);
 
-// Forgets every class registered through fct_RetrieveMetaObject and clears
-// the log; the host's own classes stay. The forgotten meta-objects stay alive
-// (pointers to them remain valid) but the next retrieval of a name creates a
-// new one. Sound only for names that no class caches, such as the test's own:
-// a library class keeps its cached pointer for the life of the process, so a
-// test that needs a registry without the library's classes runs in a program
-// of its own.
+/// Forgets every class registered through fct_RetrieveMetaObject and clears
+/// the log; the host's own classes stay. The forgotten meta-objects stay alive
+/// (pointers to them remain valid) but the next retrieval of a name creates a
+/// new one. Sound only for names that no class caches, such as the test's own:
+/// a library class keeps its cached pointer for the life of the process, so a
+/// test that needs a registry without the library's classes runs in a program
+/// of its own.
 QORHOST_API void ResetRegistry();
 
-// Reads the parts of a QORModifyAttribut that only derived classes see.
+/// Reads the parts of a QORModifyAttribut that only derived classes see.
 struct QORHOST_API ObjectModelPeer {
+    /// The handle the notification holds.
     static const QORBaseUnknown_var& Handle(const QORModifyAttribut& notification);
+    /// The attribute kind of the notification.
     static QORAttributKind Kind(const QORModifyAttribut& notification);
-    // The object of the notification's path element; null for the empty path.
+    /// The object of the notification's path element; null for the empty path.
     static const QORBaseUnknown* PathObject(const QORModifyAttribut& notification);
 };
 
-// An object that counts the references taken and given back and never
-// deletes itself, so it can live on the stack.
+/// An object that counts the references taken and given back and never
+/// deletes itself, so it can live on the stack.
 class QORHOST_API CountedObject : public QORBaseUnknown {
 public:
+    /// An object with no reference counted yet.
     CountedObject();
     ~CountedObject() override;
 
+    /// Counts one reference taken; returns the references held.
     ULONG AddRef() override;
+    /// Counts one reference given back; returns the references held. Never
+    /// deletes the object.
     ULONG Release() override;
 
+    /// References taken so far.
     long AddRefs() const { return m_AddRefs.load(); }
+    /// References given back so far.
     long Releases() const { return m_Releases.load(); }
-    // References currently held on this object by others (negative after an
-    // over-release).
+    /// References currently held on this object by others (negative after an
+    /// over-release).
     long Held() const { return AddRefs() - Releases(); }
 
-    // The next AddRef throws InjectedFailure instead of taking a reference.
+    /// The next AddRef throws InjectedFailure instead of taking a reference.
     void ThrowOnNextAddRef() { m_ThrowOnAddRef.store(true); }
 
 private:

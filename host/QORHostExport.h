@@ -1,5 +1,10 @@
-// The export macro of the host stand-in QORHost.
+/// \file
+/// The export macro of the host stand-in QORHost.
 #pragma once
+
+/// \def QORHOST_API
+/// Exports a declaration from QORHost (dllexport while it is built, dllimport
+/// for its users on Windows; default visibility elsewhere).
 
 #if defined(_WIN32)
 #if defined(QORHOST_BUILDING)

@@ -1,15 +1,18 @@
-// The host's trace facility: named traces, each on or off, writing one record
-// per Info call.
-//
-// A trace is on when its name is listed in the environment variable ZNV_TRACE
-// (names separated by commas, semicolons or blanks; "all" turns every trace
-// on), unless a test forces traces on or off (host/ServicesTesting.h). Records
-// go to standard error as one line "<trace name>: <text>", or to the sink a
-// test installs.
+/// \file
+/// The host's trace facility: named traces, each on or off, writing one record
+/// per Info call.
+///
+/// A trace is on when its name is listed in the environment variable ZNV_TRACE
+/// (names separated by commas, semicolons or blanks; "all" turns every trace
+/// on), unless a test forces traces on or off (host/ServicesTesting.h). Records
+/// go to standard error as one line "<trace name>: <text>", or to the sink a
+/// test installs.
 #pragma once
 
 #include "host/QORHostExport.h"
 
+/// \def QORHOST_PRINTF_FORMAT(format_index, first_arg)
+/// Lets GCC and clang check the arguments of a printf-like function.
 #if defined(__GNUC__)
 #define QORHOST_PRINTF_FORMAT(format_index, first_arg)                                             \
     __attribute__((format(printf, format_index, first_arg)))
@@ -19,24 +22,27 @@
 
 class ZNVSysTrace;
 
-// Leaves in `*handle` a new handle on the trace `name` when that trace is on,
-// else null. Whatever `*handle` held before is overwritten, not released. A
-// null `handle` does nothing; a null `name` is a trace that is off.
+/// Leaves in `*handle` a new handle on the trace `name` when that trace is on,
+/// else null. Whatever `*handle` held before is overwritten, not released. A
+/// null `handle` does nothing; a null `name` is a trace that is off.
 QORHOST_API void ZNVSysTraceCreate__(ZNVSysTrace** handle, const char* name);
 
-// Releases `*handle` and sets it to null; a null `handle` or `*handle` does
-// nothing.
+/// Releases `*handle` and sets it to null; a null `handle` or `*handle` does
+/// nothing.
 QORHOST_API void ZNVSysTraceDestroy__(ZNVSysTrace** handle);
 
+/// A handle on one trace that is on; made and released only by
+/// ZNVSysTraceCreate__() and ZNVSysTraceDestroy__(). Records may be written from
+/// any thread.
 class QORHOST_API ZNVSysTrace {
 public:
-    // The longest record in bytes; a longer one is cut at the last whole
-    // UTF-8 character that fits, never inside one.
+    /// The longest record in bytes; a longer one is cut at the last whole
+    /// UTF-8 character that fits, never inside one.
     static constexpr int MaxRecordBytes = 4095;
 
-    // Writes one record formatted like printf. Returns the byte length of the
-    // record written, or -1 (and writes nothing) for a null format or a
-    // formatting error.
+    /// Writes one record formatted like printf. Returns the byte length of the
+    /// record written, or -1 (and writes nothing) for a null format or a
+    /// formatting error.
     int Info(const char* format, ...) QORHOST_PRINTF_FORMAT(2, 3);
 
     ZNVSysTrace(const ZNVSysTrace&) = delete;

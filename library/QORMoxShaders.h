@@ -1,4 +1,5 @@
-// Umbrella header of QORMoxShaders: every exported function and class.
+/// \file
+/// Umbrella header of QORMoxShaders: every exported function and class.
 #pragma once
 
 #include "configuration/QORMoxConfiguration.h"

@@ -1,5 +1,10 @@
-// The one export macro of QORMoxShaders.
+/// \file
+/// The one export macro of QORMoxShaders.
 #pragma once
+
+/// \def QORMOXSHADERS_API
+/// Exports a declaration from the library (dllexport while it is built,
+/// dllimport for its users on Windows; default visibility elsewhere).
 
 #if defined(_WIN32)
 #if defined(QORMOXSHADERS_BUILDING)

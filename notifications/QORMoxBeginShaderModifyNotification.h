@@ -1,4 +1,5 @@
-// The beginning of a modification of a shader.
+/// \class QORMoxBeginShaderModifyNotification
+/// The beginning of a modification of a shader.
 #pragma once
 
 #include "notifications/QORMoxModifyNotification.h"
@@ -7,10 +8,10 @@ class QORMOXSHADERS_API QORMoxBeginShaderModifyNotification : public QORMoxModif
     QORMOX_DECLARE_NOTIFICATION(QORMoxBeginShaderModifyNotification)
 
 public:
-    // Keeps the handle (its own reference) and the kind it is given.
+    /// Keeps the handle (its own reference) and the kind it is given.
     QORMoxBeginShaderModifyNotification(QORBaseUnknown* object, QORBaseUnknown_var handle,
                                         const GUID& interfaceId, QORAttributKind kind);
 
-    // The same object, handle target, identifier object and kind.
+    /// The same object, handle target, identifier object and kind.
     QORModelNotification* Clone() override;
 };

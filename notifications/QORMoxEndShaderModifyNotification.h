@@ -1,4 +1,5 @@
-// The end of a modification of a shader, telling whether the model is dirty.
+/// \class QORMoxEndShaderModifyNotification
+/// The end of a modification of a shader, telling whether the model is dirty.
 #pragma once
 
 #include "notifications/QORMoxModifyNotification.h"
@@ -7,14 +8,14 @@ class QORMOXSHADERS_API QORMoxEndShaderModifyNotification : public QORMoxModifyN
     QORMOX_DECLARE_NOTIFICATION(QORMoxEndShaderModifyNotification)
 
 public:
-    // Keeps the handle (its own reference) and the kind it is given.
+    /// Keeps the handle (its own reference) and the kind it is given.
     QORMoxEndShaderModifyNotification(QORBaseUnknown* object, QORBaseUnknown_var handle,
                                       const GUID& interfaceId, QORAttributKind kind,
                                       bool modelDirty);
 
-    // The same object, handle target, identifier object, kind and flag.
+    /// The same object, handle target, identifier object, kind and flag.
     QORModelNotification* Clone() override;
-    // The flag given at construction. Not const: the platform's signature.
+    /// The flag given at construction. Not const: the platform's signature.
     virtual bool IsModelDirty();
 
 private:

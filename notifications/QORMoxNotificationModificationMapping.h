@@ -1,4 +1,5 @@
-// The mapping of an object changed.
+/// \class QORMoxNotificationModificationMapping
+/// The mapping of an object changed.
 #pragma once
 
 #include "notifications/QORMoxModifyNotification.h"
@@ -7,11 +8,11 @@ class QORMOXSHADERS_API QORMoxNotificationModificationMapping : public QORMoxMod
     QORMOX_DECLARE_NOTIFICATION(QORMoxNotificationModificationMapping)
 
 public:
-    // The object held by `object` becomes the notification's object (the
-    // handle itself is not kept); the handle part is empty and the kind is 2.
+    /// The object held by `object` becomes the notification's object (the
+    /// handle itself is not kept); the handle part is empty and the kind is 2.
     QORMoxNotificationModificationMapping(const QORBaseUnknown_var& object,
                                           const GUID& interfaceId);
 
-    // The same object and interface identifier.
+    /// The same object and interface identifier.
     QORMoxNotificationModificationMapping* Clone() override;
 };

@@ -1,4 +1,5 @@
-// The reset of the rendering material; refers to no object.
+/// \class QORMoxResetRenderingMaterialNotification
+/// The reset of the rendering material; refers to no object.
 #pragma once
 
 #include "notifications/QORMoxModifyNotification.h"
@@ -7,9 +8,9 @@ class QORMOXSHADERS_API QORMoxResetRenderingMaterialNotification : public QORMox
     QORMOX_DECLARE_NOTIFICATION(QORMoxResetRenderingMaterialNotification)
 
 public:
-    // A null object, an empty handle, the root class identifier, kind 2.
+    /// A null object, an empty handle, the root class identifier, kind 2.
     QORMoxResetRenderingMaterialNotification();
 
-    // A new reset notification; nothing is read from this one.
+    /// A new reset notification; nothing is read from this one.
     QORModelNotification* Clone() override;
 };

@@ -97,6 +97,7 @@ QORMOXSHADERS_API void Normalize3(float* x, float* y, float* z);
 /// \param dimension 1 uses x alone, 2 x and y, 3 x, y and z; coordinates the
 ///   dimension does not use take no part (they may even be NaN). Any other
 ///   dimension gives 0.
+/// \param x,y,z The point.
 /// \return A value in -1..1: its magnitude stays below 1/2 in one dimension,
 ///   √2/2 in two and √3/2 in three. Beyond ±2^31 every float is an integer, so
 ///   such a coordinate, like an infinite one, lies on a lattice plane and the
@@ -218,7 +219,8 @@ QORMOXSHADERS_API Text3DRGB VeinPattern(int dimension, QORDirectionText3D direct
 /// present key (m mod count) + 1). Each band is centred on the middle of its
 /// 2-unit turn and rises from color0 to its colour there, faded by Fadeout().
 ///
-/// Parameters as for VeinPattern(), except the keys:
+/// \param dimension,direction,x,y,z,useTurbulence,noiseWeight,octaves,lacunarity,gain,fadeSize
+///   As for VeinPattern().
 /// \param color0 The base colour.
 /// \param position0 Not read.
 /// \param color1,position1,color2,position2,color3,position3,color4,position4
