@@ -1,0 +1,3 @@
+# The settings every rendering starts from.
+Quality = high
+Octaves = 8

@@ -1,0 +1,3 @@
+# Draft renderings: fewer octaves, the rest as in RenderingBase.
+InheritsFrom = RenderingBase
+Octaves = 4
