@@ -93,7 +93,7 @@ QORMOXSHADERS_API void Normalize3(float* x, float* y, float* z);
 /// Gradient noise: a smooth pseudo-random field, 0 at every integer lattice
 /// point, with a continuous first derivative. It repeats every 256 units along
 /// each axis; there is no seed, so a point gives the same value in every
-/// process and on every target.
+/// process and on every target. A call costs 2, 4 or 8 lattice terms.
 /// \param dimension 1 uses x alone, 2 x and y, 3 x, y and z; coordinates the
 ///   dimension does not use take no part (they may even be NaN). Any other
 ///   dimension gives 0.
@@ -102,7 +102,6 @@ QORMOXSHADERS_API void Normalize3(float* x, float* y, float* z);
 ///   √2/2 in two and √3/2 in three. Beyond ±2^31 every float is an integer, so
 ///   such a coordinate, like an infinite one, lies on a lattice plane and the
 ///   value stays finite. A NaN coordinate that the dimension uses gives NaN.
-/// Costs 2, 4 or 8 lattice terms.
 QORMOXSHADERS_API float GNoise(int dimension, float x, float y, float z);
 /// (GNoise() + 1) * 0.5: the same field in 0..1; 0.5 for a dimension outside 1..3.
 QORMOXSHADERS_API float NormalizeGNoise(int dimension, float x, float y, float z);
