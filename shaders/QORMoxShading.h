@@ -122,9 +122,12 @@ QORMOXSHADERS_API float NormalizeGNoise(int dimension, float x, float y, float z
 /// \param gain Factor on the amplitude after each octave, useful 0..1 (0.5
 ///   halves each octave). A gain of 0 gives 0; a negative gain can make the
 ///   normalising total negative and the result NaN.
-/// \return A value in 0..1. Finite parameters give a number at any octave
-///   count, also when the coordinates outgrow the float range (they then lie
-///   on lattice planes); a NaN coordinate that the dimension uses gives NaN.
+/// \return A value in 0..1. With a gain in 0..1 and a finite point and
+///   lacunarity the result is a number at any octave count, also when the
+///   coordinates outgrow the float range (they then lie on lattice planes). A
+///   gain above 1 overflows the amplitude after about 128 / log2(gain)
+///   octaves, and the result is NaN from there; so is it for a NaN coordinate
+///   that the dimension uses.
 QORMOXSHADERS_API float Fbm(int dimension, float x, float y, float z, float octaves,
                             float lacunarity, float gain);
 /// Turbulence: the octave sum of Fbm() over the absolute value of the noise,
@@ -136,7 +139,8 @@ QORMOXSHADERS_API float Fbm(int dimension, float x, float y, float z, float octa
 /// octaves (2.5 and 3 differ), and above 26.6 octaves the scale is negative
 /// and the result is 0 (NaN at a lattice point for an infinite count). The
 /// offset -0.2 - 0.2 * gain darkens the result as the gain grows; the origin
-/// gives 0. A count that is not above 0, or a gain of 0, gives 0.
+/// gives 0. A count that is not above 0, or a gain of 0, gives 0; NaN comes
+/// as for Fbm().
 QORMOXSHADERS_API float Turbulence(int dimension, float x, float y, float z, float octaves,
                                    float lacunarity, float gain);
 
