@@ -2,11 +2,10 @@
 // the diagonals, with a soft band of the edge colour along every boundary.
 //
 // Bit-exact inside its limits; each parenthesised step is one float operation,
-// evaluated in the order written.
-// Outside them (a size sum that is not positive, tile coordinates that are
-// NaN, infinite or beyond the 32-bit range of Floor, a tile sum beyond
-// +-2^24) the result is the edge colour, and no colour outside the table is
-// ever read.
+// evaluated in the order written. Outside them (a size sum that is not
+// positive, tile coordinates that are NaN, infinite or beyond the 32-bit range
+// of Floor, a tile sum beyond +-2^24) the result is the edge colour, and no
+// colour outside the table is ever read.
 #include <cstdint>
 
 #include "shaders/ShadingMathImpl.h"

@@ -123,8 +123,7 @@ float BandStart(float position) { return Narrow(Wide(1.0f - position) * QORPI); 
 
 // Four tests in order, each overwriting the result when it holds; none holds
 // for a NaN phase (or a NaN width at the middle of the turn), which leaves
-// black. MixRGB(base, alt, 0) is base copied
-// whole, written as such.
+// black. MixRGB(base, alt, 0) is base copied whole, written as such.
 Text3DRGB AlternateBandColor(float a, float h, Text3DRGB base, Text3DRGB alt, float fadeSize)
 {
     const double wa = Wide(a);

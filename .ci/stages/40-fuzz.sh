@@ -1,5 +1,5 @@
 #!/bin/sh
-# Every libFuzzer target that the library's current functions allow, each for
+# Every libFuzzer target listed in fuzz/CMakeLists.txt, each for
 # QOR_FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus. A crash,
 # a sanitizer report, a leak, a failed property or an input running longer
 # than 10 s fails the run; the input is left in build/fuzz/artifacts.

@@ -37,99 +37,93 @@ struct CloneRow {
 
 const QORString kName("roughness");
 
+// The row of class C: `arguments(t, allocate)` passes C's constructor
+// arguments for the targets to `allocate`, which allocates C as the
+// application does and owns it as a model notification.
+template <class C, class Arguments> CloneRow Row(const char* name, Arguments arguments)
+{
+    return {name, [arguments](Targets& t) {
+                const auto allocate = [](auto&&... args) {
+                    return Owned<QORModelNotification>(
+                        Allocate<C>(std::forward<decltype(args)>(args)...).release());
+                };
+                return arguments(t, allocate);
+            }};
+}
+
 const std::vector<CloneRow>& Rows()
 {
+    using RGBA = QORMoxColorShaderModifyNotification::rgba_t;
     static const std::vector<CloneRow> rows = {
-        {"QORMoxModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxModifyNotification>(&t.object, &t.handle, kInterface, kOtherKind)
-                     .release());
-         }},
-        {"QORMoxBeginShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxBeginShaderModifyNotification>(
-                                                    &t.object, &t.handle, kInterface, kOtherKind)
-                                                    .release());
-         }},
-        {"QORMoxEndShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxEndShaderModifyNotification>(&t.object, &t.handle, kInterface,
-                                                             kOtherKind, true)
-                     .release());
-         }},
-        {"QORMoxResetRenderingMaterialNotification",
-         [](Targets&) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxResetRenderingMaterialNotification>().release());
-         }},
-        {"QORMoxModifyNamedNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxModifyNamedNotification>(kName, &t.object, kInterface).release());
-         }},
-        {"QORMoxModifyParameterNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxModifyParameterNotification>(kName, &t.object, kInterface)
-                     .release());
-         }},
-        {"QORMoxFloatShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxFloatShaderModifyNotification>(
-                                                    kName, &t.object, kInterface, 0.25, 0.75)
-                                                    .release());
-         }},
-        {"QORMoxBooleanShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxBooleanShaderModifyNotification>(
-                                                    kName, &t.object, kInterface, false, true)
-                                                    .release());
-         }},
-        {"QORMoxIntegralShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxIntegralShaderModifyNotification>(
-                                                    kName, &t.object, kInterface, -3, 9)
-                                                    .release());
-         }},
-        {"QORMoxColorShaderModifyNotification",
-         [](Targets& t) {
-             const QORMoxColorShaderModifyNotification::rgba_t a = {0.1, 0.2, 0.3, 0.4};
-             const QORMoxColorShaderModifyNotification::rgba_t b = {0.5, 0.6, 0.7, 0.8};
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxColorShaderModifyNotification>(kName, &t.object, kInterface, a, b)
-                     .release());
-         }},
-        {"QORMoxStringShaderModifyNotification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxStringShaderModifyNotification>(
-                     kName, &t.object, kInterface, QORUnicodeString("old"), QORUnicodeString("new"))
-                     .release());
-         }},
-        {"QORMoxNotificationModificationMapping",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxNotificationModificationMapping>(
-                                                    QORBaseUnknown_var(&t.object), kInterface)
-                                                    .release());
-         }},
-        {"QORMoxNotification3DTransformationModification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(
-                 Allocate<QORMoxNotification3DTransformationModification>(
-                     QORBaseUnknown_var(&t.object), kInterface, QORMathTransformation(),
-                     QORMathTransformation())
-                     .release());
-         }},
-        {"QORMoxNotificationTopologyModification",
-         [](Targets& t) {
-             return Owned<QORModelNotification>(Allocate<QORMoxNotificationTopologyModification>(
-                                                    kName, QORBaseUnknown_var(&t.object),
-                                                    kInterface, QORBaseUnknown_var(&t.previous),
-                                                    QORBaseUnknown_var(&t.next), kSubComponents)
-                                                    .release());
-         }},
+        Row<QORMoxModifyNotification>("QORMoxModifyNotification",
+                                      [](Targets& t, auto allocate) {
+                                          return allocate(&t.object, &t.handle, kInterface,
+                                                          kOtherKind);
+                                      }),
+        Row<QORMoxBeginShaderModifyNotification>("QORMoxBeginShaderModifyNotification",
+                                                 [](Targets& t, auto allocate) {
+                                                     return allocate(&t.object, &t.handle,
+                                                                     kInterface, kOtherKind);
+                                                 }),
+        Row<QORMoxEndShaderModifyNotification>("QORMoxEndShaderModifyNotification",
+                                               [](Targets& t, auto allocate) {
+                                                   return allocate(&t.object, &t.handle, kInterface,
+                                                                   kOtherKind, true);
+                                               }),
+        Row<QORMoxResetRenderingMaterialNotification>(
+            "QORMoxResetRenderingMaterialNotification",
+            [](Targets&, auto allocate) { return allocate(); }),
+        Row<QORMoxModifyNamedNotification>(
+            "QORMoxModifyNamedNotification",
+            [](Targets& t, auto allocate) { return allocate(kName, &t.object, kInterface); }),
+        Row<QORMoxModifyParameterNotification>(
+            "QORMoxModifyParameterNotification",
+            [](Targets& t, auto allocate) { return allocate(kName, &t.object, kInterface); }),
+        Row<QORMoxFloatShaderModifyNotification>("QORMoxFloatShaderModifyNotification",
+                                                 [](Targets& t, auto allocate) {
+                                                     return allocate(kName, &t.object, kInterface,
+                                                                     0.25, 0.75);
+                                                 }),
+        Row<QORMoxBooleanShaderModifyNotification>("QORMoxBooleanShaderModifyNotification",
+                                                   [](Targets& t, auto allocate) {
+                                                       return allocate(kName, &t.object, kInterface,
+                                                                       false, true);
+                                                   }),
+        Row<QORMoxIntegralShaderModifyNotification>("QORMoxIntegralShaderModifyNotification",
+                                                    [](Targets& t, auto allocate) {
+                                                        return allocate(kName, &t.object,
+                                                                        kInterface, -3, 9);
+                                                    }),
+        Row<QORMoxColorShaderModifyNotification>("QORMoxColorShaderModifyNotification",
+                                                 [](Targets& t, auto allocate) {
+                                                     return allocate(kName, &t.object, kInterface,
+                                                                     RGBA{0.1, 0.2, 0.3, 0.4},
+                                                                     RGBA{0.5, 0.6, 0.7, 0.8});
+                                                 }),
+        Row<QORMoxStringShaderModifyNotification>("QORMoxStringShaderModifyNotification",
+                                                  [](Targets& t, auto allocate) {
+                                                      return allocate(kName, &t.object, kInterface,
+                                                                      QORUnicodeString("old"),
+                                                                      QORUnicodeString("new"));
+                                                  }),
+        Row<QORMoxNotificationModificationMapping>(
+            "QORMoxNotificationModificationMapping",
+            [](Targets& t, auto allocate) {
+                return allocate(QORBaseUnknown_var(&t.object), kInterface);
+            }),
+        Row<QORMoxNotification3DTransformationModification>(
+            "QORMoxNotification3DTransformationModification",
+            [](Targets& t, auto allocate) {
+                return allocate(QORBaseUnknown_var(&t.object), kInterface, QORMathTransformation(),
+                                QORMathTransformation());
+            }),
+        Row<QORMoxNotificationTopologyModification>(
+            "QORMoxNotificationTopologyModification",
+            [](Targets& t, auto allocate) {
+                return allocate(kName, QORBaseUnknown_var(&t.object), kInterface,
+                                QORBaseUnknown_var(&t.previous), QORBaseUnknown_var(&t.next),
+                                kSubComponents);
+            }),
     };
     return rows;
 }

@@ -1,21 +1,14 @@
 #include <cmath>
-#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-constexpr Text3DRGB kRed{1.0f, 0.0f, 0.0f};
-constexpr Text3DRGB kBlack{0.0f, 0.0f, 0.0f};
-constexpr Text3DRGB kWhite{1.0f, 1.0f, 1.0f};
-constexpr Text3DRGB kGreen{0.0f, 1.0f, 0.0f};
-constexpr Text3DRGB kBlue{0.0f, 0.0f, 1.0f};
 constexpr Text3DRGB kGrey{0.5f, 0.5f, 0.5f};
 
 // The pattern parameters, defaulting to the black-and-white board of tiles of

@@ -1,17 +1,16 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 // Written into outputs beforehand, to see which ones a call leaves alone.
 constexpr float kUntouched = -7.25f;
 

@@ -2,19 +2,17 @@
 // properties every point must have.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "shaders/GradientNoiseImpl.h"
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
 
 using shading::NoiseGradients;
 using shading::NoisePermutation;

@@ -3,17 +3,15 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Case3 {
     const char* what;

@@ -1,18 +1,16 @@
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Knots with a NaN on each side of the array: a read outside it would turn
 // the result into NaN, since every knot read contributes to the cubic.

@@ -10,18 +10,14 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Absent = -1.0f;
-constexpr Text3DRGB Black{0.0f, 0.0f, 0.0f};
-constexpr Text3DRGB White{1.0f, 1.0f, 1.0f};
-constexpr Text3DRGB Red{1.0f, 0.0f, 0.0f};
 constexpr Text3DRGB Base{0.1f, 0.2f, 0.3f};
 constexpr Text3DRGB Alt1{0.9f, 0.1f, 0.1f};
 constexpr Text3DRGB Alt2{0.6f, 0.6f, 0.2f};
@@ -38,7 +34,7 @@ struct Vein {
     float octaves = 3.0f, lacunarity = 2.0f, gain = 0.5f;
     float fadeSize = 10.0f;
     ColorCursor keys[5] = {
-        {Black, 0.0f}, {White, 1.0f}, {Red, Absent}, {Red, Absent}, {Red, Absent}};
+        {kBlack, 0.0f}, {kWhite, 1.0f}, {kRed, kAbsent}, {kRed, kAbsent}, {kRed, kAbsent}};
 };
 
 Vein AlongX(float x)
@@ -170,7 +166,7 @@ TEST(VeinPattern, MirrorsAboutTheAxisPlane)
 TEST(VeinPattern, FadeSizeZeroGivesTheRampAtOne)
 {
     Vein v;
-    v.keys[0] = {Red, 0.0f};
+    v.keys[0] = {kRed, 0.0f};
     v.keys[1] = {Alt1, 0.4f};
     v.keys[2] = {Alt3, 0.9f};
     v.fadeSize = 0.0f;
@@ -188,11 +184,11 @@ TEST(VeinPattern, FadeSizeZeroGivesTheRampAtOne)
 TEST(VeinPattern, NegativePhaseTakesTheFirstKey)
 {
     Vein v; // at the origin Fbm is 0.5
-    v.keys[0] = {Red, 0.0f};
+    v.keys[0] = {kRed, 0.0f};
     for (const float weight : {-1.0f, -10.0f}) {
         SCOPED_TRACE(::testing::Message() << "noiseWeight " << weight);
         v.noiseWeight = weight;
-        EXPECT_SAME_COLOR(Red, Pattern(v));
+        EXPECT_SAME_COLOR(kRed, Pattern(v));
     }
 }
 
@@ -234,7 +230,7 @@ TEST(VeinAlternateColorPattern, BandsAlongX)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAME_COLOR(c.expected, Alternate(AlternateAlongX(c.x, 0.5f, Absent, 0.5f, 0.5f)));
+        EXPECT_SAME_COLOR(c.expected, Alternate(AlternateAlongX(c.x, 0.5f, kAbsent, 0.5f, 0.5f)));
     }
 }
 
@@ -248,13 +244,13 @@ TEST(VeinAlternateColorPattern, PresentKeysTakeTheTurnsInOrder)
         Text3DRGB turns[6];
     } const cases[] = {
         {"all present", 0.5f, 0.5f, 0.5f, 0.5f, {Alt1, Alt2, Alt3, Alt4, Alt1, Alt2}},
-        {"key 2 absent", 0.5f, Absent, 0.5f, 0.5f, {Alt1, Alt3, Alt4, Alt1, Alt3, Alt4}},
-        {"keys 2 and 3", Absent, 0.5f, 0.5f, Absent, {Alt2, Alt3, Alt2, Alt3, Alt2, Alt3}},
-        {"key 4 alone", Absent, Absent, Absent, 0.5f, {Alt4, Alt4, Alt4, Alt4, Alt4, Alt4}},
+        {"key 2 absent", 0.5f, kAbsent, 0.5f, 0.5f, {Alt1, Alt3, Alt4, Alt1, Alt3, Alt4}},
+        {"keys 2 and 3", kAbsent, 0.5f, 0.5f, kAbsent, {Alt2, Alt3, Alt2, Alt3, Alt2, Alt3}},
+        {"key 4 alone", kAbsent, kAbsent, kAbsent, 0.5f, {Alt4, Alt4, Alt4, Alt4, Alt4, Alt4}},
         {"NaN position is present",
-         NaN,
-         Absent,
-         Absent,
+         kNaN,
+         kAbsent,
+         kAbsent,
          0.5f,
          {Alt1, Alt4, Alt1, Alt4, Alt1, Alt4}},
     };
@@ -265,7 +261,7 @@ TEST(VeinAlternateColorPattern, PresentKeysTakeTheTurnsInOrder)
             v.fadeSize = 0.0f;
             // A NaN width fails every test but the base one at the middle.
             const bool nanWidth = (m % 2 == 0) && c.p1 != c.p1;
-            EXPECT_SAME_COLOR(nanWidth ? Black : c.turns[m], Alternate(v));
+            EXPECT_SAME_COLOR(nanWidth ? kBlack : c.turns[m], Alternate(v));
         }
     }
 }
@@ -281,7 +277,7 @@ TEST(VeinAlternateColorPattern, HardEdgedBandsWithFadeSizeZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        Vein v = AlternateAlongX(c.x, 0.5f, Absent, 0.5f, 0.5f);
+        Vein v = AlternateAlongX(c.x, 0.5f, kAbsent, 0.5f, 0.5f);
         v.fadeSize = 0.0f;
         EXPECT_SAME_COLOR(c.expected, Alternate(v));
     }
@@ -316,7 +312,7 @@ TEST(VeinAlternateColorPattern, BandWidthFollowsThePosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_SAME_COLOR(c.expected,
-                          Alternate(AlternateAlongX(c.x, c.position, Absent, Absent, Absent)));
+                          Alternate(AlternateAlongX(c.x, c.position, kAbsent, kAbsent, kAbsent)));
     }
 }
 
@@ -324,7 +320,7 @@ TEST(VeinAlternateColorPattern, NegativePhaseGivesTheBase)
 {
     for (const float weight : {-1.0f, -10.0f, -1000.0f}) {
         SCOPED_TRACE(::testing::Message() << "noiseWeight " << weight);
-        Vein v = AlternateAlongX(0.0f, 0.5f, Absent, 0.5f, 1.0f);
+        Vein v = AlternateAlongX(0.0f, 0.5f, kAbsent, 0.5f, 1.0f);
         v.noiseWeight = weight; // at the origin Fbm is 0.5
         EXPECT_SAME_COLOR(Base, Alternate(v));
     }
@@ -332,8 +328,8 @@ TEST(VeinAlternateColorPattern, NegativePhaseGivesTheBase)
 
 TEST(VeinAlternateColorPattern, NaNPhaseGivesBlack)
 {
-    Vein v = AlternateAlongX(NaN, 0.5f, Absent, 0.5f, 0.5f);
-    EXPECT_SAME_COLOR(Black, Alternate(v));
+    Vein v = AlternateAlongX(kNaN, 0.5f, kAbsent, 0.5f, 0.5f);
+    EXPECT_SAME_COLOR(kBlack, Alternate(v));
 }
 
 // With no alternate key there is no band: the base colour everywhere, for
@@ -341,9 +337,9 @@ TEST(VeinAlternateColorPattern, NaNPhaseGivesBlack)
 TEST(VeinAlternateColorPattern, NoAlternateKeyGivesTheBaseThroughout)
 {
     for (const float fadeSize : {10.0f, 0.0f, 1.0f}) {
-        for (const float x : {0.0f, 0.5f, 1.0f, 3.0f, -7.25f, NaN}) {
+        for (const float x : {0.0f, 0.5f, 1.0f, 3.0f, -7.25f, kNaN}) {
             SCOPED_TRACE(::testing::Message() << "fade size " << fadeSize << ", x " << x);
-            Vein v = AlternateAlongX(x, Absent, Absent, Absent, Absent);
+            Vein v = AlternateAlongX(x, kAbsent, kAbsent, kAbsent, kAbsent);
             v.fadeSize = fadeSize;
             EXPECT_SAME_COLOR(Base, Alternate(v));
         }
@@ -365,9 +361,47 @@ TEST(VeinAlternateColorPattern, HugeTurnNumbersStillSelectAPresentKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        Vein v = AlternateAlongX(c.x, 1.0f, Absent, 1.0f, 1.0f);
+        Vein v = AlternateAlongX(c.x, 1.0f, kAbsent, 1.0f, 1.0f);
         v.fadeSize = 0.0f;
         EXPECT_SAME_COLOR(c.expected, Alternate(v));
+    }
+}
+
+// ---- Both textures --------------------------------------------------------
+
+struct FarPoint {
+    const char* what;
+    int dimension;
+    QORDirectionText3D direction;
+    float x, y, z;
+};
+
+// Phases whose turn count does not fit 32 bits: the count saturates, the
+// reduced phase stays beyond one turn, and neither texture draws a band.
+const FarPoint FarPoints[] = {
+    {"x = 1e10 (about 5e9 turns)", 3, DirectionX, 1e10f, 0.0f, 0.0f},
+    {"x = -1e10, mirrored", 3, DirectionX, -1e10f, 0.0f, 0.0f},
+    {"y = 1e12", 3, DirectionY, 0.0f, 1e12f, 0.0f},
+    // The noise ignores z in two dimensions, so the phase itself is infinite.
+    {"z infinite, noise in two dimensions", 2, DirectionZ, 0.25f, 0.5f, kInf},
+};
+
+TEST(VeinTextures, PhasesBeyondTheTurnRangeShowNoBand)
+{
+    for (const FarPoint& p : FarPoints) {
+        SCOPED_TRACE(p.what);
+        // Band value 0, faded with fade size 10: the ramp's colour at 0.
+        EXPECT_SAME_COLOR(kBlack, VeinPattern(p.dimension, p.direction, p.x, p.y, p.z, 0, 0.0f,
+                                              3.0f, 2.0f, 0.5f, 10.0f, kBlack, 0.0f, kWhite, 1.0f,
+                                              kWhite, kAbsent, kWhite, kAbsent, kWhite, kAbsent));
+        // Past the end of every band: the base colour, for narrow and full bands.
+        for (const float position : {0.5f, 1.0f}) {
+            SCOPED_TRACE(::testing::Message() << "alternate position " << position);
+            EXPECT_SAME_COLOR(
+                Base, VeinAlternateColorPattern(p.dimension, p.direction, p.x, p.y, p.z, 0, 0.0f,
+                                                3.0f, 2.0f, 0.5f, 10.0f, Base, 0.0f, Alt1, position,
+                                                Alt1, position, Alt1, kAbsent, Alt1, kAbsent));
+        }
     }
 }
 

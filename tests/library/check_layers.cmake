@@ -1,0 +1,32 @@
+cmake_policy(SET CMP0057 NEW)
+# The library's folders stack one way: a folder includes only itself and the
+# folders below it; the umbrella header QORMoxShaders.h, at the top, includes
+# them all.
+#   cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
+set(below_library "")
+set(below_host "")
+set(below_shaders library host)
+set(below_notifications library host)
+set(below_configuration library host)
+
+set(failures "")
+foreach(folder library host shaders notifications configuration)
+  set(allowed ${folder} ${below_${folder}})
+  file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
+      string(REGEX MATCH "^[^/]*/" prefix "${included}")
+      string(REPLACE "/" "" prefix "${prefix}")
+      if(NOT prefix IN_LIST allowed)
+        file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+        string(APPEND failures "  ${name} includes ${included}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "Includes that run up or across the folders:\n${failures}")
+endif()
