@@ -1,10 +1,10 @@
 #include "host/QORMetaClass.h"
 
 #include "host/ObjectModelInternal.h"
-#include "host/ObjectModelTesting.h"
 #include "host/QORBaseUnknown.h"
 #include "host/QORModelNotification.h"
 #include "host/QORModifyAttribut.h"
+#include "host/testing/ObjectModelTesting.h"
 
 #include <cstring>
 #include <memory>
@@ -190,6 +190,8 @@ QORMetaClass* BuiltinMetaObject(BuiltinClass which)
 
 } // namespace hostimpl
 
+// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
+#if defined(QORHOST_TEST_HOOKS)
 namespace testing {
 
 std::vector<RetrievalRecord> GetRetrievalLog()
@@ -218,4 +220,5 @@ void ResetRegistry()
 }
 
 } // namespace testing
+#endif
 } // namespace znv

@@ -2,8 +2,8 @@
 // hooks, as a consumer on the Windows target includes them (the export macros
 // in "import" mode). Compiled by a Windows cross compiler with the project's
 // warnings as errors; never run.
-#include "host/QORHostTesting.h"
 #include "host/QORMath.h"
+#include "host/testing/QORHostTesting.h"
 #include "library/QORMoxShaders.h"
 
 // The identifiers are compared as the notifications' tests compare them.
