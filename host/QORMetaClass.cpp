@@ -160,6 +160,8 @@ QORMetaClass* fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass type
 {
     om_guard guard;
     Registry& registry = TheRegistry();
+    // The test-support host logs each call and may throw from it.
+#if defined(QORHOST_TEST_HOOKS)
     testing::RetrievalRecord call;
     call.className = className != nullptr ? className : "";
     call.baseName = base != nullptr ? base->ClassName() : "";
@@ -174,6 +176,7 @@ QORMetaClass* fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass type
         registry.Log().back().threw = true;
         throw;
     }
+#endif
     if (className == nullptr) return nullptr;
     return registry.Retrieve(className, typeOfClass, base, nullClassName, framework, instanceSize);
 }
