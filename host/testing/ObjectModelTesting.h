@@ -14,11 +14,20 @@
 #include <string>
 #include <vector>
 
+// Exported by the test-support host and imported by tests. The shipped host's
+// sources see these declarations for the HostCall names alone and export
+// none of them: a DLL would otherwise export the classes' type information.
+#if defined(QORHOST_BUILDING) && !defined(QORHOST_TEST_HOOKS)
+#define QORHOST_TESTING_API
+#else
+#define QORHOST_TESTING_API QORHOST_API
+#endif
+
 namespace znv {
 namespace testing {
 
 // The exception an injected failure throws.
-class QORHOST_API InjectedFailure : public std::runtime_error {
+class QORHOST_TESTING_API InjectedFailure : public std::runtime_error {
 public:
     explicit InjectedFailure(const char* call);
     ~InjectedFailure() override;
@@ -33,11 +42,11 @@ enum class HostCall {
 };
 
 // The next `count` calls of the notification allocator return null.
-QORHOST_API void FailNextAllocations(int count);
+QORHOST_TESTING_API void FailNextAllocations(int count);
 // The call after the next `skip` successful calls of `call` throws (once).
-QORHOST_API void ThrowOnNextCall(HostCall call, int skip = 0);
+QORHOST_TESTING_API void ThrowOnNextCall(HostCall call, int skip = 0);
 // Disarms every pending allocator failure and injected throw.
-QORHOST_API void ClearInjectedFailures();
+QORHOST_TESTING_API void ClearInjectedFailures();
 
 // What the notification allocator did since the last reset.
 struct AllocatorCounts {
@@ -47,8 +56,8 @@ struct AllocatorCounts {
     long plainDeletes = 0;     // operator delete(void*)
     long Live() const { return allocations - placementDeletes - plainDeletes; }
 };
-QORHOST_API AllocatorCounts GetAllocatorCounts();
-QORHOST_API void ResetAllocatorCounts();
+QORHOST_TESTING_API AllocatorCounts GetAllocatorCounts();
+QORHOST_TESTING_API void ResetAllocatorCounts();
 
 // One call of fct_RetrieveMetaObject, in call order.
 struct RetrievalRecord {
@@ -60,12 +69,12 @@ struct RetrievalRecord {
     std::size_t instanceSize = 0;
     bool threw = false; // an injected failure was thrown from this call
 };
-QORHOST_API std::vector<RetrievalRecord> GetRetrievalLog();
-QORHOST_API void ClearRetrievalLog();
+QORHOST_TESTING_API std::vector<RetrievalRecord> GetRetrievalLog();
+QORHOST_TESTING_API void ClearRetrievalLog();
 
 // The registered meta-object of that name, or null; registers nothing and is
 // not logged.
-QORHOST_API QORMetaClass* FindMetaObject(const char* className);
+QORHOST_TESTING_API QORMetaClass* FindMetaObject(const char* className);
 
 // Forgets every class registered through fct_RetrieveMetaObject and clears
 // the log; the host's own classes stay. The forgotten meta-objects stay alive
@@ -74,10 +83,10 @@ QORHOST_API QORMetaClass* FindMetaObject(const char* className);
 // a library class keeps its cached pointer for the life of the process, so a
 // test that needs a registry without the library's classes runs in a program
 // of its own.
-QORHOST_API void ResetRegistry();
+QORHOST_TESTING_API void ResetRegistry();
 
 // Reads the parts of a QORModifyAttribut that only derived classes see.
-struct QORHOST_API ObjectModelPeer {
+struct QORHOST_TESTING_API ObjectModelPeer {
     static const QORBaseUnknown_var& Handle(const QORModifyAttribut& notification);
     static QORAttributKind Kind(const QORModifyAttribut& notification);
     // The object of the notification's path element; null for the empty path.
@@ -86,7 +95,7 @@ struct QORHOST_API ObjectModelPeer {
 
 // An object that counts the references taken and given back and never
 // deletes itself, so it can live on the stack.
-class QORHOST_API CountedObject : public QORBaseUnknown {
+class QORHOST_TESTING_API CountedObject : public QORBaseUnknown {
 public:
     CountedObject();
     ~CountedObject() override;
