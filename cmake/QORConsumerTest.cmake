@@ -14,11 +14,13 @@
 #   @PREFIX@ in its arguments replaced by the prefix and @VARIANT@ by "" or
 #   ".Relocated". A command that exits 77 reports its test as skipped.
 #
-# Both prefixes hold what `cmake --install` of this build installs; the tests
-# of the moved one run after every test of the first (CTest fixtures).
+# Both prefixes hold what `cmake --install` of this build installs, in
+# <build>/package/prefix, then moved to <build>/package/moved; the tests of the
+# moved one run after every test of the first (CTest fixtures). Any folder may
+# include() this file and call the functions.
 
-set(QOR_PACKAGE_PREFIX ${PROJECT_BINARY_DIR}/package/prefix)
-set(QOR_PACKAGE_MOVED_PREFIX ${PROJECT_BINARY_DIR}/package/moved)
+set(qor_package_prefix ${PROJECT_BINARY_DIR}/package/prefix)
+set(qor_package_moved_prefix ${PROJECT_BINARY_DIR}/package/moved)
 
 # The two fixtures, defined with the first test that needs them.
 function(qor_define_package_fixtures)
@@ -28,13 +30,13 @@ function(qor_define_package_fixtures)
   endif()
   set_property(GLOBAL PROPERTY QOR_PACKAGE_FIXTURES_DEFINED TRUE)
   add_test(NAME Package.Install
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${QOR_PACKAGE_PREFIX}
-      -DMOVED=${QOR_PACKAGE_MOVED_PREFIX} -P ${PROJECT_SOURCE_DIR}/cmake/QORInstallScratch.cmake)
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${qor_package_prefix}
+      -DMOVED=${qor_package_moved_prefix} -P ${PROJECT_SOURCE_DIR}/cmake/QORInstallScratch.cmake)
   set_tests_properties(Package.Install PROPERTIES FIXTURES_SETUP qor_package LABELS package)
   # Runs after every test of the first prefix; moving it leaves no trace of
   # the old place.
   add_test(NAME Package.Relocate
-    COMMAND ${CMAKE_COMMAND} -E rename ${QOR_PACKAGE_PREFIX} ${QOR_PACKAGE_MOVED_PREFIX})
+    COMMAND ${CMAKE_COMMAND} -E rename ${qor_package_prefix} ${qor_package_moved_prefix})
   set_tests_properties(Package.Relocate PROPERTIES FIXTURES_CLEANUP qor_package
     FIXTURES_SETUP qor_package_moved LABELS package)
 endfunction()
@@ -44,10 +46,10 @@ function(qor_add_package_test name)
   qor_define_package_fixtures()
   foreach(variant "" ".Relocated")
     if(variant)
-      set(prefix ${QOR_PACKAGE_MOVED_PREFIX})
+      set(prefix ${qor_package_moved_prefix})
       set(fixture qor_package_moved)
     else()
-      set(prefix ${QOR_PACKAGE_PREFIX})
+      set(prefix ${qor_package_prefix})
       set(fixture qor_package)
     endif()
     string(REPLACE "@PREFIX@" "${prefix}" command "${ARG_COMMAND}")
