@@ -1,6 +1,9 @@
 #include "configuration/QORMoxConfiguration.h"
 
-#include <string>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <optional>
 
 #include "host/QORCatalog.h"
 #include "host/ZNVSysTrace.h"
@@ -45,29 +48,31 @@ bool ReadParent(const QORString& catalog, QORString& parent)
            0;
 }
 
-// The catalogs a lookup or reload has entered. A chain that comes back to one
-// of them would go round for ever, and one longer than MaxChainLength is no
-// real chain: both end the walk with E_FAIL. The names are kept in one text,
-// each closed by a NUL (which no name can hold): a std::vector of names would
-// instantiate templates that the linker exports beside the library's own
-// symbols.
+// The catalogs a lookup or reload has entered, in order, on the stack of the
+// walk. A chain that comes back to one of them would go round for ever, and
+// one longer than MaxChainLength is no real chain: both end the walk with
+// E_FAIL. The slots stay empty until entered, so the list itself allocates
+// nothing; each entered name is a copy of the walk's QORString.
 class VisitedCatalogs {
 public:
     bool Enter(const QORString& catalog)
     {
-        if (count_ >= MaxChainLength) return false;
-        std::string entry(1, '\0');
-        entry += catalog.ConvertToChar();
-        entry += '\0';
-        if (names_.find(entry) != std::string::npos) return false;
-        names_.append(entry, 1, std::string::npos);
+        if (count_ >= names_.size() || Contains(catalog)) return false;
+        names_[count_].emplace(catalog);
         ++count_;
         return true;
     }
 
 private:
-    std::string names_ = std::string(1, '\0');
-    int count_ = 0;
+    bool Contains(const QORString& catalog) const
+    {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (std::strcmp(names_[i]->ConvertToChar(), catalog.ConvertToChar()) == 0) return true;
+        return false;
+    }
+
+    std::array<std::optional<QORString>, MaxChainLength> names_;
+    std::size_t count_ = 0;
 };
 
 // Walks the chain from `catalog` until `lookUp(name, isFirst)` finds the key in

@@ -11,7 +11,7 @@
 
 #include "FuzzInput.h"
 #include "host/QORCatalog.h"
-#include "host/ServicesTesting.h"
+#include "host/testing/ServicesTesting.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "FuzzInput.h"
 #include "configuration/QORMoxConfiguration.h"
-#include "host/ServicesTesting.h"
+#include "host/testing/ServicesTesting.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Shared between the object-model sources of the host; not installed.
 #pragma once
 
-#include "host/ObjectModelTesting.h"
 #include "host/QORMetaClass.h"
 #include "host/QORPlatformTypes.h"
+#include "host/testing/ObjectModelTesting.h"
 
 #include <cstdint>
 
@@ -46,6 +46,10 @@ enum class BuiltinClass {
 };
 QORMetaClass* BuiltinMetaObject(BuiltinClass which);
 
+// The seams of the test hooks. The test-support host (QORHOST_TEST_HOOKS)
+// defines them in host/testing/ObjectModelTesting.cpp; in the shipped host
+// they do nothing.
+#if defined(QORHOST_TEST_HOOKS)
 // Throws InjectedFailure when a test armed this call.
 void MaybeThrow(testing::HostCall call);
 // True when a test asked for this allocation to fail.
@@ -54,6 +58,14 @@ void CountAllocation();
 void CountNullAllocation();
 void CountPlacementDelete();
 void CountPlainDelete();
+#else
+inline void MaybeThrow(testing::HostCall) {}
+inline bool TakeNullAllocation() { return false; }
+inline void CountAllocation() {}
+inline void CountNullAllocation() {}
+inline void CountPlacementDelete() {}
+inline void CountPlainDelete() {}
+#endif
 
 } // namespace hostimpl
 } // namespace znv

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/QORCatalogInternal.h"
-#include "host/ServicesTesting.h"
 #include "host/ZNVSysTrace.h"
+#include "host/testing/ServicesTesting.h"
 
 namespace {
 
@@ -257,6 +257,8 @@ const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, con
     return value ? QORUnicodeString(value->c_str()) : defaultMessage;
 }
 
+// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
+#if defined(QORHOST_TEST_HOOKS)
 namespace qorhost::testing {
 
 void SetCatalogPath(const char* path)
@@ -311,3 +313,4 @@ void ResetServices()
 }
 
 } // namespace qorhost::testing
+#endif

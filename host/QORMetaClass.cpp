@@ -1,10 +1,10 @@
 #include "host/QORMetaClass.h"
 
 #include "host/ObjectModelInternal.h"
-#include "host/ObjectModelTesting.h"
 #include "host/QORBaseUnknown.h"
 #include "host/QORModelNotification.h"
 #include "host/QORModifyAttribut.h"
+#include "host/testing/ObjectModelTesting.h"
 
 #include <cstring>
 #include <memory>
@@ -160,6 +160,8 @@ QORMetaClass* fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass type
 {
     om_guard guard;
     Registry& registry = TheRegistry();
+    // The test-support host logs each call and may throw from it.
+#if defined(QORHOST_TEST_HOOKS)
     testing::RetrievalRecord call;
     call.className = className != nullptr ? className : "";
     call.baseName = base != nullptr ? base->ClassName() : "";
@@ -174,6 +176,7 @@ QORMetaClass* fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass type
         registry.Log().back().threw = true;
         throw;
     }
+#endif
     if (className == nullptr) return nullptr;
     return registry.Retrieve(className, typeOfClass, base, nullClassName, framework, instanceSize);
 }
@@ -190,6 +193,8 @@ QORMetaClass* BuiltinMetaObject(BuiltinClass which)
 
 } // namespace hostimpl
 
+// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
+#if defined(QORHOST_TEST_HOOKS)
 namespace testing {
 
 std::vector<RetrievalRecord> GetRetrievalLog()
@@ -218,4 +223,5 @@ void ResetRegistry()
 }
 
 } // namespace testing
+#endif
 } // namespace znv

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/QORStringInternal.h"
-#include "host/ServicesTesting.h"
+#include "host/testing/ServicesTesting.h"
 
 namespace {
 
@@ -136,6 +136,8 @@ void ZNVSysTraceDestroy__(ZNVSysTrace** handle)
     *handle = nullptr;
 }
 
+// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
+#if defined(QORHOST_TEST_HOOKS)
 namespace qorhost::testing {
 
 void SetTraceMode(TraceMode mode)
@@ -152,3 +154,4 @@ TraceSink SetTraceSink(TraceSink sink)
 }
 
 } // namespace qorhost::testing
+#endif

@@ -4,9 +4,9 @@
 ///
 /// A trace is on when its name is listed in the environment variable ZNV_TRACE
 /// (names separated by commas, semicolons or blanks; "all" turns every trace
-/// on), unless a test forces traces on or off (host/ServicesTesting.h). Records
-/// go to standard error as one line "<trace name>: <text>", or to the sink a
-/// test installs.
+/// on). Records go to standard error as one line "<trace name>: <text>". The
+/// test-support host also lets a test force traces on or off and install a
+/// sink of its own (host/testing/ServicesTesting.h).
 #pragma once
 
 #include "host/QORHostExport.h"

@@ -38,3 +38,19 @@ else
 fi
 run aarch64 cmake --workflow --preset aarch64
 run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64
+
+# The DLLs carry the names an MSVC build gives them, and the library imports
+# the host by that name.
+dlls() {
+    for dll in build/mingw64/bin/QORMoxShaders.dll build/mingw64/host/QORHost.dll; do
+        if [ ! -f "$dll" ]; then
+            echo "no $dll" >&2
+            return 1
+        fi
+    done
+    x86_64-w64-mingw32-objdump -p build/mingw64/bin/QORMoxShaders.dll | grep -q 'DLL Name: QORHost.dll' || {
+        echo "QORMoxShaders.dll does not import QORHost.dll" >&2
+        return 1
+    }
+}
+run dll-names dlls

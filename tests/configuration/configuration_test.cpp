@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "configuration/QORMoxConfiguration.h"
-#include "host/QORHostTesting.h"
+#include "host/testing/QORHostTesting.h"
 
 namespace fs = std::filesystem;
 using namespace qorhost::testing;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "host/QORBaseUnknown.h"
-#include "host/QORHostTesting.h"
 #include "host/QORMetaClass.h"
 #include "host/QORModifyAttribut.h"
+#include "host/testing/QORHostTesting.h"
 #include "support/MemberSlots.h"
 
 #include <cstdint>

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/QORCatalog.h"
-#include "host/QORHostTesting.h"
 #include "host/QORString.h"
 #include "host/QORUnicodeString.h"
 #include "host/ZNVSysTrace.h"
+#include "host/testing/QORHostTesting.h"
 
 namespace fs = std::filesystem;
 using namespace qorhost::testing;

@@ -17,7 +17,7 @@ namespace {
 // FreeLibrary for the DLL.
 #if defined(_WIN32)
 using Handle = HMODULE;
-constexpr const char* kLibraryFile = "libQORMoxShaders.dll";
+constexpr const char* kLibraryFile = "QORMoxShaders.dll";
 
 Handle Load(const char* file) { return LoadLibraryA(file); }
 
@@ -48,16 +48,19 @@ std::string LastError()
 
 TEST(Library, MarkerReturnsOne) { EXPECT_EQ(BRENNIX_PLX2_INTERNAL_QORMoxShaders(), 1); }
 
-TEST(Library, LoadsWithTheLoaderAndFindsTheMarker)
+// The marker under its C++ name (Itanium mangled, under MinGW-w64 as on Linux)
+// and under its plain name: a loader finds it by either and gets 1.
+TEST(Library, LoadsWithTheLoaderAndFindsTheMarkerByEitherName)
 {
     Handle handle = Load(kLibraryFile);
     ASSERT_NE(handle, nullptr) << LastError();
     using Marker = int (*)();
-    // The Itanium mangled name, under MinGW-w64 as on Linux.
-    auto marker =
-        reinterpret_cast<Marker>(Find(handle, "_Z35BRENNIX_PLX2_INTERNAL_QORMoxShadersv"));
-    ASSERT_NE(marker, nullptr) << LastError();
-    EXPECT_EQ(marker(), 1);
+    for (const char* name :
+         {"_Z35BRENNIX_PLX2_INTERNAL_QORMoxShadersv", "BRENNIX_PLX2_INTERNAL_QORMoxShaders"}) {
+        auto marker = reinterpret_cast<Marker>(Find(handle, name));
+        ASSERT_NE(marker, nullptr) << name << ": " << LastError();
+        EXPECT_EQ(marker(), 1) << name;
+    }
     // Internal helpers are not in the export table.
     EXPECT_EQ(Find(handle, "_ZN7shading5FloorEf"), nullptr);
     Unload(handle);

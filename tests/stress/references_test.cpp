@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/QORHostTesting.h"
+#include "host/testing/QORHostTesting.h"
 #include "notifications/QORMoxNotifications.h"
 
 namespace {

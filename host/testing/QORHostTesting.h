@@ -3,5 +3,5 @@
 /// the host. Not part of the platform contract.
 #pragma once
 
-#include "host/ObjectModelTesting.h"
-#include "host/ServicesTesting.h"
+#include "host/testing/ObjectModelTesting.h"
+#include "host/testing/ServicesTesting.h"

@@ -1,4 +1,4 @@
-#include "host/ObjectModelTesting.h"
+#include "host/testing/ObjectModelTesting.h"
 
 #include "host/ObjectModelInternal.h"
 

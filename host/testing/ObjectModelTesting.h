@@ -1,0 +1,129 @@
+// Test hooks of the object model: steer the notification allocator, make
+// host calls throw, count allocations and references, observe the meta-object
+// registry. Not part of the platform contract.
+#pragma once
+
+#include "host/QORBaseUnknown.h"
+#include "host/QORHostExport.h"
+#include "host/QORMetaClass.h"
+#include "host/QORModifyAttribut.h"
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Exported by the test-support host and imported by tests. The shipped host's
+// sources see these declarations for the HostCall names alone and export
+// none of them: a DLL would otherwise export the classes' type information.
+#if defined(QORHOST_BUILDING) && !defined(QORHOST_TEST_HOOKS)
+#define QORHOST_TESTING_API
+#else
+#define QORHOST_TESTING_API QORHOST_API
+#endif
+
+namespace znv {
+namespace testing {
+
+// The exception an injected failure throws.
+class QORHOST_TESTING_API InjectedFailure : public std::runtime_error {
+public:
+    explicit InjectedFailure(const char* call);
+    ~InjectedFailure() override;
+};
+
+// The host calls a test can make throw InjectedFailure.
+enum class HostCall {
+    RetrieveMetaObject,      // znv::internal::fct_RetrieveMetaObject
+    ModifyAttributConstruct, // the QORModifyAttribut value constructor
+    ModifyAttributCopy,      // the QORModifyAttribut copy constructor
+    PathElementConstruct     // the QORPathElement constructor from an object
+};
+
+// The next `count` calls of the notification allocator return null.
+QORHOST_TESTING_API void FailNextAllocations(int count);
+// The call after the next `skip` successful calls of `call` throws (once).
+QORHOST_TESTING_API void ThrowOnNextCall(HostCall call, int skip = 0);
+// Disarms every pending allocator failure and injected throw.
+QORHOST_TESTING_API void ClearInjectedFailures();
+
+// What the notification allocator did since the last reset.
+struct AllocatorCounts {
+    long allocations = 0;      // storage handed out
+    long nullAllocations = 0;  // calls answered with null
+    long placementDeletes = 0; // four-argument operator delete
+    long plainDeletes = 0;     // operator delete(void*)
+    long Live() const { return allocations - placementDeletes - plainDeletes; }
+};
+QORHOST_TESTING_API AllocatorCounts GetAllocatorCounts();
+QORHOST_TESTING_API void ResetAllocatorCounts();
+
+// One call of fct_RetrieveMetaObject, in call order.
+struct RetrievalRecord {
+    std::string className;
+    std::string baseName; // empty for a null base
+    int typeOfClass = 0;
+    std::string nullClassName;
+    std::string framework;
+    std::size_t instanceSize = 0;
+    bool threw = false; // an injected failure was thrown from this call
+};
+QORHOST_TESTING_API std::vector<RetrievalRecord> GetRetrievalLog();
+QORHOST_TESTING_API void ClearRetrievalLog();
+
+// The registered meta-object of that name, or null; registers nothing and is
+// not logged.
+QORHOST_TESTING_API QORMetaClass* FindMetaObject(const char* className);
+
+// Forgets every class registered through fct_RetrieveMetaObject and clears
+// the log; the host's own classes stay. The forgotten meta-objects stay alive
+// (pointers to them remain valid) but the next retrieval of a name creates a
+// new one. Sound only for names that no class caches, such as the test's own:
+// a library class keeps its cached pointer for the life of the process, so a
+// test that needs a registry without the library's classes runs in a program
+// of its own.
+QORHOST_TESTING_API void ResetRegistry();
+
+// Reads the parts of a QORModifyAttribut that only derived classes see.
+struct QORHOST_TESTING_API ObjectModelPeer {
+    static const QORBaseUnknown_var& Handle(const QORModifyAttribut& notification);
+    static QORAttributKind Kind(const QORModifyAttribut& notification);
+    // The object of the notification's path element; null for the empty path.
+    static const QORBaseUnknown* PathObject(const QORModifyAttribut& notification);
+};
+
+// An object that counts the references taken and given back and never
+// deletes itself, so it can live on the stack.
+class QORHOST_TESTING_API CountedObject : public QORBaseUnknown {
+public:
+    CountedObject();
+    ~CountedObject() override;
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    long AddRefs() const { return m_AddRefs.load(); }
+    long Releases() const { return m_Releases.load(); }
+    // References currently held on this object by others (negative after an
+    // over-release).
+    long Held() const { return AddRefs() - Releases(); }
+
+    // The next AddRef throws InjectedFailure instead of taking a reference.
+    void ThrowOnNextAddRef() { m_ThrowOnAddRef.store(true); }
+
+private:
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251) // private members need no DLL interface
+#endif
+    std::atomic<long> m_AddRefs;
+    std::atomic<long> m_Releases;
+    std::atomic<bool> m_ThrowOnAddRef;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
+};
+
+} // namespace testing
+} // namespace znv
