@@ -186,21 +186,21 @@ inline constexpr NoiseGradient NoiseGradients[256] = {
 // then adds at most three of them: a corner hash lies in 0..766. The two
 // tables below are laid out so that no hash needs a mask and each corner
 // costs one load after its hash:
-// - NoisePermutationTail repeats the permutation's first entry at 256, so the
+// - kNoisePermutationTail repeats the permutation's first entry at 256, so the
 //   upper index i + 1 of an axis (i in 0..255) is read without a mask;
-// - HashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
+// - kHashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
 //   0..767: the second permutation of the hash is looked up in advance, and
 //   the corner at ix + 1 is the next row, one displacement away.
 // Both are built at compile time from the tables above, so they cannot drift
 // from them.
-inline constexpr int HashRows = 768;
+inline constexpr int kHashRows = 768;
 
 struct PermutationTail {
     unsigned char entry[257];
 };
 
 struct HashedGradientTable {
-    NoiseGradient row[HashRows];
+    NoiseGradient row[kHashRows];
 };
 
 constexpr PermutationTail MakePermutationTail()
@@ -214,23 +214,23 @@ constexpr PermutationTail MakePermutationTail()
 constexpr HashedGradientTable MakeHashedGradients()
 {
     HashedGradientTable t{};
-    for (int h = 0; h < HashRows; ++h)
+    for (int h = 0; h < kHashRows; ++h)
         t.row[h] = NoiseGradients[NoisePermutation[h & 255]];
     return t;
 }
 
-inline constexpr PermutationTail NoisePermutationTail = MakePermutationTail();
-inline constexpr HashedGradientTable HashedGradients = MakeHashedGradients();
+inline constexpr PermutationTail kNoisePermutationTail = MakePermutationTail();
+inline constexpr HashedGradientTable kHashedGradients = MakeHashedGradients();
 
 // The low eight bits of a lattice index: those of the two's-complement value,
 // so negative indices wrap too (-1 becomes 255).
 inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
 
 // i in 0..256.
-inline unsigned Perm(unsigned i) { return NoisePermutationTail.entry[i]; }
+inline unsigned Perm(unsigned i) { return kNoisePermutationTail.entry[i]; }
 
 // hash in 0..767.
-inline const NoiseGradient& GradientRow(unsigned hash) { return HashedGradients.row[hash]; }
+inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
 
 inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
 
@@ -388,7 +388,7 @@ inline LatticeAxis OffLatticeAxis(float c)
 
 inline LatticeAxis Axis(float c)
 {
-    if (std::fabs(c) < 2147483648.0f) {
+    if (std::fabs(c) < kInt32Limit) {
         // Floor inside the 32-bit range: truncation, one less where that rose
         // above c (a negative non-integer). Below 2^24 the conversion back is
         // exact, above it c is an integer, so the comparison is exact too.
@@ -463,7 +463,7 @@ inline Cell3 MakeCell3(float x, float y, float z)
 {
     const __m128 c = _mm_setr_ps(x, y, z, 0.0f);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
-    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(2147483648.0f));
+    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(kInt32Limit));
     if (_mm_movemask_ps(inside) != 0xF) return Cell3FromAxes(x, y, z);
     const __m128i n = _mm_cvttps_epi32(c);
     // All ones (-1) where truncation rose above c: the floor is n - 1 there.

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float Inf = std::numeric_limits<float>::infinity();
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Turbulence's rescaling, as documented: 4.1 at two octaves, 1/6 less per octave.
 float TurbulenceScale(float octaves) { return 4.1f - ((octaves - 2.0f) * 0.16666667f); }
@@ -132,8 +132,8 @@ TEST(FractalSum, EdgeCasesWithFixedResults)
     } const cases[] = {
         {"no octave: zero count", {3, 0.3f, 0.7f, 1.1f}, 0.0f, 2.0f, 0.5f, 0.0f, 0.0f},
         {"no octave: negative count", {3, 0.3f, 0.7f, 1.1f}, -3.0f, 2.0f, 0.5f, 0.0f, 0.0f},
-        {"no octave: NaN count", {3, 0.3f, 0.7f, 1.1f}, NaN, 2.0f, 0.5f, 0.0f, 0.0f},
-        {"no octave: -inf count", {3, 0.3f, 0.7f, 1.1f}, -Inf, 2.0f, 0.5f, 0.0f, 0.0f},
+        {"no octave: NaN count", {3, 0.3f, 0.7f, 1.1f}, kNaN, 2.0f, 0.5f, 0.0f, 0.0f},
+        {"no octave: -inf count", {3, 0.3f, 0.7f, 1.1f}, -kInf, 2.0f, 0.5f, 0.0f, 0.0f},
         {"gain 0: total 0", {3, 0.3f, 0.7f, 1.1f}, 4.0f, 2.0f, 0.0f, 0.0f, 0.0f},
         {"origin: every octave on the lattice",
          {3, 0.0f, 0.0f, 0.0f},
@@ -148,9 +148,9 @@ TEST(FractalSum, EdgeCasesWithFixedResults)
         {"dimension -1", {-1, 0.3f, 0.7f, 1.1f}, 3.0f, 2.0f, 0.5f, 0.5f, 0.0f},
         // GNoise(1, -0.5) = 0.2702345 over a tiny total: both clamp to 1.
         {"large sum clamps to 1", {1, -0.5f, 0.0f, 0.0f}, 1.0f, 2.0f, 1e-6f, 1.0f, 1.0f},
-        {"negative total: NaN", {3, 0.3f, 0.7f, 1.1f}, 1.0f, 2.0f, -0.5f, NaN, NaN},
-        {"negative total after two octaves", {3, 0.3f, 0.7f, 1.1f}, 2.0f, 2.0f, -0.5f, NaN, NaN},
-        {"NaN coordinate", {1, NaN, 0.0f, 0.0f}, 2.0f, 2.0f, 0.5f, NaN, NaN},
+        {"negative total: NaN", {3, 0.3f, 0.7f, 1.1f}, 1.0f, 2.0f, -0.5f, kNaN, kNaN},
+        {"negative total after two octaves", {3, 0.3f, 0.7f, 1.1f}, 2.0f, 2.0f, -0.5f, kNaN, kNaN},
+        {"NaN coordinate", {1, kNaN, 0.0f, 0.0f}, 2.0f, 2.0f, 0.5f, kNaN, kNaN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +179,7 @@ TEST(FractalSum, OctaveCountIsCappedAt1024)
     EXPECT_LT(capped, 1.0f);
     EXPECT_NE(fbm(1023.0f), capped);
     EXPECT_SAME_FLOAT(capped, fbm(1023.5f));
-    for (const float octaves : {1025.0f, 3e9f, 1e30f, std::numeric_limits<float>::max(), Inf}) {
+    for (const float octaves : {1025.0f, 3e9f, 1e30f, std::numeric_limits<float>::max(), kInf}) {
         SCOPED_TRACE(::testing::Message() << "octaves " << octaves);
         EXPECT_SAME_FLOAT(capped, fbm(octaves));
     }
@@ -192,7 +192,7 @@ TEST(FractalSum, HugeCountsReturnPromptly)
 {
     const Point origin{3, 0.0f, 0.0f, 0.0f};
     const Point p{3, 0.3f, 0.7f, 1.1f};
-    for (const float octaves : {3e9f, Inf}) {
+    for (const float octaves : {3e9f, kInf}) {
         SCOPED_TRACE(::testing::Message() << "octaves " << octaves);
         EXPECT_SAME_FLOAT(0.5f, Fbm(3, origin.x, origin.y, origin.z, octaves, 2.0f, 0.5f));
         const float capped = Fbm(3, p.x, p.y, p.z, 1024.0f, 0.5f, 0.5f);
@@ -206,8 +206,8 @@ TEST(FractalSum, HugeCountsReturnPromptly)
         Point p;
         float octaves, lacunarity, turbulence;
     } const cases[] = {
-        {origin, 3e9f, 2.0f, 0.0f}, {origin, Inf, 2.0f, NaN}, {p, 3e9f, 0.5f, 0.0f},
-        {p, Inf, 0.5f, 0.0f},       {p, Inf, 2.0f, NaN},
+        {origin, 3e9f, 2.0f, 0.0f}, {origin, kInf, 2.0f, kNaN}, {p, 3e9f, 0.5f, 0.0f},
+        {p, kInf, 0.5f, 0.0f},      {p, kInf, 2.0f, kNaN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "octaves " << c.octaves << " at x " << c.p.x
