@@ -21,7 +21,8 @@ namespace shading {
 // and the whole remaining tail below 2^-24 of the first octave, far below one
 // step of an 8-bit colour channel; for |gain| <= 0.9 the amplitude has sunk to
 // a few subnormal units (0.9^1024 < 2^-155). For |lacunarity| >= 1.1 nonzero
-// coordinates have left the float range (1.1^1024 > 2^140).
+// coordinates have left the float range (1.1^1024 > 2^140) and lie on lattice
+// planes, where the noise adds nothing.
 inline constexpr int kMaxOctaves = 1024;
 
 // What the octave loop leaves behind: the weighted noise sum and the

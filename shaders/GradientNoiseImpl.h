@@ -375,12 +375,15 @@ inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoot
 // Beyond +-2^31 every float is an integer, so the point lies on a lattice
 // plane: the cell index is the coordinate itself modulo 2^32 (the same
 // wrapping the in-range indices get) and the offset is 0. The remainder is
-// exact in double. An infinite coordinate has no cell: its offset is NaN. A
-// NaN coordinate takes cell 0, its offset c - 0 staying NaN.
+// exact in double. An infinite coordinate lies on a plane too, in cell 0 like
+// every float from 2^55 on (all multiples of 2^32), so a point that the
+// octaves of a fractal sum scale beyond the float range adds nothing more to
+// the sum, which stays finite. A NaN coordinate takes cell 0, its offset
+// c - 0 staying NaN.
 inline LatticeAxis OffLatticeAxis(float c)
 {
     if (c != c) return MakeAxis(0u, c - 0.0f);
-    if (c - c != 0.0f) return {0u, c - c, (c - c) - 1.0f, c - c};
+    if (c - c != 0.0f) return MakeAxis(0u, 0.0f);
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
     return MakeAxis(i & 255u, 0.0f);

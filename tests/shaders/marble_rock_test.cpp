@@ -128,4 +128,35 @@ TEST(MarbleShader, FlagChoosesBetweenDistinctSums)
     EXPECT_NE(a.r, b.r);
 }
 
+// Two hundred octaves of lacunarity 2 carry the point beyond the float range;
+// the textures still show the pattern of 64 octaves, where the sums have
+// settled, not a fallback colour.
+TEST(MarbleShader, HugeOctaveCountsKeepThePattern)
+{
+    const Pattern settled{0.3f, 0.7f, 1.1f, 64.0f, 2.0f, 0.45f};
+    Pattern many = settled;
+    many.octaves = 200.0f;
+    const auto marble = [](const Pattern& p) {
+        return MarbleShader(3, p.x, p.y, p.z, 0, p.octaves, p.lacunarity, p.gain, 10.0f, kC0, kP0,
+                            kC1, kP1, kC2, kP2, kC3, kP3, kC4, kP4);
+    };
+    ASSERT_NE(marble(settled).r, kC0.r);
+    EXPECT_SAME_COLOR(marble(settled), marble(many));
+}
+
+TEST(Rock, HugeOctaveCountsKeepThePattern)
+{
+    const Pattern settled{0.3f, 0.7f, 1.1f, 64.0f, 2.0f, 0.45f};
+    Pattern many = settled;
+    many.octaves = 200.0f;
+    const unsigned char flags[] = {0, 1};
+    for (const unsigned char flag : flags) {
+        SCOPED_TRACE(::testing::Message() << "flag " << int{flag});
+        const auto rock = [flag](const Pattern& p) {
+            return Rock(3, p.x, p.y, p.z, flag, p.octaves, p.lacunarity, p.gain, 10.0f, kC0, kC1);
+        };
+        EXPECT_SAME_COLOR(rock(settled), rock(many));
+    }
+}
+
 } // namespace

@@ -55,7 +55,7 @@ struct PlainAxis {
 
 // Inside the 32-bit range: the library's Floor. Beyond it every float is an
 // integer: the index is the coordinate modulo 2^32 and the offset 0. An
-// infinite coordinate gives a NaN offset and weight.
+// infinite coordinate takes index 0 and offset 0.
 PlainAxis PlainCell(float c)
 {
     if (c != c || std::fabs(c) < 2147483648.0f) {
@@ -63,7 +63,7 @@ PlainAxis PlainCell(float c)
         const float f = c - static_cast<float>(i);
         return {i, f, shading::Smoothstep2(f)};
     }
-    if (std::isinf(c)) return {0, c - c, c - c};
+    if (std::isinf(c)) return {0, 0.0f, 0.0f};
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
     return {static_cast<int>(i), 0.0f, 0.0f};
