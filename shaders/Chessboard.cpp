@@ -3,9 +3,10 @@
 //
 // Bit-exact inside its limits; each parenthesised step is one float operation,
 // evaluated in the order written. Outside them (a size sum that is not
-// positive, tile coordinates that are NaN, infinite or beyond the
+// positive and finite, tile coordinates that are NaN, infinite or beyond the
 // 32-bit range of Floor, a tile sum beyond +-2^24) the result is the edge
 // colour, and no colour outside the table is ever read.
+#include <cmath>
 #include <cstdint>
 
 #include "shaders/ShadingMathImpl.h"
@@ -29,6 +30,9 @@ void AddIfPresent(TileTable& table, Text3DRGB color, float position)
 {
     if (shading::IsPresent(position)) table.colors[table.count++] = color;
 }
+
+// A tile period that tiles the plane: positive and finite; false for NaN.
+bool HasTiles(float period) { return period > 0.0f && std::isfinite(period); }
 
 // Inside the 32-bit range of Floor; false for NaN and infinities.
 bool InFloorRange(float f) { return f >= -shading::kInt32Limit && f < shading::kInt32Limit; }
@@ -64,8 +68,9 @@ Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX, con
 {
     const float periodX = edgeSizeX + tileSizeX;
     const float periodY = edgeSizeY + tileSizeY;
-    // A size sum that is zero, negative or NaN has no tiles: the edge colour.
-    if (!(periodX > 0.0f) || !(periodY > 0.0f)) return edgeColor;
+    // A size sum that is zero, negative, NaN or infinite (an infinite size
+    // among them) has no tiles: the edge colour.
+    if (!HasTiles(periodX) || !HasTiles(periodY)) return edgeColor;
 
     const float u = (x * 10.0f) / periodX;
     const float v = (y * 10.0f) / periodY;
