@@ -52,15 +52,18 @@ struct Field {
     enum Kind { Mismatch, Infinity, NotANumber, Decimal, Hex };
     Kind kind = Mismatch;
     bool negative = false;
-    const char* end = nullptr;         // where the scan goes on
-    const char* mantissa = nullptr;    // digits and point (after "0x")
-    const char* mantissaEnd = nullptr; // the exponent letter, or end
-    const char* exponentEnd =
-        nullptr; // past the exponent's digits, or mantissaEnd when it has none
+    // Where the scan goes on.
+    const char* end = nullptr;
+    // The digits and point (after "0x"), up to the exponent letter or the end.
+    const char* mantissa = nullptr;
+    const char* mantissaEnd = nullptr;
+    // Past the exponent's digits; mantissaEnd when the exponent has none.
+    const char* exponentEnd = nullptr;
 };
 
-// "nan" in any case, nothing more ("nan(1)" leaves "(1)"); "inf" or
-// "infinity", a started "infinity" that stops early taking nothing.
+// "nan" in any case, and nothing more ("nan(1)" leaves "(1)"); "inf" or
+// "infinity", but a started "infinity" must be complete ("infin" converts
+// nothing).
 Field ReadWord(Field f, const char* p)
 {
     if (Lower(*p) == 'n') {
