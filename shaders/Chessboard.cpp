@@ -3,17 +3,15 @@
 //
 // Bit-exact inside its limits; each parenthesised step is one float operation,
 // evaluated in the order written. Outside them (a size sum that is not
-// positive, tile coordinates that are NaN, infinite or beyond the 32-bit range
-// of Floor, a tile sum beyond +-2^24) the result is the edge colour, and no
-// colour outside the table is ever read.
+// positive and finite, tile coordinates that are NaN, infinite or beyond the
+// 32-bit range of Floor, a tile sum beyond +-2^24) the result is the edge
+// colour, and no colour outside the table is ever read.
+#include <cmath>
 #include <cstdint>
 
 #include "shaders/ShadingMathImpl.h"
 
 namespace {
-
-// A tile colour pair whose float is exactly -1 is absent.
-constexpr float kAbsent = -1.0f;
 
 // The tile sum must stay where its float value is exact, so that the modulo
 // over the colour count is exact and the table index stays in 0..count-1.
@@ -30,12 +28,14 @@ struct TileTable {
 
 void AddIfPresent(TileTable& table, Text3DRGB color, float position)
 {
-    // A NaN position is not -1, so it marks the colour present.
-    if (position != kAbsent) table.colors[table.count++] = color;
+    if (shading::IsPresent(position)) table.colors[table.count++] = color;
 }
 
+// A tile period that tiles the plane: positive and finite; false for NaN.
+bool HasTiles(float period) { return period > 0.0f && std::isfinite(period); }
+
 // Inside the 32-bit range of Floor; false for NaN and infinities.
-bool InFloorRange(float f) { return f >= -2147483648.0f && f < 2147483648.0f; }
+bool InFloorRange(float f) { return f >= -shading::kInt32Limit && f < shading::kInt32Limit; }
 
 float Max0(float a) { return a > 0.0f ? a : 0.0f; }
 
@@ -68,8 +68,9 @@ Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX, con
 {
     const float periodX = edgeSizeX + tileSizeX;
     const float periodY = edgeSizeY + tileSizeY;
-    // A size sum that is zero, negative or NaN has no tiles: the edge colour.
-    if (!(periodX > 0.0f) || !(periodY > 0.0f)) return edgeColor;
+    // A size sum that is zero, negative, NaN or infinite (an infinite size
+    // among them) has no tiles: the edge colour.
+    if (!HasTiles(periodX) || !HasTiles(periodY)) return edgeColor;
 
     const float u = (x * 10.0f) / periodX;
     const float v = (y * 10.0f) / periodY;

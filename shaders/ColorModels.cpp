@@ -13,8 +13,8 @@ constexpr float kSixtieth = 0.016666668f;
 constexpr double kTurnsPerDegree = 0.002777777777777778;
 
 // Turn counts that fit a 32-bit integer once truncated toward zero.
-constexpr double kMinTurns = -2147483649.0;
-constexpr double kMaxTurns = 2147483648.0;
+constexpr double kMinTurns = -(static_cast<double>(shading::kInt32Limit) + 1.0);
+constexpr double kMaxTurns = static_cast<double>(shading::kInt32Limit);
 
 struct Extremes {
     float max;

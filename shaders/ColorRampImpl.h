@@ -9,14 +9,9 @@
 
 namespace shading {
 
-inline constexpr int RampKeyCount = 5;
+inline constexpr int kRampKeyCount = 5;
 
-// A key is absent when its position is exactly -1; NaN and every other
-// position count as present.
-inline constexpr float AbsentPosition = -1.0f;
-inline bool IsPresent(float position) { return position != AbsentPosition; }
-
-inline constexpr Text3DRGB Black{0.0f, 0.0f, 0.0f};
+inline constexpr Text3DRGB kBlack{0.0f, 0.0f, 0.0f};
 
 // The lowest and the highest set bit of a five-bit key mask; -1 for none.
 struct KeyBitTables {
@@ -30,15 +25,15 @@ constexpr KeyBitTables MakeKeyBitTables()
     for (int mask = 0; mask < 32; ++mask) {
         t.lowest[mask] = -1;
         t.highest[mask] = -1;
-        for (int k = RampKeyCount - 1; k >= 0; --k)
+        for (int k = kRampKeyCount - 1; k >= 0; --k)
             if (mask & (1 << k)) t.lowest[mask] = static_cast<signed char>(k);
-        for (int k = 0; k < RampKeyCount; ++k)
+        for (int k = 0; k < kRampKeyCount; ++k)
             if (mask & (1 << k)) t.highest[mask] = static_cast<signed char>(k);
     }
     return t;
 }
 
-inline constexpr KeyBitTables KeyBits = MakeKeyBitTables();
+inline constexpr KeyBitTables kKeyBits = MakeKeyBitTables();
 
 // Bit k set for key k: the present keys, and the present keys whose position
 // is at or above x (a NaN position never is).
@@ -62,7 +57,7 @@ inline void TestKey(KeyMasks& m, const ColorCursor& key, float x, int k)
 // most samples. Written out key by key, so that every shift is a constant.
 inline KeyMasks TestKeys(const ColorCursor* keys, float x)
 {
-    static_assert(RampKeyCount == 5, "one test per key");
+    static_assert(kRampKeyCount == 5, "one test per key");
     KeyMasks m{0u, 0u};
     TestKey(m, keys[0], x, 0);
     TestKey(m, keys[1], x, 1);
@@ -78,7 +73,7 @@ inline int KeyBelow(const KeyMasks& m)
 {
     // The bits below the lowest set bit of atOrAbove; all of them when none.
     const unsigned before = (m.atOrAbove & (0u - m.atOrAbove)) - 1u;
-    return KeyBits.highest[m.present & before & 31u];
+    return kKeyBits.highest[m.present & before & 31u];
 }
 
 inline float RampChannel(float from, float to, float offset, float span)
@@ -107,10 +102,10 @@ inline Text3DRGB InterpolateKeys(const ColorCursor& p, const ColorCursor& q, flo
 inline Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
 {
     const KeyMasks m = TestKeys(keys, x);
-    if (m.present == 0u) return Black;
-    const int first = KeyBits.lowest[m.present];
+    if (m.present == 0u) return kBlack;
+    const int first = kKeyBits.lowest[m.present];
     if (x < 0.0f || x > 1.0f || x != x) return keys[first].color;
-    const int above = KeyBits.lowest[m.atOrAbove];
+    const int above = kKeyBits.lowest[m.atOrAbove];
     // x at or below the first present position: no key below it.
     if (above == first) return keys[first].color;
     const int below = KeyBelow(m);

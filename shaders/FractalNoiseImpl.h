@@ -21,8 +21,9 @@ namespace shading {
 // and the whole remaining tail below 2^-24 of the first octave, far below one
 // step of an 8-bit colour channel; for |gain| <= 0.9 the amplitude has sunk to
 // a few subnormal units (0.9^1024 < 2^-155). For |lacunarity| >= 1.1 nonzero
-// coordinates have left the float range (1.1^1024 > 2^140).
-inline constexpr int MaxOctaves = 1024;
+// coordinates have left the float range (1.1^1024 > 2^140) and lie on lattice
+// planes, where the noise adds nothing.
+inline constexpr int kMaxOctaves = 1024;
 
 // What the octave loop leaves behind: the weighted noise sum and the
 // normalising total (the amplitudes after each octave's update).
@@ -31,7 +32,7 @@ struct OctaveSum {
     float total;
 };
 
-// ceil(octaves) passes (at most MaxOctaves); none for a count that is not
+// ceil(octaves) passes (at most kMaxOctaves); none for a count that is not
 // above 0, NaN included. noise(x, y, z) is the gradient noise of one
 // dimension; Turbulence sums its absolute value.
 template <bool AbsoluteNoise, typename Noise>
@@ -52,7 +53,7 @@ inline OctaveSum SumOctavesOf(Noise noise, float x, float y, float z, float octa
         y = y * lacunarity;
         z = z * lacunarity;
         acc.total = acc.total + amplitude;
-    } while (octaves > ToFloat(i) && i < MaxOctaves);
+    } while (octaves > ToFloat(i) && i < kMaxOctaves);
     return acc;
 }
 
@@ -93,16 +94,16 @@ inline float Fbm(int dimension, float x, float y, float z, float octaves, float 
 
 // Empirical rescaling of Turbulence: a scale of 4.1 at two octaves that falls
 // by 1/6 per octave, and an offset that grows with the gain.
-inline constexpr float TurbulenceScaleAtTwoOctaves = 4.1f;     // 4.099999904632568359375
-inline constexpr float TurbulenceScalePerOctave = 0.16666667f; // 0.16666667163372039794921875
-inline constexpr float TurbulenceOffset = -0.2f;               // -0.20000000298023223876953125
-inline constexpr float TurbulenceOffsetPerGain = 0.2f;         // 0.20000000298023223876953125
+inline constexpr float kTurbulenceScaleAtTwoOctaves = 4.1f;     // 4.099999904632568359375
+inline constexpr float kTurbulenceScalePerOctave = 0.16666667f; // 0.16666667163372039794921875
+inline constexpr float kTurbulenceOffset = -0.2f;               // -0.20000000298023223876953125
+inline constexpr float kTurbulenceOffsetPerGain = 0.2f;         // 0.20000000298023223876953125
 
 // The scale uses the float count itself, so a fractional count moves it
 // continuously while the loop count moves in whole octaves.
 inline float TurbulenceScale(float octaves)
 {
-    return TurbulenceScaleAtTwoOctaves - ((octaves - 2.0f) * TurbulenceScalePerOctave);
+    return kTurbulenceScaleAtTwoOctaves - ((octaves - 2.0f) * kTurbulenceScalePerOctave);
 }
 
 inline float Turbulence(int dimension, float x, float y, float z, float octaves, float lacunarity,
@@ -112,7 +113,7 @@ inline float Turbulence(int dimension, float x, float y, float z, float octaves,
     // A loop that never ran leaves the total at 0 as well.
     if (o.total == 0.0f) return 0.0f;
     const float scaled = (TurbulenceScale(octaves) * o.sum) / std::sqrt(o.total);
-    const float offset = TurbulenceOffset - (gain * TurbulenceOffsetPerGain);
+    const float offset = kTurbulenceOffset - (gain * kTurbulenceOffsetPerGain);
     return Clamp(scaled + offset, 0.0f, 1.0f);
 }
 

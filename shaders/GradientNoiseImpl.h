@@ -186,21 +186,21 @@ inline constexpr NoiseGradient NoiseGradients[256] = {
 // then adds at most three of them: a corner hash lies in 0..766. The two
 // tables below are laid out so that no hash needs a mask and each corner
 // costs one load after its hash:
-// - NoisePermutationTail repeats the permutation's first entry at 256, so the
+// - kNoisePermutationTail repeats the permutation's first entry at 256, so the
 //   upper index i + 1 of an axis (i in 0..255) is read without a mask;
-// - HashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
+// - kHashedGradients row h is NoiseGradients[NoisePermutation[h & 255]] for h in
 //   0..767: the second permutation of the hash is looked up in advance, and
 //   the corner at ix + 1 is the next row, one displacement away.
 // Both are built at compile time from the tables above, so they cannot drift
 // from them.
-inline constexpr int HashRows = 768;
+inline constexpr int kHashRows = 768;
 
 struct PermutationTail {
     unsigned char entry[257];
 };
 
 struct HashedGradientTable {
-    NoiseGradient row[HashRows];
+    NoiseGradient row[kHashRows];
 };
 
 constexpr PermutationTail MakePermutationTail()
@@ -214,23 +214,23 @@ constexpr PermutationTail MakePermutationTail()
 constexpr HashedGradientTable MakeHashedGradients()
 {
     HashedGradientTable t{};
-    for (int h = 0; h < HashRows; ++h)
+    for (int h = 0; h < kHashRows; ++h)
         t.row[h] = NoiseGradients[NoisePermutation[h & 255]];
     return t;
 }
 
-inline constexpr PermutationTail NoisePermutationTail = MakePermutationTail();
-inline constexpr HashedGradientTable HashedGradients = MakeHashedGradients();
+inline constexpr PermutationTail kNoisePermutationTail = MakePermutationTail();
+inline constexpr HashedGradientTable kHashedGradients = MakeHashedGradients();
 
 // The low eight bits of a lattice index: those of the two's-complement value,
 // so negative indices wrap too (-1 becomes 255).
 inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
 
 // i in 0..256.
-inline unsigned Perm(unsigned i) { return NoisePermutationTail.entry[i]; }
+inline unsigned Perm(unsigned i) { return kNoisePermutationTail.entry[i]; }
 
 // hash in 0..767.
-inline const NoiseGradient& GradientRow(unsigned hash) { return HashedGradients.row[hash]; }
+inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
 
 inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
 
@@ -375,12 +375,15 @@ inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoot
 // Beyond +-2^31 every float is an integer, so the point lies on a lattice
 // plane: the cell index is the coordinate itself modulo 2^32 (the same
 // wrapping the in-range indices get) and the offset is 0. The remainder is
-// exact in double. An infinite coordinate has no cell: its offset is NaN. A
-// NaN coordinate takes cell 0, its offset c - 0 staying NaN.
+// exact in double. An infinite coordinate lies on a plane too, in cell 0 like
+// every float from 2^55 on (all multiples of 2^32), so a point that the
+// octaves of a fractal sum scale beyond the float range adds nothing more to
+// the sum, which stays finite. A NaN coordinate takes cell 0, its offset
+// c - 0 staying NaN.
 inline LatticeAxis OffLatticeAxis(float c)
 {
     if (c != c) return MakeAxis(0u, c - 0.0f);
-    if (c - c != 0.0f) return {0u, c - c, (c - c) - 1.0f, c - c};
+    if (c - c != 0.0f) return MakeAxis(0u, 0.0f);
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
     return MakeAxis(i & 255u, 0.0f);
@@ -388,7 +391,7 @@ inline LatticeAxis OffLatticeAxis(float c)
 
 inline LatticeAxis Axis(float c)
 {
-    if (std::fabs(c) < 2147483648.0f) {
+    if (std::fabs(c) < kInt32Limit) {
         // Floor inside the 32-bit range: truncation, one less where that rose
         // above c (a negative non-integer). Below 2^24 the conversion back is
         // exact, above it c is an integer, so the comparison is exact too.
@@ -463,7 +466,7 @@ inline Cell3 MakeCell3(float x, float y, float z)
 {
     const __m128 c = _mm_setr_ps(x, y, z, 0.0f);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
-    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(2147483648.0f));
+    const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(kInt32Limit));
     if (_mm_movemask_ps(inside) != 0xF) return Cell3FromAxes(x, y, z);
     const __m128i n = _mm_cvttps_epi32(c);
     // All ones (-1) where truncation rose above c: the floor is n - 1 there.

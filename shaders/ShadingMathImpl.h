@@ -12,22 +12,33 @@
 
 namespace shading {
 
+// 2^31, where the 32-bit integer range ends: every float of this magnitude or
+// more is an integer, and none of them but -2^31 fits an int. Floor and the
+// truncations saturate beyond it, and the noise lattice ends there.
+inline constexpr float kInt32Limit = 2147483648.0f;
+
+// In lists of (colour, float) pairs, the ramp keys and the chessboard's tile
+// colours, a float of exactly -1 marks the pair absent; NaN and every other
+// value mark it present.
+inline constexpr float kAbsentPosition = -1.0f;
+inline bool IsPresent(float position) { return position != kAbsentPosition; }
+
 // Truncation toward zero to a 32-bit integer, defined for every input: NaN
 // gives 0 and values beyond the range saturate to INT_MIN / INT_MAX. Within
 // the range it is the plain conversion.
 inline int TruncateToInt(float v)
 {
     if (v != v) return 0;
-    if (v >= 2147483648.0f) return INT_MAX;
-    if (v < -2147483648.0f) return INT_MIN;
+    if (v >= kInt32Limit) return INT_MAX;
+    if (v < -kInt32Limit) return INT_MIN;
     return static_cast<int>(v);
 }
 
 inline int TruncateToInt(double v)
 {
     if (v != v) return 0;
-    if (v >= 2147483648.0) return INT_MAX;
-    if (v <= -2147483649.0) return INT_MIN;
+    if (v >= static_cast<double>(kInt32Limit)) return INT_MAX;
+    if (v <= -(static_cast<double>(kInt32Limit) + 1.0)) return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -44,8 +55,8 @@ inline int Floor(float x)
 {
     // Saturated outside the 32-bit range; NaN gives 0 (and x - Floor(x) stays NaN).
     if (x != x) return 0;
-    if (x >= 2147483648.0f) return INT_MAX;
-    if (x < -2147483648.0f) return INT_MIN;
+    if (x >= kInt32Limit) return INT_MAX;
+    if (x < -kInt32Limit) return INT_MIN;
     const int n = static_cast<int>(x);
     // A non-integral x has |x| < 2^23, so n - 1 cannot overflow.
     if (x < 0.0f && ToFloat(n) != x) return n - 1;

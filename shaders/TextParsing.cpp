@@ -1,97 +1,244 @@
 // Readers of scalar, vector and colour parameters from text, in the "C"
 // numeric conventions whatever the locale of the process.
 //
-// The scans run under a locale object of their own, "C" in every category
-// (decimal point and white space alike), made for the call and freed before it
-// returns: the process's locale and every other thread's locale are never
-// touched, and the library keeps no state for it.
-#if defined(_WIN32)
-// _sscanf_l is the scan that takes a locale; its secure variant adds nothing
-// for %f, which reads no string.
-#define _CRT_SECURE_NO_WARNINGS
-#endif
-
-#include <locale.h> // newlocale / uselocale, or _create_locale on Windows
-#include <stdio.h>  // sscanf, or _sscanf_l on Windows
+// The readers scan the text themselves: the grammar, the count and the bits
+// of the C library's "%f" scan as glibc gives them under "C", on every
+// target alike (the C runtimes of other targets read hex floats, "inf",
+// "nan" and partial exponents differently). std::from_chars does the exactly
+// rounded conversion; no locale is consulted, so the process's locale and
+// every other thread's are never touched.
+#include <charconv>
+#include <cmath>
+#include <cstdio> // EOF
+#include <limits>
+#include <optional>
 
 #include "shaders/QORMoxShading.h"
 
 namespace {
-
-#if defined(_WIN32)
-
-// The CRT's scan with an explicit locale; the thread's locale is not changed.
-template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
-{
-    const _locale_t c = _create_locale(LC_ALL, "C");
-    // Without a locale object (out of memory) nothing is read.
-    if (c == nullptr) return 0;
-    const int n = _sscanf_l(text, format, c, outputs...);
-    _free_locale(c);
-    return n;
-}
-
-#else
-
-// The scan runs under the "C" locale installed for the calling thread alone,
-// and the thread's previous locale (often the global one) is restored after.
-// glibc hands out its built-in "C" object here without allocating.
-template <class... Outputs> int ScanInC(const char* text, const char* format, Outputs... outputs)
-{
-    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    // Without a locale object (out of memory) nothing is read.
-    if (c == static_cast<locale_t>(0)) return 0;
-    const locale_t previous = uselocale(c);
-    const int n = sscanf(text, format, outputs...);
-    uselocale(previous);
-    freelocale(c);
-    return n;
-}
-
-#endif
-
-// The longest format, "%f,%f,%f,%f", and its terminating NUL.
-constexpr int kFormatSize = 12;
-
-// The format of `count` float conversions separated by `separator`, cut
-// before the first null output: the scan ends there, nothing is written
-// through the null pointer, and the result counts the components before it.
-void BuildFormat(char (&format)[kFormatSize], char separator, float* const* outputs, int count)
-{
-    int length = 0;
-    for (int i = 0; i < count && outputs[i] != nullptr; ++i) {
-        if (i > 0) format[length++] = separator;
-        format[length++] = '%';
-        format[length++] = 'f';
-    }
-    format[length] = '\0';
-}
 
 bool IsCWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// An empty or blank text ends before the first conversion, for which the scan
-// reports EOF. It is decided here, so that every C runtime reports it alike
-// (Wine's _sscanf_l gives 0 for a blank text) and also when the format was
-// cut before its first conversion.
-bool EndsBeforeFirstConversion(const char* text)
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsHexDigit(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
+
+// Whether the text at p starts with the lower-case word, in either case. The
+// comparison stops at the first difference, so it never reads past the NUL.
+bool StartsWithWord(const char* p, const char* word)
 {
-    while (IsCWhiteSpace(*text))
-        ++text;
-    return *text == '\0';
+    for (; *word != '\0'; ++p, ++word)
+        if (Lower(*p) != *word) return false;
+    return true;
 }
 
-// One scan of the whole text with "%f<sep>%f..." into count outputs (1..4).
-// The unused trailing arguments are null and, past the format, never read.
+const char* SkipWhiteSpace(const char* p)
+{
+    while (IsCWhiteSpace(*p))
+        ++p;
+    return p;
+}
+
+// The characters one "%f" conversion takes, and what they spell. The scan
+// takes characters for as long as they can continue a number and never
+// steps back over more than one, so it may take more than converts: "1e" and
+// "1e+" are taken whole and read as 1, "0x." is taken whole and read as 0.
+struct Field {
+    enum Kind { Mismatch, Infinity, NotANumber, Decimal, Hex };
+    Kind kind = Mismatch;
+    bool negative = false;
+    // Where the scan goes on.
+    const char* end = nullptr;
+    // The digits and point (after "0x"), up to the exponent letter or the end.
+    const char* mantissa = nullptr;
+    const char* mantissaEnd = nullptr;
+    // Past the exponent's digits; mantissaEnd when the exponent has none.
+    const char* exponentEnd = nullptr;
+};
+
+// "nan" in any case, and nothing more ("nan(1)" leaves "(1)"); "inf" or
+// "infinity", but a started "infinity" must be complete ("infin" converts
+// nothing).
+Field ReadWord(Field f, const char* p)
+{
+    if (Lower(*p) == 'n') {
+        if (!StartsWithWord(p, "nan")) return f;
+        f.kind = Field::NotANumber;
+        f.end = p + 3;
+        return f;
+    }
+    if (!StartsWithWord(p, "inf")) return f;
+    p += 3;
+    if (Lower(*p) == 'i') {
+        if (!StartsWithWord(p, "inity")) return f;
+        p += 5;
+    }
+    f.kind = Field::Infinity;
+    f.end = p;
+    return f;
+}
+
+// Digits with at most one point, then an exponent letter ('e', or 'p' after
+// "0x") once a digit was seen, a sign right after the letter, and the
+// exponent's decimal digits.
+Field ReadNumber(Field f, const char* p)
+{
+    const char* const start = p;
+    const bool hex = p[0] == '0' && Lower(p[1]) == 'x';
+    if (hex) p += 2;
+    const char exponentLetter = hex ? 'p' : 'e';
+    const char* const mantissa = p;
+    const char* letter = nullptr;
+    bool digit = false, point = false, exponentDigit = false;
+    for (;; ++p) {
+        const char c = *p;
+        if (letter != nullptr) {
+            if (IsDigit(c))
+                exponentDigit = true;
+            else if (!(p == letter + 1 && (c == '+' || c == '-')))
+                break;
+        } else if (IsDigit(c) || (hex && IsHexDigit(c))) {
+            digit = true;
+        } else if (digit && Lower(c) == exponentLetter) {
+            letter = p;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // Nothing after the sign or after "0x", or a decimal point alone (".",
+    // "-."): no number.
+    if (p == mantissa || (!digit && !hex)) return f;
+    f.kind = hex ? Field::Hex : Field::Decimal;
+    f.end = p;
+    f.mantissa = mantissa;
+    f.mantissaEnd = letter != nullptr ? letter : p;
+    f.exponentEnd = exponentDigit ? p : f.mantissaEnd;
+    // "0x." converts as its leading "0".
+    if (!digit) {
+        f.mantissa = start;
+        f.mantissaEnd = f.exponentEnd = start + 1;
+    }
+    return f;
+}
+
+Field ReadField(const char* p)
+{
+    Field f;
+    if (*p == '+' || *p == '-') {
+        f.negative = *p == '-';
+        ++p;
+    }
+    if (Lower(*p) == 'n' || Lower(*p) == 'i') return ReadWord(f, p);
+    return ReadNumber(f, p);
+}
+
+// The decimal exponent's value, saturated far beyond any float's range.
+long long ExponentValue(const char* letter, const char* end)
+{
+    constexpr long long kSaturation = 1LL << 40;
+    const char* p = letter + 1;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    long long e = 0;
+    for (; p != end; ++p)
+        if (e < kSaturation) e = e * 10 + (*p - '0');
+    return negative ? -e : e;
+}
+
+// Whether a number beyond the float range lies above it rather than below:
+// the place of its leading nonzero digit plus the exponent is positive. An
+// overflow lies above 10^38 (2^127), an underflow below 10^-45 (2^-149), so
+// the sign alone tells them apart.
+bool Overflows(const Field& f)
+{
+    long long whole = 0, leadingZeros = 0;
+    bool point = false, nonzero = false;
+    for (const char* p = f.mantissa; p != f.mantissaEnd; ++p) {
+        if (*p == '.') {
+            point = true;
+        } else if (!point) {
+            if (nonzero || *p != '0') {
+                nonzero = true;
+                ++whole;
+            }
+        } else if (!nonzero) {
+            if (*p == '0')
+                ++leadingZeros;
+            else
+                nonzero = true;
+        }
+    }
+    const long long place = whole > 0 ? whole - 1 : -(leadingZeros + 1);
+    const long long digitBits = f.kind == Field::Hex ? 4 : 1;
+    const long long exponent =
+        f.exponentEnd != f.mantissaEnd ? ExponentValue(f.mantissaEnd, f.exponentEnd) : 0;
+    return place * digitBits + exponent > 0;
+}
+
+// The magnitude of a decimal or hex field, exactly rounded.
+std::optional<float> NumberMagnitude(const Field& f)
+{
+    const bool hex = f.kind == Field::Hex;
+    float magnitude = 0.0f;
+    const auto [last, error] =
+        std::from_chars(f.mantissa, f.exponentEnd, magnitude,
+                        hex ? std::chars_format::hex : std::chars_format::general);
+    if (error == std::errc::result_out_of_range)
+        return Overflows(f) ? std::numeric_limits<float>::infinity() : 0.0f;
+    if (error != std::errc() || last != f.exponentEnd) return std::nullopt;
+    return magnitude;
+}
+
+// The value of a field, or none when it converts nothing.
+std::optional<float> FieldValue(const Field& f)
+{
+    std::optional<float> magnitude;
+    switch (f.kind) {
+    case Field::Mismatch: return std::nullopt;
+    case Field::Infinity: magnitude = std::numeric_limits<float>::infinity(); break;
+    case Field::NotANumber: magnitude = std::numeric_limits<float>::quiet_NaN(); break;
+    case Field::Decimal:
+    case Field::Hex: magnitude = NumberMagnitude(f); break;
+    }
+    if (!magnitude) return std::nullopt;
+    // The sign applies to zeros, infinities and NaN alike.
+    return std::copysign(*magnitude, f.negative ? -1.0f : 1.0f);
+}
+
+// One scan of the whole text with the format "%f<sep>%f..." of count
+// conversions (1..4) into outputs: a blank separator matches any run of white
+// space, which each conversion skips anyway; a comma must match a comma. The
+// result is the number of components stored, or EOF when the text ends (or
+// holds only white space) before the first conversion; a null text reads as
+// an empty one. A null output ends the scan before its component: nothing is
+// written through it, and the result counts the components before it.
 int ScanFloats(const char* text, char separator, float* const (&outputs)[4], int count)
 {
-    // A null text reads as an empty one.
-    if (text == nullptr || EndsBeforeFirstConversion(text)) return EOF;
-    char format[kFormatSize];
-    BuildFormat(format, separator, outputs, count);
-    return ScanInC(text, format, outputs[0], outputs[1], outputs[2], outputs[3]);
+    const char* p = text == nullptr ? "" : text;
+    int stored = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && separator == ',') {
+            if (*p != ',') return stored;
+            ++p;
+        }
+        p = SkipWhiteSpace(p);
+        if (*p == '\0') return stored == 0 ? EOF : stored;
+        if (outputs[i] == nullptr) return stored;
+        const Field field = ReadField(p);
+        const std::optional<float> value = FieldValue(field);
+        if (!value) return stored;
+        *outputs[i] = *value;
+        ++stored;
+        p = field.end;
+    }
+    return stored;
 }
 
 // The blank-separated attempt, then the comma-separated one whenever the

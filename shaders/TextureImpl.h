@@ -12,7 +12,7 @@ inline float FadePattern(float v, float fadeSize) { return Fadeout(v, 0.0f, 1.0f
 
 // Five (colour, position) parameters as ramp keys, in parameter order.
 struct RampKeys {
-    ColorCursor key[RampKeyCount];
+    ColorCursor key[kRampKeyCount];
 };
 
 inline RampKeys GatherKeys(Text3DRGB color0, float position0, Text3DRGB color1, float position1,

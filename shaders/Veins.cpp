@@ -90,7 +90,7 @@ float BandValue(float a)
 // VeinCursors: the base key, then the present alternate keys packed behind it
 // in parameter order. Slots past count stay zero and are never read.
 struct VeinCursors {
-    ColorCursor key[shading::RampKeyCount];
+    ColorCursor key[shading::kRampKeyCount];
     int count;
 };
 
@@ -98,7 +98,7 @@ VeinCursors PackAlternates(const shading::RampKeys& keys)
 {
     VeinCursors v{};
     v.key[0] = keys.key[0];
-    for (int k = 1; k < shading::RampKeyCount; ++k) {
+    for (int k = 1; k < shading::kRampKeyCount; ++k) {
         if (shading::IsPresent(keys.key[k].position)) v.key[++v.count] = keys.key[k];
     }
     return v;
@@ -128,7 +128,7 @@ Text3DRGB AlternateBandColor(float a, float h, Text3DRGB base, Text3DRGB alt, fl
 {
     const double wa = Wide(a);
     const double wh = Wide(h);
-    Text3DRGB result = shading::Black;
+    Text3DRGB result = shading::kBlack;
     if (h >= a) result = base;
     if (a > h && QORPI >= wa) {
         const float u = Narrow(Wide(a - h) / (QORPI - wh));

@@ -523,16 +523,50 @@ void EvaluateSplineUInt(Results& out)
 
 // ---- Text readers ---------------------------------------------------------
 
-// A number as a parameter text holds it: optional sign, digits, an optional
-// fraction and exponent, all built from the stream's integers. Hexadecimal
-// floats, "inf" and "nan" are left out: the Windows C runtime reads none of
-// them.
+// An exponent: its letter, then mostly a sign and digits, now and then a
+// partial one ("e", "e+") that the scan takes and reads as no exponent.
+std::string ExponentText(Inputs& in, char letter, int most)
+{
+    std::string text(1, in.Below(2) == 0 ? letter : static_cast<char>(letter - 'a' + 'A'));
+    const int form = in.Below(8);
+    if (form == 0) return text;
+    text += in.Below(2) == 0 ? '-' : '+';
+    if (form == 1) return text;
+    return text + std::to_string(in.Below(most + 1));
+}
+
+// A hexadecimal float: "0x", hex digits with an optional point, an optional
+// binary exponent reaching the subnormals and beyond the float range.
+std::string HexText(Inputs& in)
+{
+    static const char kHexDigits[] = "0123456789abcdefABCDEF";
+    std::string text = in.Below(2) == 0 ? "0x" : "0X";
+    const int whole = in.Below(4);
+    for (int i = 0; i < whole; ++i)
+        text += kHexDigits[in.Below(22)];
+    const int fraction = whole == 0 ? 1 + in.Below(7) : in.Below(7);
+    if (fraction > 0 || in.Below(4) == 0) text += '.';
+    for (int i = 0; i < fraction; ++i)
+        text += kHexDigits[in.Below(22)];
+    if (in.Below(2) == 0) text += ExponentText(in, 'p', 160);
+    return text;
+}
+
+// A number as a parameter text holds it: optional sign, then mostly decimal
+// digits with an optional fraction and exponent, sometimes a hexadecimal
+// float or a spelling of infinity or NaN (whole, or cut short), all built
+// from the stream's integers.
 std::string NumberText(Inputs& in)
 {
+    static const char* const kWords[] = {"inf", "INF",    "infinity", "Infinity", "nan",
+                                         "NaN", "nan(1)", "infin",    "na"};
     std::string text;
     const int sign = in.Below(4);
     if (sign == 0) text += '-';
     if (sign == 1) text += '+';
+    const int form = in.Below(8);
+    if (form == 0) return text + HexText(in);
+    if (form == 1) return text + kWords[in.Below(9)];
     const int whole = in.Below(4);
     for (int i = 0; i < whole; ++i)
         text += static_cast<char>('0' + in.Below(10));
@@ -540,11 +574,7 @@ std::string NumberText(Inputs& in)
     if (fraction > 0 || in.Below(4) == 0) text += '.';
     for (int i = 0; i < fraction; ++i)
         text += static_cast<char>('0' + in.Below(10));
-    if (in.Below(4) == 0) {
-        text += in.Below(2) == 0 ? 'e' : 'E';
-        text += in.Below(2) == 0 ? '-' : '+';
-        text += std::to_string(in.Below(39));
-    }
+    if (in.Below(4) == 0) text += ExponentText(in, 'e', 50);
     return text;
 }
 

@@ -184,9 +184,8 @@ TEST(FractalSum, OctaveCountIsCappedAt1024)
     }
 }
 
-// Lacunarity 0.5 keeps the coordinates finite, so the capped sums are
-// numbers; with lacunarity 2 they leave the lattice within a few dozen
-// octaves and the sums are NaN with or without the cap.
+// The capped sums are numbers whether the coordinates shrink (lacunarity
+// 0.5) or grow beyond the float range (lacunarity 2).
 TEST(FractalSum, HugeCountsReturnPromptly)
 {
     const Point origin{3, 0.0f, 0.0f, 0.0f};
@@ -194,9 +193,11 @@ TEST(FractalSum, HugeCountsReturnPromptly)
     for (const float octaves : {3e9f, kInf}) {
         SCOPED_TRACE(::testing::Message() << "octaves " << octaves);
         EXPECT_SAME_FLOAT(0.5f, Fbm(3, origin.x, origin.y, origin.z, octaves, 2.0f, 0.5f));
-        const float capped = Fbm(3, p.x, p.y, p.z, 1024.0f, 0.5f, 0.5f);
-        EXPECT_GT(capped, 0.5f);
-        EXPECT_SAME_FLOAT(capped, Fbm(3, p.x, p.y, p.z, octaves, 0.5f, 0.5f));
+        for (const float lacunarity : {0.5f, 2.0f}) {
+            const float capped = Fbm(3, p.x, p.y, p.z, 1024.0f, lacunarity, 0.5f);
+            EXPECT_GT(capped, 0.5f);
+            EXPECT_SAME_FLOAT(capped, Fbm(3, p.x, p.y, p.z, octaves, lacunarity, 0.5f));
+        }
     }
     // Turbulence's scale uses the count as given, so beyond a few dozen octaves
     // it is negative and a positive sum clamps to 0; at the origin the sum is
@@ -206,13 +207,30 @@ TEST(FractalSum, HugeCountsReturnPromptly)
         float octaves, lacunarity, turbulence;
     } const cases[] = {
         {origin, 3e9f, 2.0f, 0.0f}, {origin, kInf, 2.0f, kNaN}, {p, 3e9f, 0.5f, 0.0f},
-        {p, kInf, 0.5f, 0.0f},      {p, kInf, 2.0f, kNaN},
+        {p, kInf, 0.5f, 0.0f},      {p, kInf, 2.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "octaves " << c.octaves << " at x " << c.p.x
                                           << " lacunarity " << c.lacunarity);
         EXPECT_SAME_FLOAT(c.turbulence, Turbulence(c.p.dimension, c.p.x, c.p.y, c.p.z, c.octaves,
                                                    c.lacunarity, 0.5f));
+    }
+}
+
+// With lacunarity 2 the point passes 2^31 within a few dozen octaves and
+// overflows to infinity after about 128; from there on it lies on lattice
+// planes, so the sums keep the value they had and stay finite.
+TEST(FractalSum, PointsScaledBeyondTheFloatRangeAddNothing)
+{
+    for (int dimension = 1; dimension <= 3; ++dimension) {
+        SCOPED_TRACE(::testing::Message() << "dimension " << dimension);
+        const float settled = Fbm(dimension, 0.3f, 0.7f, 1.1f, 64.0f, 2.0f, 0.5f);
+        for (const float octaves : {130.0f, 200.0f, 1024.0f}) {
+            SCOPED_TRACE(::testing::Message() << "octaves " << octaves);
+            EXPECT_SAME_FLOAT(settled, Fbm(dimension, 0.3f, 0.7f, 1.1f, octaves, 2.0f, 0.5f));
+            // The scale is negative at these counts: a positive sum clamps to 0.
+            EXPECT_SAME_FLOAT(0.0f, Turbulence(dimension, 0.3f, 0.7f, 1.1f, octaves, 2.0f, 0.5f));
+        }
     }
 }
 

@@ -55,7 +55,7 @@ struct PlainAxis {
 
 // Inside the 32-bit range: the library's Floor. Beyond it every float is an
 // integer: the index is the coordinate modulo 2^32 and the offset 0. An
-// infinite coordinate gives a NaN offset and weight.
+// infinite coordinate takes index 0 and offset 0.
 PlainAxis PlainCell(float c)
 {
     if (c != c || std::fabs(c) < 2147483648.0f) {
@@ -63,7 +63,7 @@ PlainAxis PlainCell(float c)
         const float f = c - static_cast<float>(i);
         return {i, f, shading::Smoothstep2(f)};
     }
-    if (std::isinf(c)) return {0, c - c, c - c};
+    if (std::isinf(c)) return {0, 0.0f, 0.0f};
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
     return {static_cast<int>(i), 0.0f, 0.0f};
@@ -159,13 +159,13 @@ protected:
     }
 };
 
-constexpr int Points = 1000000;
+constexpr int kPoints = 1000000;
 
 TEST_F(NoiseLayout, HashedTableHoldsThePermutedRows)
 {
-    for (int h = 0; h < shading::HashRows; ++h) {
+    for (int h = 0; h < shading::kHashRows; ++h) {
         const auto& expected = NoiseGradients[NoisePermutation[h & 255]];
-        const auto& row = shading::HashedGradients.row[h];
+        const auto& row = shading::kHashedGradients.row[h];
         ASSERT_EQ(std::memcmp(&expected, &row, sizeof row), 0) << "hash " << h;
     }
 }
@@ -173,12 +173,12 @@ TEST_F(NoiseLayout, HashedTableHoldsThePermutedRows)
 TEST_F(NoiseLayout, PermutationTailRepeatsTheFirstEntry)
 {
     for (int i = 0; i < 257; ++i)
-        ASSERT_EQ(shading::NoisePermutationTail.entry[i], NoisePermutation[i & 255]) << i;
+        ASSERT_EQ(shading::kNoisePermutationTail.entry[i], NoisePermutation[i & 255]) << i;
 }
 
 TEST_F(NoiseLayout, LatticeTermMatchesEveryCornerHash)
 {
-    for (int i = 0; i < Points; ++i) {
+    for (int i = 0; i < kPoints; ++i) {
         const int ix = static_cast<int>(random()), iy = static_cast<int>(random()),
                   iz = static_cast<int>(random());
         const float fx = Uniform(-1, 1), fy = Uniform(-1, 1), fz = Uniform(-1, 1);
@@ -191,7 +191,7 @@ TEST_F(NoiseLayout, LatticeTermMatchesEveryCornerHash)
 
 TEST_F(NoiseLayout, SameBitsOverOrdinaryPoints)
 {
-    for (int i = 0; i < Points; ++i) {
+    for (int i = 0; i < kPoints; ++i) {
         const float x = Uniform(-300, 300), y = Uniform(-300, 300), z = Uniform(-300, 300);
         ASSERT_TRUE(SameAtPoint(x, y, z));
     }
@@ -199,7 +199,7 @@ TEST_F(NoiseLayout, SameBitsOverOrdinaryPoints)
 
 TEST_F(NoiseLayout, SameBitsOverPointsNearTheUnitCube)
 {
-    for (int i = 0; i < Points; ++i) {
+    for (int i = 0; i < kPoints; ++i) {
         const float x = Uniform(-2, 2), y = Uniform(-2, 2), z = Uniform(-2, 2);
         ASSERT_TRUE(SameAtPoint(x, y, z));
     }
@@ -207,13 +207,13 @@ TEST_F(NoiseLayout, SameBitsOverPointsNearTheUnitCube)
 
 TEST_F(NoiseLayout, SameBitsNearIntegralCoordinates)
 {
-    for (int i = 0; i < Points; ++i)
+    for (int i = 0; i < kPoints; ++i)
         ASSERT_TRUE(SameAtPoint(NearIntegral(), NearIntegral(), NearIntegral()));
 }
 
 TEST_F(NoiseLayout, SameBitsOverLargeCoordinates)
 {
-    for (int i = 0; i < Points; ++i) {
+    for (int i = 0; i < kPoints; ++i) {
         const float x = Uniform(-1e7f, 1e7f), y = Uniform(-3e9f, 3e9f), z = Uniform(-1e6f, 1e6f);
         ASSERT_TRUE(SameAtPoint(x, y, z));
         ASSERT_TRUE(SameAtPoint(z, x, y));
@@ -222,7 +222,7 @@ TEST_F(NoiseLayout, SameBitsOverLargeCoordinates)
 
 TEST_F(NoiseLayout, SameBitsOverEveryExponent)
 {
-    for (int i = 0; i < Points; ++i)
+    for (int i = 0; i < kPoints; ++i)
         ASSERT_TRUE(SameAtPoint(AnyFinite(), AnyFinite(), AnyFinite()));
 }
 

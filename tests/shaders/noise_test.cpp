@@ -187,8 +187,25 @@ TEST(GNoise, CoordinatesBeyondTheLatticeLieOnLatticePlanes)
             EXPECT_LE(std::fabs(GNoise(dimension, 0.5f, c, 0.25f)), 0.8660254f) << c;
     // The edge of the range gives what the in-range path gives.
     EXPECT_SAME_FLOAT(GNoise(3, 0.5f, 0.0f, 0.25f), GNoise(3, 0.5f, -2147483648.0f, 0.25f));
-    EXPECT_TRUE(std::isnan(GNoise(3, kInf, 0, 0)));
-    EXPECT_TRUE(std::isnan(GNoise(1, -kInf, 0, 0)));
+}
+
+// An infinite coordinate lies on a lattice plane in cell 0, as every float
+// from 2^55 on does: the value is that at coordinate 0 on that axis.
+TEST(GNoise, InfiniteCoordinatesLieOnTheLatticePlaneOfCellZero)
+{
+    for (const float inf : {kInf, -kInf}) {
+        SCOPED_TRACE(inf);
+        EXPECT_SAME_FLOAT(GNoise(1, 0.0f, 0.3f, 0.6f), GNoise(1, inf, 0.3f, 0.6f));
+        EXPECT_SAME_FLOAT(GNoise(2, 0.0f, 0.3f, 0), GNoise(2, inf, 0.3f, 0));
+        EXPECT_SAME_FLOAT(GNoise(2, 0.3f, 0.0f, 0), GNoise(2, 0.3f, inf, 0));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.0f, 0.3f, 0.6f), GNoise(3, inf, 0.3f, 0.6f));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.3f, 0.0f, 0.6f), GNoise(3, 0.3f, inf, 0.6f));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.3f, 0.6f, 0.0f), GNoise(3, 0.3f, 0.6f, inf));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.3f, 0.6f, 1e30f), GNoise(3, 0.3f, 0.6f, inf));
+        EXPECT_SAME_FLOAT(GNoise(3, 0.0f, 0.0f, 0.0f), GNoise(3, inf, inf, inf));
+    }
+    // NaN still wins over an infinite coordinate.
+    EXPECT_TRUE(std::isnan(GNoise(3, kInf, kNaN, 0.5f)));
 }
 
 } // namespace

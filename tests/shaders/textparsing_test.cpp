@@ -1,5 +1,6 @@
 #include <atomic>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,141 @@ TEST(sscanfColor, ReadsBlankOrCommaSeparatedComponents)
         float r = kUntouched, g = kUntouched, b = kUntouched, a = kUntouched;
         EXPECT_EQ(sscanfColor(c.text, &r, &g, &b, &a), c.result);
         EXPECT_TRUE(SameFloats({r, g, b, a}, c.values));
+    }
+}
+
+// The "%f" grammar as glibc scans it under "C", the same on every target:
+// the expected results and bits are those of glibc's sscanf.
+TEST(sscanfScalar, ReadsTheWholeFloatGrammar)
+{
+    using testing_support::FromBits;
+    struct GrammarCase {
+        const char* text;
+        int result;
+        std::uint32_t bits; // 0xc0e80000 (kUntouched) where nothing is written
+    };
+    const GrammarCase cases[] = {
+        // Hexadecimal floats; "0x" alone converts nothing, "0x." reads its "0".
+        {"0x1p3", 1, 0x41000000u},
+        {"0X1P3", 1, 0x41000000u},
+        {"0x1.8p1", 1, 0x40400000u},
+        {"-0x.8", 1, 0xbf000000u},
+        {"0x1e", 1, 0x41f00000u},
+        {"0x1p", 1, 0x3f800000u},
+        {"0x1p+", 1, 0x3f800000u},
+        {"0x1p-149", 1, 0x00000001u},
+        {"0x1p-150", 1, 0x00000000u},
+        {"0x1.8p-150", 1, 0x00000001u},
+        {"0x1p128", 1, 0x7f800000u},
+        {"0x", 0, 0xc0e80000u},
+        {"0x.", 1, 0x00000000u},
+        {"0x.p1", 1, 0x00000000u},
+        {"0xg", 0, 0xc0e80000u},
+        // Infinity and NaN spellings; a started "infinity" must be complete.
+        {"inf", 1, 0x7f800000u},
+        {"INF", 1, 0x7f800000u},
+        {"infinity", 1, 0x7f800000u},
+        {"-infinity", 1, 0xff800000u},
+        {"+Inf", 1, 0x7f800000u},
+        {"infx", 1, 0x7f800000u},
+        {"infin", 0, 0xc0e80000u},
+        {"infix", 0, 0xc0e80000u},
+        {"nan", 1, 0x7fc00000u},
+        {"-nan", 1, 0xffc00000u},
+        {"NaN", 1, 0x7fc00000u},
+        {"nan(123)", 1, 0x7fc00000u},
+        {"nax", 0, 0xc0e80000u},
+        // Partial exponents read as the mantissa alone.
+        {"1e", 1, 0x3f800000u},
+        {"1e+", 1, 0x3f800000u},
+        {"1e-", 1, 0x3f800000u},
+        {"1ex", 1, 0x3f800000u},
+        {"1E3", 1, 0x447a0000u},
+        {"1e+5x", 1, 0x47c35000u},
+        // Signs and blanks.
+        {"+.5", 1, 0x3f000000u},
+        {"-0", 1, 0x80000000u},
+        {"-", 0, 0xc0e80000u},
+        {"+", 0, 0xc0e80000u},
+        {"+-1", 0, 0xc0e80000u},
+        {"- 1", 0, 0xc0e80000u},
+        {"\t\n\v\f\r 12", 1, 0x41400000u},
+        // Points: one per number, none after the exponent letter.
+        {".e1", 0, 0xc0e80000u},
+        {".", 0, 0xc0e80000u},
+        {"-.", 0, 0xc0e80000u},
+        {"5.", 1, 0x40a00000u},
+        {"1.2.3", 1, 0x3f99999au},
+        {"1e5.5", 1, 0x47c35000u},
+        // Overlong digit strings, exactly rounded (the last one just above a
+        // halfway point between two floats).
+        {"123456789012345678901234567890123456789", 1, 0x7eb9c1d3u},
+        {"0."
+         "00000000000000000000000000000000000000000000000000100000000000000000000000000000000001e5"
+         "0",
+         1, 0x3dcccccdu},
+        {"1.00000005960464477539062500000000000000000000000000000000000001", 1, 0x3f800001u},
+        // Subnormals and underflow to a signed zero.
+        {"1e-40", 1, 0x000116c2u},
+        {"1.4e-45", 1, 0x00000001u},
+        {"7e-46", 1, 0x00000000u},
+        {"-1e-50", 1, 0x80000000u},
+        // Overflow to a signed infinity.
+        {"1e40", 1, 0x7f800000u},
+        {"-1e40", 1, 0xff800000u},
+        {"3.4028236e38", 1, 0x7f800000u},
+        {"1e99999999999999999999", 1, 0x7f800000u},
+        {"0e99999999999999999999", 1, 0x00000000u},
+    };
+    for (const GrammarCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\"");
+        float value = kUntouched;
+        EXPECT_EQ(sscanfScalar(c.text, &value), c.result);
+        EXPECT_TRUE(SameFloats({value}, {FromBits(c.bits)}));
+    }
+}
+
+// Each conversion goes on where the previous one stopped, which may lie past
+// what converted ("1e" is taken whole).
+TEST(TextReaders, GoOnWhereEachConversionStopped)
+{
+    using testing_support::FromBits;
+    struct StopCase {
+        const char* text;
+        int result;
+        std::vector<std::uint32_t> bits;
+    };
+    const StopCase vectorCases[] = {
+        {"1e 2 3", 3, {0x3f800000u, 0x40000000u, 0x40400000u}},
+        {"1e+,2,3", 3, {0x3f800000u, 0x40000000u, 0x40400000u}},
+        {"0x1p3,inf,nan", 3, {0x41000000u, 0x7f800000u, 0x7fc00000u}},
+        {"inf nan -0x1p-1", 3, {0x7f800000u, 0x7fc00000u, 0xbf000000u}},
+        {"infin 2 3", 0, {0xc0e80000u, 0xc0e80000u, 0xc0e80000u}},
+        {"nan(1) 2 3", 1, {0x7fc00000u, 0xc0e80000u, 0xc0e80000u}},
+        {"1.2.3 4 5", 3, {0x3f99999au, 0x3e99999au, 0x40800000u}},
+        {"0x. 1 2", 3, {0x00000000u, 0x3f800000u, 0x40000000u}},
+        {"1e5.5 6", 3, {0x47c35000u, 0x3f000000u, 0x40c00000u}},
+        {".e1 2 3", 0, {0xc0e80000u, 0xc0e80000u, 0xc0e80000u}},
+    };
+    for (const StopCase& c : vectorCases) {
+        SCOPED_TRACE(::testing::Message() << "vector \"" << c.text << "\"");
+        float x = kUntouched, y = kUntouched, z = kUntouched;
+        EXPECT_EQ(sscanfVector(c.text, &x, &y, &z), c.result);
+        EXPECT_TRUE(
+            SameFloats({x, y, z}, {FromBits(c.bits[0]), FromBits(c.bits[1]), FromBits(c.bits[2])}));
+    }
+    const StopCase colorCases[] = {
+        {"1e 2e 3e 4e", 4, {0x3f800000u, 0x40000000u, 0x40400000u, 0x40800000u}},
+        {"-infinity,+inf,-nan,0x1p-149", 4, {0xff800000u, 0x7f800000u, 0xffc00000u, 0x00000001u}},
+        {"nan nan nan", 1, {0x7fc00000u, 0x7fc00000u, 0x7fc00000u, 0xc0e80000u}},
+        {"0x1p3 0x1p 0x 4", 1, {0x41000000u, 0x3f800000u, 0xc0e80000u, 0xc0e80000u}},
+    };
+    for (const StopCase& c : colorCases) {
+        SCOPED_TRACE(::testing::Message() << "colour \"" << c.text << "\"");
+        float r = kUntouched, g = kUntouched, b = kUntouched, a = kUntouched;
+        EXPECT_EQ(sscanfColor(c.text, &r, &g, &b, &a), c.result);
+        EXPECT_TRUE(SameFloats({r, g, b, a}, {FromBits(c.bits[0]), FromBits(c.bits[1]),
+                                              FromBits(c.bits[2]), FromBits(c.bits[3])}));
     }
 }
 

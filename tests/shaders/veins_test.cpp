@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "shaders/QORMoxShading.h"
 #include "support/ShadingTesting.h"
@@ -18,11 +19,11 @@ using namespace shading_testing;
 
 namespace {
 
-constexpr Text3DRGB Base{0.1f, 0.2f, 0.3f};
-constexpr Text3DRGB Alt1{0.9f, 0.1f, 0.1f};
-constexpr Text3DRGB Alt2{0.6f, 0.6f, 0.2f};
-constexpr Text3DRGB Alt3{0.1f, 0.8f, 0.3f};
-constexpr Text3DRGB Alt4{0.3f, 0.3f, 0.9f};
+constexpr Text3DRGB kBase{0.1f, 0.2f, 0.3f};
+constexpr Text3DRGB kAlt1{0.9f, 0.1f, 0.1f};
+constexpr Text3DRGB kAlt2{0.6f, 0.6f, 0.2f};
+constexpr Text3DRGB kAlt3{0.1f, 0.8f, 0.3f};
+constexpr Text3DRGB kAlt4{0.3f, 0.3f, 0.9f};
 
 // One vein call's parameters; defaults give plane bands along x.
 struct Vein {
@@ -33,8 +34,11 @@ struct Vein {
     float noiseWeight = 0.0f;
     float octaves = 3.0f, lacunarity = 2.0f, gain = 0.5f;
     float fadeSize = 10.0f;
-    ColorCursor keys[5] = {
-        {kBlack, 0.0f}, {kWhite, 1.0f}, {kRed, kAbsent}, {kRed, kAbsent}, {kRed, kAbsent}};
+    ColorCursor keys[5] = {{kBlack, 0.0f},
+                           {kWhite, 1.0f},
+                           {kRed, kAbsentPosition},
+                           {kRed, kAbsentPosition},
+                           {kRed, kAbsentPosition}};
 };
 
 Vein AlongX(float x)
@@ -167,8 +171,8 @@ TEST(VeinPattern, FadeSizeZeroGivesTheRampAtOne)
 {
     Vein v;
     v.keys[0] = {kRed, 0.0f};
-    v.keys[1] = {Alt1, 0.4f};
-    v.keys[2] = {Alt3, 0.9f};
+    v.keys[1] = {kAlt1, 0.4f};
+    v.keys[2] = {kAlt3, 0.9f};
     v.fadeSize = 0.0f;
     v.noiseWeight = 0.6f;
     const Text3DRGB atOne = ComputeRampColor(1.0f, v.keys);
@@ -197,11 +201,11 @@ TEST(VeinPattern, NegativePhaseTakesTheFirstKey)
 Vein AlternateAlongX(float x, float p1, float p2, float p3, float p4)
 {
     Vein v = AlongX(x);
-    v.keys[0] = {Base, 0.77f}; // position0 takes no part
-    v.keys[1] = {Alt1, p1};
-    v.keys[2] = {Alt2, p2};
-    v.keys[3] = {Alt3, p3};
-    v.keys[4] = {Alt4, p4};
+    v.keys[0] = {kBase, 0.77f}; // position0 takes no part
+    v.keys[1] = {kAlt1, p1};
+    v.keys[2] = {kAlt2, p2};
+    v.keys[3] = {kAlt3, p3};
+    v.keys[4] = {kAlt4, p4};
     return v;
 }
 
@@ -214,9 +218,9 @@ TEST(VeinAlternateColorPattern, BandsAlongX)
         float x;
         Text3DRGB expected;
     } const cases[] = {
-        {"before the band", 0.1f, Base},
-        {"start of the band", 0.5f, Base},
-        {"end of the band", 1.5f, Base},
+        {"before the band", 0.1f, kBase},
+        {"start of the band", 0.5f, kBase},
+        {"end of the band", 1.5f, kBase},
         {"middle of turn 0: color1", 1.0f, {0x1.cccccap-1f, 0x1.99999cp-4f, 0x1.99999cp-4f}},
         {"middle of turn 1: color3", 3.0f, {0x1.99999ap-4f, 0x1.999998p-1f, 0x1.333334p-2f}},
         {"middle of turn 2: color4", 5.0f, {0x1.333332p-2f, 0x1.333334p-2f, 0x1.ccccc6p-1f}},
@@ -225,12 +229,13 @@ TEST(VeinAlternateColorPattern, BandsAlongX)
         // within rounding (exactly 0.1, 0.5, 0.3).
         {"rising flank of turn 1", 2.75f, {0x1.999998p-4f, 0x1.fffffap-2f, 0x1.333334p-2f}},
         {"falling flank of turn 1", 3.25f, {0x1.99999ap-4f, 0x1.fffff4p-2f, 0x1.333334p-2f}},
-        {"edge of the band of turn 1", 2.5f, Base},
+        {"edge of the band of turn 1", 2.5f, kBase},
         {"mirrored", -3.0f, {0x1.99999ap-4f, 0x1.999998p-1f, 0x1.333334p-2f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAME_COLOR(c.expected, Alternate(AlternateAlongX(c.x, 0.5f, kAbsent, 0.5f, 0.5f)));
+        EXPECT_SAME_COLOR(c.expected,
+                          Alternate(AlternateAlongX(c.x, 0.5f, kAbsentPosition, 0.5f, 0.5f)));
     }
 }
 
@@ -243,16 +248,31 @@ TEST(VeinAlternateColorPattern, PresentKeysTakeTheTurnsInOrder)
         float p1, p2, p3, p4;
         Text3DRGB turns[6];
     } const cases[] = {
-        {"all present", 0.5f, 0.5f, 0.5f, 0.5f, {Alt1, Alt2, Alt3, Alt4, Alt1, Alt2}},
-        {"key 2 absent", 0.5f, kAbsent, 0.5f, 0.5f, {Alt1, Alt3, Alt4, Alt1, Alt3, Alt4}},
-        {"keys 2 and 3", kAbsent, 0.5f, 0.5f, kAbsent, {Alt2, Alt3, Alt2, Alt3, Alt2, Alt3}},
-        {"key 4 alone", kAbsent, kAbsent, kAbsent, 0.5f, {Alt4, Alt4, Alt4, Alt4, Alt4, Alt4}},
+        {"all present", 0.5f, 0.5f, 0.5f, 0.5f, {kAlt1, kAlt2, kAlt3, kAlt4, kAlt1, kAlt2}},
+        {"key 2 absent",
+         0.5f,
+         kAbsentPosition,
+         0.5f,
+         0.5f,
+         {kAlt1, kAlt3, kAlt4, kAlt1, kAlt3, kAlt4}},
+        {"keys 2 and 3",
+         kAbsentPosition,
+         0.5f,
+         0.5f,
+         kAbsentPosition,
+         {kAlt2, kAlt3, kAlt2, kAlt3, kAlt2, kAlt3}},
+        {"key 4 alone",
+         kAbsentPosition,
+         kAbsentPosition,
+         kAbsentPosition,
+         0.5f,
+         {kAlt4, kAlt4, kAlt4, kAlt4, kAlt4, kAlt4}},
         {"NaN position is present",
          kNaN,
-         kAbsent,
-         kAbsent,
+         kAbsentPosition,
+         kAbsentPosition,
          0.5f,
-         {Alt1, Alt4, Alt1, Alt4, Alt1, Alt4}},
+         {kAlt1, kAlt4, kAlt1, kAlt4, kAlt1, kAlt4}},
     };
     for (const Case& c : cases) {
         for (int m = 0; m < 6; ++m) {
@@ -272,12 +292,12 @@ TEST(VeinAlternateColorPattern, HardEdgedBandsWithFadeSizeZero)
         float x;
         Text3DRGB expected;
     } const cases[] = {
-        {0.0f, Base},  {0.49f, Base}, {0.5f, Base}, {0.51f, Alt1},
-        {1.49f, Alt1}, {1.5f, Base},  {1.9f, Base}, {2.6f, Alt3},
+        {0.0f, kBase},  {0.49f, kBase}, {0.5f, kBase}, {0.51f, kAlt1},
+        {1.49f, kAlt1}, {1.5f, kBase},  {1.9f, kBase}, {2.6f, kAlt3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        Vein v = AlternateAlongX(c.x, 0.5f, kAbsent, 0.5f, 0.5f);
+        Vein v = AlternateAlongX(c.x, 0.5f, kAbsentPosition, 0.5f, 0.5f);
         v.fadeSize = 0.0f;
         EXPECT_SAME_COLOR(c.expected, Alternate(v));
     }
@@ -285,16 +305,16 @@ TEST(VeinAlternateColorPattern, HardEdgedBandsWithFadeSizeZero)
 
 TEST(VeinAlternateColorPattern, BandWidthFollowsThePosition)
 {
-    const Text3DRGB half = MixRGB(Base, Alt1, 0.5f);
+    const Text3DRGB half = MixRGB(kBase, kAlt1, 0.5f);
     struct Case {
         const char* what;
         float position, x;
         Text3DRGB expected;
     } const cases[] = {
-        {"position 0: no band", 0.0f, 0.5f, Base},
-        {"position 0: no band at the middle", 0.0f, 1.0f, Base},
-        {"position 0: no band late", 0.0f, 1.7f, Base},
-        {"position 1: start of the turn", 1.0f, 0.0f, Base},
+        {"position 0: no band", 0.0f, 0.5f, kBase},
+        {"position 0: no band at the middle", 0.0f, 1.0f, kBase},
+        {"position 0: no band late", 0.0f, 1.7f, kBase},
+        {"position 1: start of the turn", 1.0f, 0.0f, kBase},
         {"position 1: a quarter turn", 1.0f, 0.5f, half},
         {"position 1: three quarters", 1.0f, 1.5f, half},
         // The flanks of narrower bands, where a - h and the divisions are rounded
@@ -311,8 +331,8 @@ TEST(VeinAlternateColorPattern, BandWidthFollowsThePosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAME_COLOR(c.expected,
-                          Alternate(AlternateAlongX(c.x, c.position, kAbsent, kAbsent, kAbsent)));
+        EXPECT_SAME_COLOR(c.expected, Alternate(AlternateAlongX(c.x, c.position, kAbsentPosition,
+                                                                kAbsentPosition, kAbsentPosition)));
     }
 }
 
@@ -320,15 +340,15 @@ TEST(VeinAlternateColorPattern, NegativePhaseGivesTheBase)
 {
     for (const float weight : {-1.0f, -10.0f, -1000.0f}) {
         SCOPED_TRACE(::testing::Message() << "noiseWeight " << weight);
-        Vein v = AlternateAlongX(0.0f, 0.5f, kAbsent, 0.5f, 1.0f);
+        Vein v = AlternateAlongX(0.0f, 0.5f, kAbsentPosition, 0.5f, 1.0f);
         v.noiseWeight = weight; // at the origin Fbm is 0.5
-        EXPECT_SAME_COLOR(Base, Alternate(v));
+        EXPECT_SAME_COLOR(kBase, Alternate(v));
     }
 }
 
 TEST(VeinAlternateColorPattern, NaNPhaseGivesBlack)
 {
-    Vein v = AlternateAlongX(kNaN, 0.5f, kAbsent, 0.5f, 0.5f);
+    Vein v = AlternateAlongX(kNaN, 0.5f, kAbsentPosition, 0.5f, 0.5f);
     EXPECT_SAME_COLOR(kBlack, Alternate(v));
 }
 
@@ -339,9 +359,10 @@ TEST(VeinAlternateColorPattern, NoAlternateKeyGivesTheBaseThroughout)
     for (const float fadeSize : {10.0f, 0.0f, 1.0f}) {
         for (const float x : {0.0f, 0.5f, 1.0f, 3.0f, -7.25f, kNaN}) {
             SCOPED_TRACE(::testing::Message() << "fade size " << fadeSize << ", x " << x);
-            Vein v = AlternateAlongX(x, kAbsent, kAbsent, kAbsent, kAbsent);
+            Vein v = AlternateAlongX(x, kAbsentPosition, kAbsentPosition, kAbsentPosition,
+                                     kAbsentPosition);
             v.fadeSize = fadeSize;
-            EXPECT_SAME_COLOR(Base, Alternate(v));
+            EXPECT_SAME_COLOR(kBase, Alternate(v));
         }
     }
 }
@@ -355,19 +376,17 @@ TEST(VeinAlternateColorPattern, HugeTurnNumbersStillSelectAPresentKey)
         float x;
         Text3DRGB expected;
     } const cases[] = {
-        {120000000.0f, Alt1}, // turn 59999997
-        {120000448.0f, Alt4}, // turn 60000221
-        {120001344.0f, Alt1}, // turn 60000669
+        {120000000.0f, kAlt1}, // turn 59999997
+        {120000448.0f, kAlt4}, // turn 60000221
+        {120001344.0f, kAlt1}, // turn 60000669
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        Vein v = AlternateAlongX(c.x, 1.0f, kAbsent, 1.0f, 1.0f);
+        Vein v = AlternateAlongX(c.x, 1.0f, kAbsentPosition, 1.0f, 1.0f);
         v.fadeSize = 0.0f;
         EXPECT_SAME_COLOR(c.expected, Alternate(v));
     }
 }
-
-// ---- Both textures --------------------------------------------------------
 
 struct FarPoint {
     const char* what;
@@ -378,7 +397,7 @@ struct FarPoint {
 
 // Phases whose turn count does not fit 32 bits: the count saturates, the
 // reduced phase stays beyond one turn, and neither texture draws a band.
-const FarPoint FarPoints[] = {
+const FarPoint kFarPoints[] = {
     {"x = 1e10 (about 5e9 turns)", 3, DirectionX, 1e10f, 0.0f, 0.0f},
     {"x = -1e10, mirrored", 3, DirectionX, -1e10f, 0.0f, 0.0f},
     {"y = 1e12", 3, DirectionY, 0.0f, 1e12f, 0.0f},
@@ -388,19 +407,20 @@ const FarPoint FarPoints[] = {
 
 TEST(VeinTextures, PhasesBeyondTheTurnRangeShowNoBand)
 {
-    for (const FarPoint& p : FarPoints) {
+    for (const FarPoint& p : kFarPoints) {
         SCOPED_TRACE(p.what);
         // Band value 0, faded with fade size 10: the ramp's colour at 0.
         EXPECT_SAME_COLOR(kBlack, VeinPattern(p.dimension, p.direction, p.x, p.y, p.z, 0, 0.0f,
                                               3.0f, 2.0f, 0.5f, 10.0f, kBlack, 0.0f, kWhite, 1.0f,
-                                              kWhite, kAbsent, kWhite, kAbsent, kWhite, kAbsent));
+                                              kWhite, kAbsentPosition, kWhite, kAbsentPosition,
+                                              kWhite, kAbsentPosition));
         // Past the end of every band: the base colour, for narrow and full bands.
         for (const float position : {0.5f, 1.0f}) {
             SCOPED_TRACE(::testing::Message() << "alternate position " << position);
-            EXPECT_SAME_COLOR(
-                Base, VeinAlternateColorPattern(p.dimension, p.direction, p.x, p.y, p.z, 0, 0.0f,
-                                                3.0f, 2.0f, 0.5f, 10.0f, Base, 0.0f, Alt1, position,
-                                                Alt1, position, Alt1, kAbsent, Alt1, kAbsent));
+            EXPECT_SAME_COLOR(kBase, VeinAlternateColorPattern(
+                                         p.dimension, p.direction, p.x, p.y, p.z, 0, 0.0f, 3.0f,
+                                         2.0f, 0.5f, 10.0f, kBase, 0.0f, kAlt1, position, kAlt1,
+                                         position, kAlt1, kAbsentPosition, kAlt1, kAbsentPosition));
         }
     }
 }

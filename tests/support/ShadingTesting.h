@@ -14,7 +14,7 @@ inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A key or tile colour whose position is exactly -1 is absent.
-inline constexpr float kAbsent = -1.0f;
+inline constexpr float kAbsentPosition = -1.0f;
 
 inline constexpr Text3DRGB kBlack{0.0f, 0.0f, 0.0f};
 inline constexpr Text3DRGB kWhite{1.0f, 1.0f, 1.0f};
