@@ -246,12 +246,13 @@ TEST(CommandLine, UnwritableOutputIsStatus1)
     TempFolder folder;
     const auto result = RunTool({"render", "noise", "--size", "4", "-o", folder / "no/such/x.png"});
     EXPECT_EQ(result.status, moxpreview::kExitFailure);
-    EXPECT_EQ(result.err.rfind("moxpreview: error: cannot create ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err, "moxpreview: error: cannot write " + (folder / "no/such/x.png") +
+                              ": No such file or directory\n");
     EXPECT_TRUE(folder.Files().empty());
 }
 
-// A finished image is renamed over a plain file, but a symbolic link (or a
-// device such as /dev/stdout) is written through and stays what it is.
+// A finished image is renamed over the file a symbolic link points to, so
+// the link stays a link.
 TEST(CommandLine, OutputThroughASymbolicLinkKeepsTheLink)
 {
     TempFolder folder;

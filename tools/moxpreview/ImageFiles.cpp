@@ -7,10 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
 
 namespace moxpreview {
 namespace {
@@ -53,31 +50,6 @@ void AppendLittleEndian(std::vector<unsigned char>& out, float v)
     std::memcpy(&bits, &v, sizeof bits);
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<unsigned char>(bits >> shift));
-}
-
-// Writes `bytes` into `path`; on failure removes what was written.
-std::string WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return "cannot create " + path.u8string();
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (file) return {};
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    return "cannot write " + path.u8string();
-}
-
-// Only a new path or a plain file is replaced by renaming a finished file
-// over it. A symbolic link, a device such as /dev/stdout or a pipe is written
-// through instead, so that it stays what it is.
-bool IsReplaceable(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    const auto type = std::filesystem::symlink_status(path, ignored).type();
-    return type == std::filesystem::file_type::not_found ||
-           type == std::filesystem::file_type::regular;
 }
 
 } // namespace
@@ -140,24 +112,6 @@ std::vector<unsigned char> EncodePfm(const Image& image)
 std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format)
 {
     return format == FileFormat::Pfm ? EncodePfm(image) : EncodePng(image);
-}
-
-std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    const std::filesystem::path target = std::filesystem::u8path(path);
-    if (!IsReplaceable(target)) return WriteBytes(target, bytes);
-    std::filesystem::path partial = target;
-    partial += ".partial";
-    std::string error = WriteBytes(partial, bytes);
-    if (!error.empty()) return error;
-    std::error_code code;
-    std::filesystem::rename(partial, target, code);
-    if (code) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return "cannot write " + path + ": " + code.message();
-    }
-    return {};
 }
 
 } // namespace moxpreview

@@ -26,10 +26,4 @@ std::vector<unsigned char> EncodePfm(const Image& image);
 
 std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format);
 
-// Writes `bytes` to a temporary file beside `path` and renames it into place,
-// so `path` is never left half written; a symbolic link, device or pipe is
-// written through instead. Returns an empty string on success, otherwise what
-// went wrong.
-std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
-
 } // namespace moxpreview

@@ -7,6 +7,7 @@
 #include "moxpreview/CommandLine.h"
 #include "moxpreview/Gallery.h"
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/OutputFile.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Progress.h"
 #include "moxpreview/Render.h"
