@@ -15,12 +15,6 @@ using moxpreview::FileFormat;
 using tool_testing::RunTool;
 using tool_testing::TempFolder;
 
-#if defined(_WIN32)
-const char kSeparator = ';';
-#else
-const char kSeparator = ':';
-#endif
-
 const std::string kTextures =
     "(textures: marble, rock, vein, vein-alternate, chessboard, fbm, turbulence, noise, ramp, "
     "spline)";
@@ -204,9 +198,6 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--size: '64x64' is not a width from 1 to 8192"},
         {{"gallery", folder / "g", "--octaves", "2"}, "unknown option --octaves for gallery"},
         {{"list", "--threads", "2"}, "unknown option --threads for list"},
-        {{"list", "--presets", std::string("a") + kSeparator + "b"},
-         std::string("--presets: 'a") + kSeparator + "b' holds '" + kSeparator +
-             "', which separates the folders of the catalog search path"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -98,6 +98,71 @@ TEST(Presets, PresetNamesAreTheCatalogsThatInherit)
     EXPECT_FALSE(catalogs.Parent("NamesFamily"));
 }
 
+#if !defined(_WIN32)
+
+// Changes the working folder for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(before_); }
+
+private:
+    std::filesystem::path before_;
+};
+
+// The host's search path splits at ':'. A presets folder whose absolute path
+// holds one is still read as that folder alone, never as the pieces; where
+// no path without ':' names it, it is refused.
+TEST(PresetsFolder, IsExactlyOneFolderWhateverItsPathHolds)
+{
+    TempFolder folder;
+    const std::filesystem::path working = folder.Path() / "a:b";
+    std::filesystem::create_directories(working / "p");
+    std::filesystem::create_directories(working / "b" / "p");
+    folder.Write("a:b/p/ColonFamily.rsc", "Texture = noise\n");
+    folder.Write("a:b/p/ColonChild.rsc", "InheritsFrom = ColonFamily\n");
+    // What splitting ".../a:b/p" would find: "b/p" under the working folder.
+    folder.Write("a:b/b/p/ColonFamily.rsc", "Texture = chessboard\n");
+    folder.Write("a:b/b/p/ColonChild.rsc", "InheritsFrom = ColonFamily\n");
+    {
+        WorkingFolder cd(working);
+        const auto r = RunTool(
+            {"render", "noise", "--preset", "ColonChild", "--size", "4", "-o", folder / "n.pfm"},
+            "p");
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const auto refused = RunTool({"list"}, (working / "p").string());
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_EQ(refused.err, "moxpreview: error: presets folder " + (working / "p").string() +
+                               ": its path holds ':', which the host's catalog search path "
+                               "takes as a separator; give it by a path without ':'\n");
+}
+
+#endif
+
+TEST(PresetsFolder, AMissingFolderIsAnError)
+{
+    TempFolder folder;
+    folder.Write("file", "");
+    for (const auto& [name, reason] :
+         {std::pair{"none", "No such file or directory"}, {"file", "not a folder"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list"},
+              {"gallery", folder / "g"},
+              {"render", "noise", "--preset", "Noise", "-o", folder / "n.png"}}) {
+            const auto r = RunTool(args, folder / name);
+            EXPECT_EQ(r.status, kExitUsage) << args[0];
+            EXPECT_EQ(r.err, "moxpreview: error: presets folder " + (folder / name) + ": " +
+                                 reason + "\n");
+        }
+    }
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"file"});
+}
+
 TEST(IsPresetName, LettersDigitsUnderscoreAndHyphenAfterALetter)
 {
     for (const char* good : {"WhiteMarble", "a", "Oak_2", "brick-wall"})

@@ -13,13 +13,6 @@ namespace {
 constexpr int kMaxSide = 8192;
 constexpr int kMaxThreads = 256;
 
-// The separator of the host's catalog search path (QOR_CATALOG_PATH).
-#if defined(_WIN32)
-constexpr char kSearchPathSeparator = ';';
-#else
-constexpr char kSearchPathSeparator = ':';
-#endif
-
 enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4 };
 
 // The options that steer a run rather than a texture.
@@ -218,9 +211,6 @@ private:
         }
         if (const auto it = run_.find("presets"); it != run_.end()) {
             if (it->second.empty()) return std::string("--presets needs a folder");
-            if (it->second.find(kSearchPathSeparator) != std::string::npos)
-                return "--presets: " + Quoted(it->second) + " holds '" + kSearchPathSeparator +
-                       "', which separates the folders of the catalog search path";
             presets_ = it->second;
         }
         if (const auto it = run_.find("threads"); it != run_.end()) {

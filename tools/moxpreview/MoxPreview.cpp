@@ -59,11 +59,11 @@ Image RenderWithProgress(const TextureSpec& texture, const Values& values, int w
                        threads, bar.Function());
 }
 
-int Render(const RenderRequest& r, const PresetCatalogs& catalogs, std::ostream& err, bool progress)
+int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& err, bool progress)
 {
     if (!r.preset.empty()) {
         std::string error;
-        const TextureSpec* texture = PresetTexture(catalogs, r.preset, error);
+        const TextureSpec* texture = PresetTexture(*catalogs, r.preset, error);
         if (texture == nullptr) return Fail(err, kExitUsage, error);
         if (texture != r.texture)
             return Fail(err, kExitUsage,
@@ -71,7 +71,7 @@ int Render(const RenderRequest& r, const PresetCatalogs& catalogs, std::ostream&
                             r.texture->name);
     }
     std::string error;
-    const auto values = ResolveValues(*r.texture, r.overrides, &catalogs, r.preset, error);
+    const auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
     if (!values) return Fail(err, kExitUsage, error);
     const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
                                            r.texture->name, progress && !r.quiet);
@@ -146,13 +146,18 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
         out << (help->texture != nullptr ? TextureHelpText(*help->texture) : UsageText());
         return kExitSuccess;
     }
-    const PresetCatalogs catalogs(command.presetsFolder);
+    // The presets folder is needed, and checked, only where presets are read.
+    const auto* render = std::get_if<RenderRequest>(&command.request);
+    if (render != nullptr && render->preset.empty())
+        return Render(*render, nullptr, err, environment.progress);
+    auto opened = OpenPresetCatalogs(command.presetsFolder);
+    if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
+    const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
     if (std::holds_alternative<ListRequest>(command.request)) {
         out << ListText(catalogs);
         return kExitSuccess;
     }
-    if (const auto* render = std::get_if<RenderRequest>(&command.request))
-        return Render(*render, catalogs, err, environment.progress);
+    if (render != nullptr) return Render(*render, &catalogs, err, environment.progress);
     return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,
                    environment.progress);
 }

@@ -26,11 +26,34 @@ void SetCatalogSearchPath(const std::string& folder)
 #endif
 }
 
-std::string Absolute(const std::string& folder)
+#if defined(_WIN32)
+constexpr char kSearchPathSeparator = ';';
+#else
+constexpr char kSearchPathSeparator = ':';
+#endif
+
+std::filesystem::path Absolute(const std::string& folder)
 {
     std::error_code error;
     const auto path = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-    return error ? folder : path.u8string();
+    return error ? std::filesystem::u8path(folder) : path;
+}
+
+// The folder as one entry of the host's search path, which splits at the
+// separator: the absolute path, or else the path relative to the working
+// folder when only the working folder's own path holds the separator.
+std::optional<std::string> SearchPathEntry(const std::filesystem::path& absolute)
+{
+    const auto holdsNoSeparator = [](const std::string& path) {
+        return !path.empty() && path.find(kSearchPathSeparator) == std::string::npos;
+    };
+    if (holdsNoSeparator(absolute.u8string())) return absolute.u8string();
+    std::error_code error;
+    const auto working = std::filesystem::current_path(error);
+    if (error) return std::nullopt;
+    const std::string relative = absolute.lexically_relative(working).u8string();
+    if (holdsNoSeparator(relative)) return relative;
+    return std::nullopt;
 }
 
 // The direct value of `key` in the resource catalog `name`, without its chain.
@@ -50,9 +73,25 @@ bool IsPresetName(const std::string& name)
            std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
-PresetCatalogs::PresetCatalogs(const std::string& folder) : folder_(Absolute(folder))
+PresetCatalogs::PresetCatalogs(const std::string& folder) : folder_(Absolute(folder).u8string())
 {
-    SetCatalogSearchPath(folder_);
+    SetCatalogSearchPath(SearchPathEntry(Absolute(folder)).value_or(""));
+}
+
+std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder)
+{
+    const auto absolute = Absolute(folder);
+    std::error_code error;
+    const auto status = std::filesystem::status(absolute, error);
+    if (error) return "presets folder " + folder + ": " + error.message();
+    if (!std::filesystem::is_directory(status))
+        return "presets folder " + folder + ": not a folder";
+    if (!SearchPathEntry(absolute))
+        return "presets folder " + folder + ": its path holds '" + kSearchPathSeparator +
+               "', which the host's catalog search path takes as a separator; give it by a "
+               "path without '" +
+               kSearchPathSeparator + "'";
+    return PresetCatalogs(folder);
 }
 
 std::optional<std::string> PresetCatalogs::Lookup(const std::string& preset,

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "moxpreview/Options.h"
@@ -31,8 +32,8 @@ bool IsPresetName(const std::string& name);
 class PresetCatalogs {
 public:
     // Points the host's catalog search path (QOR_CATALOG_PATH) at `folder`
-    // alone, as an absolute path. Catalogs are process-wide: one folder per
-    // process is what the host expects.
+    // alone. Catalogs are process-wide: one folder per process is what the
+    // host expects. OpenPresetCatalogs checks the folder first.
     explicit PresetCatalogs(const std::string& folder);
 
     const std::string& Folder() const { return folder_; }
@@ -50,6 +51,12 @@ public:
 private:
     std::string folder_;
 };
+
+// The catalogs of `folder`, or an error naming it: when it is not a folder,
+// or when the search path cannot hold it as one entry (its path holds the
+// search path's separator, ':' or ';' on Windows, and so does its path
+// relative to the working folder).
+std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder);
 
 // The texture named by the preset's chain, or an error message.
 const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::string& preset,
