@@ -36,7 +36,9 @@ constexpr RunOption kRunOptions[] = {
     {"threads", "N", "rendering threads, 1 to 256 (default: one per core)", kRender | kGallery},
     {"preset", "NAME",
      "start from the preset catalog NAME; options given on the command line override it", kRender},
-    {"presets", "DIR", "the folder of the preset catalogs (default: the shipped presets/)",
+    {"presets", "DIR",
+     "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
+     " from the program's folder)",
      kRender | kGallery | kList},
     {"quiet", nullptr, "no progress bar (it is shown only when standard error is a terminal)",
      kRender | kGallery},
