@@ -73,11 +73,25 @@ TEST(CommandLine, SizeAndFormatRules)
     EXPECT_EQ(ParseRender({"render", "ramp", "--size", "300", "-o", "r.png"}).height, 37);
     EXPECT_EQ(ParseRender({"render", "marble", "--size", "300", "-o", "r.png"}).height, 300);
     EXPECT_EQ(ParseRender({"render", "ramp", "--size", "1", "-o", "r.png"}).height, 1);
-    // An explicit --format wins over the file name.
-    EXPECT_EQ(ParseRender({"render", "noise", "--format", "png", "-o", "a.pfm"}).format,
-              FileFormat::Png);
-    EXPECT_EQ(ParseRender({"render", "noise", "--format=pfm", "-o", "a.png"}).format,
-              FileFormat::Pfm);
+    // The format follows the file's extension in any case; --format agrees
+    // with it, or names the format of a file without one, or of standard
+    // output (PNG by default).
+    const struct {
+        std::vector<std::string> args;
+        FileFormat format;
+    } formats[] = {
+        {{"-o", "a.png"}, FileFormat::Png},
+        {{"-o", "a.PFM"}, FileFormat::Pfm},
+        {{"--format", "pfm", "-o", "a.pfm"}, FileFormat::Pfm},
+        {{"--format=pfm", "-o", "a.img"}, FileFormat::Pfm},
+        {{"-o", "-"}, FileFormat::Png},
+        {{"-o", "-", "--format", "pfm"}, FileFormat::Pfm},
+    };
+    for (const auto& f : formats) {
+        std::vector<std::string> args{"render", "noise"};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        EXPECT_EQ(ParseRender(args).format, f.format) << testing::PrintToString(f.args);
+    }
 }
 
 TEST(CommandLine, OtherCommands)
@@ -138,15 +152,32 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"--octaves", "3"},
          "a command comes first: render, gallery, list or help (see 'moxpreview help')"},
         {{"render", "-o", out}, "render needs a TEXTURE " + kTextures},
-        {{"render", "marbel", "-o", out}, "unknown texture 'marbel' " + kTextures},
-        {{"help", "marbel"}, "unknown texture 'marbel' " + kTextures},
+        {{"render", "marbel", "-o", out}, "unknown texture 'marbel' (did you mean 'marble'?)"},
+        {{"help", "Rock"}, "unknown texture 'Rock' (did you mean 'rock'?)"},
+        {{"help", "granite"}, "unknown texture 'granite' " + kTextures},
+        {{"rendr", "marble"}, "unknown command 'rendr' (did you mean 'render'?)"},
         {{"render", "marble", "extra", "-o", out}, "unexpected argument 'extra'"},
         {{"render", "marble"}, "render needs an output file: -o FILE"},
         {{"render", "marble", "-o"}, "-o needs a value"},
         {{"render", "marble", "-o", out, "--octaves"}, "--octaves needs a value"},
+        {{"render", "marble", "--octaves", "-o", out},
+         "--octaves needs a value, but the option -o follows (a value that begins with '-' is "
+         "written --octaves=VALUE)"},
+        {{"render", "marble", "-o", "--quiet"},
+         "-o needs a value, but the option --quiet follows (a value that begins with '-' is "
+         "written --output=VALUE)"},
+        {{"render", "marble", "-o", folder / "out.jpg"},
+         "cannot tell the image format of '" + (folder / "out.jpg") +
+             "' (.png, .pfm); name the format with --format"},
+        {{"render", "marble", "--format", "pfm", "-o", out},
+         "--format pfm contradicts the output file '" + out + "'"},
         {{"render", "marble", "-x", "-o", out}, "unknown option -x"},
         {{"render", "marble", "--octave", "3", "-o", out},
-         "unknown option --octave for marble (see 'moxpreview help marble')"},
+         "unknown option --octave for marble (did you mean '--octaves'?)"},
+        {{"render", "marble", "--thread", "3", "-o", out},
+         "unknown option --thread for marble (did you mean '--threads'?)"},
+        {{"render", "marble", "--frobnicate", "3", "-o", out},
+         "unknown option --frobnicate for marble (see 'moxpreview help marble')"},
         {{"render", "chessboard", "--z", "1", "-o", out},
          "unknown option --z for chessboard (see 'moxpreview help chessboard')"},
         {{"render", "fbm", "--fade-size", "1", "-o", out},
@@ -198,6 +229,7 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--size: '64x64' is not a width from 1 to 8192"},
         {{"gallery", folder / "g", "--octaves", "2"}, "unknown option --octaves for gallery"},
         {{"list", "--threads", "2"}, "unknown option --threads for list"},
+        {{"list", "--preset", "x"}, "unknown option --preset for list (did you mean '--presets'?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

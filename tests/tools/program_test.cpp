@@ -86,6 +86,27 @@ TEST(Program, FindsThePresetsBesideItsOwnFolder)
     EXPECT_NE(built.out.find("  WhiteMarble (marble)\n"), std::string::npos) << built.out;
 }
 
+TEST(Program, ConventionsOfTheCommandLine)
+{
+    TempFolder folder;
+    const auto none = RunProgram(folder, "");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("Usage:\n", 0), 0u) << "no arguments: the usage on errors";
+    EXPECT_EQ(none.out, "");
+
+    const auto version = RunProgram(folder, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "moxpreview " MOXPREVIEW_VERSION "\n");
+
+    // -o - writes the image to standard output, and no file named "-".
+    const auto piped = RunProgram(folder, "render noise --size 4 -o -");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    const auto pfm = RunProgram(folder, "render noise --size 4 --format pfm -o -");
+    EXPECT_EQ(pfm.out.compare(0, 8, "PF\n4 4\n-"), 0);
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+}
+
 TEST(Program, HelpGoesToStandardOutput)
 {
     TempFolder folder;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "moxpreview/Presets.h"
+#include "moxpreview/Spelling.h"
 
 namespace moxpreview {
 namespace {
@@ -26,8 +27,8 @@ struct RunOption {
 constexpr RunOption kRunOptions[] = {
     {"output", "FILE", "the image to write; also -o FILE", kRender},
     {"format", "png|pfm",
-     "png: 8-bit sRGB, for looking at (the default); pfm: the exact floats. A FILE ending in "
-     ".pfm implies pfm",
+     "png: 8-bit sRGB, for looking at; pfm: the exact floats. By default the extension of FILE "
+     "(.png, .pfm); with -o - (standard output) png unless given",
      kRender},
     {"size", "WxH",
      "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
@@ -43,6 +44,7 @@ constexpr RunOption kRunOptions[] = {
     {"quiet", nullptr, "no progress bar (it is shown only when standard error is a terminal)",
      kRender | kGallery},
     {"help", nullptr, "this text; after render TEXTURE, the options of that texture", 0},
+    {"version", nullptr, "the version of moxpreview", 0},
 };
 
 const RunOption* FindRunOption(const std::string& name)
@@ -51,6 +53,17 @@ const RunOption* FindRunOption(const std::string& name)
         if (name == option.name) return &option;
     return nullptr;
 }
+
+// "--name" or "-x": a value never looks so. "-" (standard output) and
+// negative numbers such as "-1" or "-.5,0,0" do not.
+bool LooksLikeOption(const std::string& text)
+{
+    if (text.size() < 2 || text[0] != '-') return false;
+    const char c = text[1];
+    return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string> Commands() { return {"render", "gallery", "list", "help"}; }
 
 struct Argument {
     std::string name; // empty for a positional argument
@@ -88,7 +101,11 @@ std::variant<std::vector<Argument>, std::string> Split(const std::vector<std::st
             if (name.empty()) return "unknown option " + arg;
             if (flag) return "--" + name + " takes no value";
         } else if (!flag) {
-            if (i + 1 == args.size()) return (arg == "-o" ? "-o" : "--" + name) + " needs a value";
+            const std::string shown = arg == "-o" ? "-o" : "--" + name;
+            if (i + 1 == args.size()) return shown + " needs a value";
+            if (LooksLikeOption(args[i + 1]))
+                return shown + " needs a value, but the option " + args[i + 1] +
+                       " follows (a value that begins with '-' is written --" + name + "=VALUE)";
             text = args[++i];
         }
         out.push_back({name, text});
@@ -107,6 +124,11 @@ std::string TextureNames()
 std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
 {
     if (const TextureSpec* texture = FindTexture(name)) return texture;
+    std::vector<std::string> names;
+    for (const TextureSpec& texture : Textures())
+        names.push_back(texture.name);
+    const std::string suggestion = DidYouMean(name, names);
+    if (!suggestion.empty()) return "unknown texture '" + name + "'" + suggestion;
     return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
 }
 
@@ -135,12 +157,6 @@ std::optional<std::pair<int, int>> ReadSize(const std::string& text, bool allowH
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class Parser {
 public:
     Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder)
@@ -150,9 +166,11 @@ public:
 
     std::variant<ParsedCommandLine, std::string> Run()
     {
-        if (args_.empty()) return Done(HelpRequest{});
+        if (args_.empty()) return Done(HelpRequest{nullptr, true});
         for (const Argument& a : args_)
             if (a.name == "help") return HelpAsked();
+        for (const Argument& a : args_)
+            if (a.name == "version") return Done(VersionRequest{});
         if (!args_[0].name.empty())
             return "a command comes first: render, gallery, list or help (see 'moxpreview help')";
         const std::string command = args_[0].text;
@@ -160,7 +178,9 @@ public:
         if (command == "list") return List();
         if (command == "render") return Render();
         if (command == "gallery") return Gallery();
-        return "unknown command " + Quoted(command) + " (commands: render, gallery, list, help)";
+        const std::string suggestion = DidYouMean(command, Commands());
+        return "unknown command " + Quoted(command) +
+               (suggestion.empty() ? " (commands: render, gallery, list, help)" : suggestion);
     }
 
 private:
@@ -228,7 +248,7 @@ private:
         std::vector<std::string> positionals;
         std::vector<Argument> others;
         if (auto error = Collect(kList, positionals, others)) return *error;
-        if (!others.empty()) return "unknown option --" + others[0].name + " for list";
+        if (!others.empty()) return UnknownRunOption(others[0].name, kList, "list");
         if (!positionals.empty()) return "unexpected argument " + Quoted(positionals[0]);
         return Done(ListRequest{});
     }
@@ -238,7 +258,7 @@ private:
         std::vector<std::string> positionals;
         std::vector<Argument> others;
         if (auto error = Collect(kGallery, positionals, others)) return *error;
-        if (!others.empty()) return "unknown option --" + others[0].name + " for gallery";
+        if (!others.empty()) return UnknownRunOption(others[0].name, kGallery, "gallery");
         if (positionals.empty()) return std::string("gallery needs a folder: gallery DIR");
         if (positionals.size() > 1) return "unexpected argument " + Quoted(positionals[1]);
         GalleryRequest gallery;
@@ -270,15 +290,39 @@ private:
         return Done(render);
     }
 
+    static std::string UnknownRunOption(const std::string& name, Command command,
+                                        const std::string& commandName)
+    {
+        return "unknown option --" + name + " for " + commandName +
+               DidYouMean("--" + name, RunOptionNames(command, {}));
+    }
+
+    // Every option of `command` as "--name", with the options of `texture`
+    // if any.
+    static std::vector<std::string> RunOptionNames(Command command, const TextureSpec* texture)
+    {
+        std::vector<std::string> names;
+        for (const RunOption& o : kRunOptions)
+            if ((o.commands & command) != 0) names.push_back(std::string("--") + o.name);
+        if (texture != nullptr)
+            for (const OptionSpec& o : texture->options)
+                names.push_back("--" + o.name);
+        return names;
+    }
+
     static std::optional<std::string> TextureOptions(const TextureSpec& texture,
                                                      const std::vector<Argument>& options,
                                                      std::map<std::string, std::string>& out)
     {
         for (const Argument& a : options) {
             const OptionSpec* option = FindOption(texture, a.name);
-            if (option == nullptr)
+            if (option == nullptr) {
+                const std::string suggestion =
+                    DidYouMean("--" + a.name, RunOptionNames(kRender, &texture));
                 return "unknown option --" + a.name + " for " + texture.name +
-                       " (see 'moxpreview help " + texture.name + "')";
+                       (suggestion.empty() ? " (see 'moxpreview help " + texture.name + "')"
+                                           : suggestion);
+            }
             if (!ConvertValue(*option, a.text))
                 return "--" + a.name + ": " + Quoted(a.text) + " is not " + ExpectedForm(*option);
             if (!out.emplace(a.name, a.text).second) return "--" + a.name + " given twice";
@@ -294,15 +338,7 @@ private:
         render.output = output->second;
         render.threads = threads_;
         render.quiet = run_.count("quiet") != 0;
-        render.format = EndsWith(render.output, ".pfm") ? FileFormat::Pfm : FileFormat::Png;
-        if (const auto it = run_.find("format"); it != run_.end()) {
-            if (it->second == "png")
-                render.format = FileFormat::Png;
-            else if (it->second == "pfm")
-                render.format = FileFormat::Pfm;
-            else
-                return "--format: " + Quoted(it->second) + " is not png or pfm";
-        }
+        if (auto error = OutputFormat(render)) return *error;
         if (const auto it = run_.find("preset"); it != run_.end()) {
             if (!IsPresetName(it->second))
                 return "--preset: " + Quoted(it->second) +
@@ -322,6 +358,33 @@ private:
                                 ? size->second
                                 : std::max(1, size->first * t.defaultHeight / t.defaultWidth);
         }
+        return std::nullopt;
+    }
+
+    // The format named by --format, else by the output file's extension;
+    // standard output takes PNG unless told otherwise.
+    std::optional<std::string> OutputFormat(RenderRequest& render) const
+    {
+        const bool toStandardOutput = render.output == kStandardOutput;
+        const auto implied = FormatOfFileName(render.output); // none for "-"
+        const auto given = run_.find("format");
+        if (given == run_.end()) {
+            if (toStandardOutput) {
+                render.format = FileFormat::Png;
+                return std::nullopt;
+            }
+            if (!implied)
+                return "cannot tell the image format of " + Quoted(render.output) + " (" +
+                       FormatExtensions() + "); name the format with --format";
+            render.format = *implied;
+            return std::nullopt;
+        }
+        const auto format = FormatOfName(given->second);
+        if (!format) return "--format: " + Quoted(given->second) + " is not " + FormatNames();
+        if (implied.value_or(*format) != *format)
+            return "--format " + given->second + " contradicts the output file " +
+                   Quoted(render.output);
+        render.format = *format;
         return std::nullopt;
     }
 

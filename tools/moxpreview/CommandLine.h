@@ -19,7 +19,13 @@ namespace moxpreview {
 
 struct HelpRequest {
     const TextureSpec* texture = nullptr; // null: the general usage
+    bool usageError = false;              // no arguments: the usage, on errors, status 2
 };
+
+struct VersionRequest {};
+
+// The output file name that means standard output.
+inline const char* const kStandardOutput = "-";
 
 struct ListRequest {};
 
@@ -44,7 +50,8 @@ struct GalleryRequest {
     bool quiet = false;
 };
 
-using Request = std::variant<HelpRequest, ListRequest, RenderRequest, GalleryRequest>;
+using Request =
+    std::variant<HelpRequest, VersionRequest, ListRequest, RenderRequest, GalleryRequest>;
 
 struct ParsedCommandLine {
     Request request;

@@ -52,7 +52,56 @@ void AppendLittleEndian(std::vector<unsigned char>& out, float v)
         out.push_back(static_cast<unsigned char>(bits >> shift));
 }
 
+struct FormatName {
+    FileFormat format;
+    const char* name; // also the extension, after a '.'
+};
+
+constexpr FormatName kFormats[] = {{FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}};
+
+std::string Lowercase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 } // namespace
+
+std::optional<FileFormat> FormatOfName(const std::string& name)
+{
+    for (const FormatName& f : kFormats)
+        if (name == f.name) return f.format;
+    return std::nullopt;
+}
+
+std::optional<FileFormat> FormatOfFileName(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::nullopt;
+    return FormatOfName(Lowercase(path.substr(dot + 1)));
+}
+
+std::string FormatNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i)
+        names += (i == 0                         ? ""
+                  : i + 1 == std::size(kFormats) ? " or "
+                                                 : ", ") +
+                 std::string(kFormats[i].name);
+    return names;
+}
+
+std::string FormatExtensions()
+{
+    std::string extensions;
+    for (const FormatName& f : kFormats)
+        extensions += (extensions.empty() ? "." : ", .") + std::string(f.name);
+    return extensions;
+}
 
 unsigned char DisplayByte(float linear)
 {

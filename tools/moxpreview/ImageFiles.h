@@ -1,6 +1,7 @@
 // Image files: 8-bit sRGB PNG for looking at, PFM for the exact floats.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,14 @@
 namespace moxpreview {
 
 enum class FileFormat { Png, Pfm };
+
+// The format named "png" or "pfm", and the format of a file name by its
+// extension in any case (".png", ".PFM"); nullopt for any other.
+std::optional<FileFormat> FormatOfName(const std::string& name);
+std::optional<FileFormat> FormatOfFileName(const std::string& path);
+// "png or pfm" and ".png, .pfm", for help and error messages.
+std::string FormatNames();
+std::string FormatExtensions();
 
 // The texture colours are linear values. For display each channel is clamped
 // to 0..1 (NaN to 0), encoded with the sRGB transfer curve and rounded to the

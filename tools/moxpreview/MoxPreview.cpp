@@ -59,7 +59,19 @@ Image RenderWithProgress(const TextureSpec& texture, const Values& values, int w
                        threads, bar.Function());
 }
 
-int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& err, bool progress)
+// Standard output takes the bytes as they are; a file is written atomically.
+std::string WriteOutput(const std::string& output, const std::vector<unsigned char>& bytes,
+                        std::ostream& out)
+{
+    if (output != kStandardOutput) return WriteFileAtomically(output, bytes);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return out ? std::string() : std::string("cannot write to standard output");
+}
+
+int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
+           std::ostream& err, bool progress)
 {
     if (!r.preset.empty()) {
         std::string error;
@@ -75,7 +87,7 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     if (!values) return Fail(err, kExitUsage, error);
     const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
                                            r.texture->name, progress && !r.quiet);
-    error = WriteFileAtomically(r.output, EncodeImage(image, r.format));
+    error = WriteOutput(r.output, EncodeImage(image, r.format), out);
     if (!error.empty()) return Fail(err, kExitFailure, error);
     return kExitSuccess;
 }
@@ -143,13 +155,21 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     const ParsedCommandLine& command = std::get<ParsedCommandLine>(parsed);
 
     if (const auto* help = std::get_if<HelpRequest>(&command.request)) {
+        if (help->usageError) {
+            err << UsageText();
+            return kExitUsage;
+        }
         out << (help->texture != nullptr ? TextureHelpText(*help->texture) : UsageText());
+        return kExitSuccess;
+    }
+    if (std::holds_alternative<VersionRequest>(command.request)) {
+        out << "moxpreview " << MOXPREVIEW_VERSION << "\n";
         return kExitSuccess;
     }
     // The presets folder is needed, and checked, only where presets are read.
     const auto* render = std::get_if<RenderRequest>(&command.request);
     if (render != nullptr && render->preset.empty())
-        return Render(*render, nullptr, err, environment.progress);
+        return Render(*render, nullptr, out, err, environment.progress);
     auto opened = OpenPresetCatalogs(command.presetsFolder);
     if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
@@ -157,7 +177,7 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
         out << ListText(catalogs);
         return kExitSuccess;
     }
-    if (render != nullptr) return Render(*render, &catalogs, err, environment.progress);
+    if (render != nullptr) return Render(*render, &catalogs, out, err, environment.progress);
     return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,
                    environment.progress);
 }

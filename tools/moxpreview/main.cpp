@@ -9,6 +9,8 @@
 #include "moxpreview/Progress.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv)
     environment.presetsFolder = DefaultPresetsFolder();
     environment.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     environment.progress = moxpreview::StandardErrorIsTerminal();
+#if defined(_WIN32)
+    // -o - writes image bytes to standard output, untranslated.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return moxpreview::RunMoxPreview(args, std::cout, std::cerr, environment);
