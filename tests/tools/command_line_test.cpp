@@ -248,9 +248,13 @@ TEST(CommandLine, UnknownPresetNamesTheCatalogAndFolder)
         RunTool({"render", "marble", "--preset", "NoSuchPreset", "-o", folder / "out.png"});
     EXPECT_EQ(result.status, moxpreview::kExitUsage);
     const std::string presets = std::filesystem::absolute(tool_testing::ShippedPresets()).string();
-    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no chain of "
-                          "catalogs from NoSuchPreset.rsc in " +
-                              presets + " names a Texture)\n");
+    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no "
+                          "NoSuchPreset.rsc in " +
+                              presets + ")\n");
+    const auto near =
+        RunTool({"render", "marble", "--preset", "WhiteMarbel", "-o", folder / "out.png"});
+    EXPECT_EQ(near.err, "moxpreview: error: unknown preset 'WhiteMarbel' (no WhiteMarbel.rsc in " +
+                            presets + ") (did you mean 'WhiteMarble'?)\n");
     EXPECT_TRUE(folder.Files().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
+#include "host/QORCatalog.h"
 #include "moxpreview/Presets.h"
 
 namespace {
@@ -82,6 +83,78 @@ TEST(Presets, BadValueInACatalogIsStatus2AndWritesNothing)
     EXPECT_EQ(r.err,
               "moxpreview: error: preset 'BadValueChild': Color2 = '1,2' is not a colour r,g,b\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "m.png"));
+}
+
+// A catalog line the reader would skip, or a key no option reads, would leave
+// a default silently in force: each is an error naming the file and line, for
+// render and gallery alike, and nothing is written.
+TEST(Presets, EveryLineOfTheChainIsChecked)
+{
+    const struct {
+        const char* family;
+        const char* child;
+        std::string message; // after "<folder>/"
+    } cases[] = {
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nFooBar = 3\n",
+         "CheckChild.rsc:2: unknown key 'FooBar' (a marble catalog)"},
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\r\n\r\nOctave = 7\n",
+         "CheckChild.rsc:3: unknown key 'Octave' (did you mean 'Octaves'?) (a marble catalog)"},
+        {"Texture = marble\n", "# a comment\nInheritsFrom = CheckFamily\n  Octaves 7\n",
+         "CheckChild.rsc:3: not a 'Key = Value' line: Octaves 7 (a marble catalog)"},
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nDescription = a \\q\n",
+         "CheckChild.rsc:2: Description: an escape other than \\\\, \\n, \\t or \\s "
+         "(a marble catalog)"},
+        {"Texture = marble\nGa in = 1\n", "InheritsFrom = CheckFamily\n",
+         "CheckFamily.rsc:2: bad key 'Ga in' (a key is a word without blanks or backslashes) "
+         "(a marble catalog)"},
+        {"Texture = marble\n\xEF\xBB\xBFOctaves = 2\n", "InheritsFrom = CheckFamily\n",
+         "CheckFamily.rsc:2: unknown key '\xEF\xBB\xBFOctaves' (did you mean 'Octaves'?) (a "
+         "marble catalog)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder folder;
+        folder.Write("CheckFamily.rsc", c.family);
+        folder.Write("CheckChild.rsc", c.child);
+        const std::string expected = "moxpreview: error: " + (folder / "") + c.message + "\n";
+        const auto r =
+            RunTool({"render", "marble", "--preset", "CheckChild", "-o", folder / "m.png"},
+                    folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err, expected);
+        const auto g = RunTool({"gallery", folder / "g"}, folder.Path().string());
+        EXPECT_EQ(g.status, kExitUsage);
+        EXPECT_EQ(g.err, expected);
+        EXPECT_EQ(folder.Files(), (std::vector<std::string>{"CheckChild.rsc", "CheckFamily.rsc"}));
+        QORRscCatalog::UnloadRscCatalog("CheckFamily");
+        QORRscCatalog::UnloadRscCatalog("CheckChild");
+    }
+}
+
+TEST(Presets, ABrokenChainIsAnErrorNamingIt)
+{
+    TempFolder folder;
+    folder.Write("LoopA.rsc", "InheritsFrom = LoopB\n");
+    folder.Write("LoopB.rsc", "InheritsFrom = LoopC\n");
+    folder.Write("LoopC.rsc", "InheritsFrom = LoopA\n");
+    folder.Write("Orphan.rsc", "InheritsFrom = NoSuchFamily\n");
+    const struct {
+        const char* preset;
+        std::string message;
+    } cases[] = {
+        {"LoopA", "preset 'LoopA': InheritsFrom goes round: LoopA -> LoopB -> LoopC -> LoopA"},
+        {"LoopB", "preset 'LoopB': InheritsFrom goes round: LoopB -> LoopC -> LoopA -> LoopB"},
+        {"Orphan", "preset 'Orphan': Orphan.rsc inherits from 'NoSuchFamily', which is not a "
+                   "catalog in " +
+                       folder.Path().string()},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool({"render", "marble", "--preset", c.preset, "-o", folder / "m.png"},
+                               folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage) << c.preset;
+        EXPECT_EQ(r.err, "moxpreview: error: " + c.message + "\n");
+    }
+    EXPECT_EQ(folder.Files().size(), 4u);
 }
 
 TEST(Presets, PresetNamesAreTheCatalogsThatInherit)

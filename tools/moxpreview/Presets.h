@@ -8,6 +8,7 @@
 // and inherits the rest from its family.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
+    // The file of the catalog `catalog` in the folder.
+    std::filesystem::path File(const std::string& catalog) const;
+
     // The value of `key` in the chain of catalogs that starts at `preset`.
     std::optional<std::string> Lookup(const std::string& preset, const std::string& key) const;
 
@@ -58,7 +62,10 @@ private:
 // relative to the working folder).
 std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder);
 
-// The texture named by the preset's chain, or an error message.
+// The texture named by the preset's chain, or an error message. The chain is
+// checked first: each catalog a file of the folder, no cycle, and every line
+// of every file a comment, a blank or "Key = Value" with a key of the
+// texture (an option's catalog key, Texture, Description or InheritsFrom).
 const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::string& preset,
                                  std::string& error);
 
