@@ -39,6 +39,8 @@ struct RenderRequest {
     int height = 0;
     int threads = 1;
     FileFormat format = FileFormat::Png;
+    int depth = 8;                      // PNG: bits a channel
+    Encoding encoding = Encoding::Srgb; // PNG: how codes store the values
     std::string output;
     bool quiet = false;
 };

@@ -1,6 +1,7 @@
 // Image files: 8-bit sRGB PNG for looking at, PFM for the exact floats.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,20 +20,39 @@ std::optional<FileFormat> FormatOfFileName(const std::string& path);
 std::string FormatNames();
 std::string FormatExtensions();
 
+// How the linear values are stored in 8- or 16-bit codes.
+enum class Encoding {
+    Srgb,   // the sRGB transfer curve, for display
+    Linear, // the values themselves, scaled
+};
+
 // The texture colours are linear values. For display each channel is clamped
 // to 0..1 (NaN to 0), encoded with the sRGB transfer curve and rounded to the
 // nearest 8-bit code. Only the image file sees this; the floats stay as they
 // are.
 unsigned char DisplayByte(float linear);
 
-// An 8-bit RGB PNG with an sRGB chunk, written through libpng. Throws
-// std::runtime_error when libpng fails.
-std::vector<unsigned char> EncodePng(const Image& image);
+// The code from 0 to `max` (255 or 65535) of a linear value clamped to 0..1
+// (NaN to 0): the nearest code of its encoding. For 255 and sRGB, DisplayByte.
+std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding);
+
+// An RGB PNG of 8 or 16 bits a channel, tagged sRGB or (linear) gamma 1.0,
+// compressed in row bands on up to `threads` threads; the same bytes for
+// every thread count. Throws std::runtime_error when zlib fails.
+std::vector<unsigned char> EncodePng(const Image& image, int depth = 8,
+                                     Encoding encoding = Encoding::Srgb, int threads = 1);
 
 // A colour PFM: the header "PF\n<width> <height>\n-1\n" (a negative scale
 // means little-endian) and the floats bit for bit, bottom row first.
 std::vector<unsigned char> EncodePfm(const Image& image);
 
-std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format);
+struct OutputSettings {
+    FileFormat format = FileFormat::Png;
+    int depth = 8; // PNG: 8 or 16 bits a channel
+    Encoding encoding = Encoding::Srgb;
+};
+
+std::vector<unsigned char> EncodeImage(const Image& image, const OutputSettings& settings,
+                                       int threads);
 
 } // namespace moxpreview

@@ -87,7 +87,8 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     if (!values) return Fail(err, kExitUsage, error);
     const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
                                            r.texture->name, progress && !r.quiet);
-    error = WriteOutput(r.output, EncodeImage(image, r.format), out);
+    error =
+        WriteOutput(r.output, EncodeImage(image, {r.format, r.depth, r.encoding}, r.threads), out);
     if (!error.empty()) return Fail(err, kExitFailure, error);
     return kExitSuccess;
 }
@@ -133,7 +134,8 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
         const Image image = RenderWithProgress(*e.texture, e.values, e.width, e.height, g.threads,
                                                err, e.name, progress && !g.quiet);
         const std::string path = (folder / (e.name + ".png")).u8string();
-        const std::string error = WriteFileAtomically(path, EncodePng(image));
+        const std::string error =
+            WriteFileAtomically(path, EncodePng(image, 8, Encoding::Srgb, g.threads));
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
