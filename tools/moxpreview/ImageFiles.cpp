@@ -106,12 +106,12 @@ unsigned char* PutLittleEndian(unsigned char* out, float v)
     return out;
 }
 
-struct FormatName {
+struct FormatEntry {
     FileFormat format;
     const char* name; // also the extension, after a '.'
 };
 
-constexpr FormatName kFormats[] = {{FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}};
+constexpr FormatEntry kFormats[] = {{FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}};
 
 std::string Lowercase(std::string text)
 {
@@ -124,7 +124,7 @@ std::string Lowercase(std::string text)
 
 std::optional<FileFormat> FormatOfName(const std::string& name)
 {
-    for (const FormatName& f : kFormats)
+    for (const FormatEntry& f : kFormats)
         if (name == f.name) return f.format;
     return std::nullopt;
 }
@@ -136,6 +136,13 @@ std::optional<FileFormat> FormatOfFileName(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::nullopt;
     return FormatOfName(Lowercase(path.substr(dot + 1)));
+}
+
+std::string FormatName(FileFormat format)
+{
+    for (const FormatEntry& f : kFormats)
+        if (f.format == format) return f.name;
+    return "?";
 }
 
 std::string FormatNames()
@@ -152,7 +159,7 @@ std::string FormatNames()
 std::string FormatExtensions()
 {
     std::string extensions;
-    for (const FormatName& f : kFormats)
+    for (const FormatEntry& f : kFormats)
         extensions += (extensions.empty() ? "." : ", .") + std::string(f.name);
     return extensions;
 }

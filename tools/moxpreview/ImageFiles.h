@@ -16,6 +16,8 @@ enum class FileFormat { Png, Pfm };
 // extension in any case (".png", ".PFM"); nullopt for any other.
 std::optional<FileFormat> FormatOfName(const std::string& name);
 std::optional<FileFormat> FormatOfFileName(const std::string& path);
+// "png", "pfm": the name of a format.
+std::string FormatName(FileFormat format);
 // "png or pfm" and ".png, .pfm", for help and error messages.
 std::string FormatNames();
 std::string FormatExtensions();

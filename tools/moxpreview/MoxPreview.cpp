@@ -51,14 +51,6 @@ std::string ListText(const PresetCatalogs& catalogs)
     return text;
 }
 
-Image RenderWithProgress(const TextureSpec& texture, const Values& values, int width, int height,
-                         int threads, std::ostream& err, const std::string& label, bool progress)
-{
-    ProgressBar bar(err, label, progress);
-    return RenderImage(texture.makeSampler(values), values.GetRegion(kRegionOption), width, height,
-                       threads, bar.Function());
-}
-
 // Standard output takes the bytes as they are; a file is written atomically.
 std::string WriteOutput(const std::string& output, const std::vector<unsigned char>& bytes,
                         std::ostream& out)
@@ -68,6 +60,20 @@ std::string WriteOutput(const std::string& output, const std::vector<unsigned ch
               static_cast<std::streamsize>(bytes.size()));
     out.flush();
     return out ? std::string() : std::string("cannot write to standard output");
+}
+
+// Renders, encodes and writes one image under one progress bar; the
+// message of what failed, or an empty string.
+std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
+                    const OutputSettings& settings, const std::string& output, std::ostream& out,
+                    std::ostream& err, const std::string& label, bool progress)
+{
+    ProgressBar bar(err, label, progress);
+    const Image image = RenderImage(sample, region, width, height, threads, bar.Function());
+    bar.Phase("encoding " + FormatName(settings.format));
+    const std::vector<unsigned char> bytes = EncodeImage(image, settings, threads);
+    bar.Phase("writing");
+    return WriteOutput(output, bytes, out);
 }
 
 int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
@@ -85,10 +91,9 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     std::string error;
     const auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
     if (!values) return Fail(err, kExitUsage, error);
-    const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
-                                           r.texture->name, progress && !r.quiet);
-    error =
-        WriteOutput(r.output, EncodeImage(image, {r.format, r.depth, r.encoding}, r.threads), out);
+    error = Produce(r.texture->makeSampler(*values), values->GetRegion(kRegionOption), r.width,
+                    r.height, r.threads, {r.format, r.depth, r.encoding}, r.output, out, err,
+                    r.texture->name, progress && !r.quiet);
     if (!error.empty()) return Fail(err, kExitFailure, error);
     return kExitSuccess;
 }
@@ -131,11 +136,10 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     std::filesystem::create_directories(folder, code);
     if (code) return Fail(err, kExitFailure, "cannot create " + g.folder + ": " + code.message());
     for (const GalleryEntry& e : entries) {
-        const Image image = RenderWithProgress(*e.texture, e.values, e.width, e.height, g.threads,
-                                               err, e.name, progress && !g.quiet);
         const std::string path = (folder / (e.name + ".png")).u8string();
         const std::string error =
-            WriteFileAtomically(path, EncodePng(image, 8, Encoding::Srgb, g.threads));
+            Produce(e.texture->makeSampler(e.values), e.values.GetRegion(kRegionOption), e.width,
+                    e.height, g.threads, {}, path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
