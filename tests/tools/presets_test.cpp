@@ -1,5 +1,6 @@
 // Presets: the order in which the command line, a preset chain and the
 // built-in defaults decide a value, and the shipped catalogs themselves.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "ToolTesting.h"
 #include "host/QORCatalog.h"
 #include "moxpreview/Presets.h"
+#include "moxpreview/Render.h"
 
 namespace {
 
@@ -321,6 +323,56 @@ TEST(ShippedPresets, EveryTextureHasAFamilyAndAPresetThatResolves)
     }
     for (const TextureSpec& t : Textures())
         EXPECT_GE(presets[t.name], 1) << t.name << " has no preset";
+}
+
+// The fractal sum behind each pixel of a preset's render: every fractal
+// texture shades the value of Fbm or Turbulence at the pixel's point, which
+// the library clamps to 0..1.
+std::vector<float> FractalSums(const TextureSpec& texture, const Values& v, int size)
+{
+    const bool turbulence =
+        texture.name == "turbulence" ||
+        (FindOption(texture, "turbulence") != nullptr && v.Integer("turbulence") == 1);
+    const Region region = v.GetRegion(kRegionOption);
+    std::vector<float> sums;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const float x = PixelX(region, size, column), y = PixelY(region, size, row);
+            const auto sum = turbulence ? Turbulence : Fbm;
+            sums.push_back(sum(v.Integer("dimension"), x, y, v.Scalar("z"), v.Scalar("octaves"),
+                               v.Scalar("lacunarity"), v.Scalar("gain")));
+        }
+    }
+    return sums;
+}
+
+// No preset loses more than 2% of its pixels to the clamp of the fractal sum
+// (which flattens them to the end colours), unless its description says it
+// means to; and no two fractal presets sample the same plane, so each shows a
+// layout of its own.
+TEST(ShippedPresets, FewPixelsClippedAndEachItsOwnLayout)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    std::map<std::string, std::string> planes; // "region z" -> preset
+    for (const std::string& name : catalogs.PresetNames()) {
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        ASSERT_NE(texture, nullptr) << error;
+        if (FindOption(*texture, "octaves") == nullptr) continue;
+        const auto v = ResolveValues(*texture, {}, &catalogs, name, error);
+        ASSERT_TRUE(v) << error;
+        const auto sums = FractalSums(*texture, *v, 96);
+        const auto clipped =
+            std::count_if(sums.begin(), sums.end(), [](float s) { return s == 0.0f || s == 1.0f; });
+        const double fraction = static_cast<double>(clipped) / static_cast<double>(sums.size());
+        const bool meant =
+            catalogs.Lookup(name, kDescriptionKey)->find("clip") != std::string::npos;
+        EXPECT_TRUE(fraction <= 0.02 || meant) << name << ": " << 100 * fraction << "% clipped";
+        const std::string plane = v->Get(kRegionOption).text + " z " + v->Get("z").text;
+        const auto [other, added] = planes.emplace(plane, name);
+        EXPECT_TRUE(added) << name << " samples the same plane as " << other->second << ": "
+                           << plane;
+    }
 }
 
 TEST(ShippedPresets, WhiteMarbleInheritsFromMarble)
