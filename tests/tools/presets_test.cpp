@@ -387,7 +387,7 @@ TEST(ShippedPresets, WhiteMarbleInheritsFromMarble)
     EXPECT_EQ(v->Get("color0").text, "0.9,0.9,0.85");
     EXPECT_EQ(v->Get("color0").origin, Origin::Preset);
     EXPECT_EQ(v->Get("octaves").origin, Origin::CommandLine);
-    EXPECT_EQ(v->Get("gain").origin, Origin::BuiltIn);
+    EXPECT_EQ(v->Get("fade-size").origin, Origin::BuiltIn);
 }
 
 } // namespace

@@ -26,10 +26,30 @@ struct RunOption {
 
 constexpr RunOption kRunOptions[] = {
     {"output", "FILE", "the image to write; also -o FILE", kRender},
-    {"format", "png|pfm",
-     "png: 8-bit sRGB, for looking at; pfm: the exact floats. By default the extension of FILE "
-     "(.png, .pfm); with -o - (standard output) png unless given",
+    {"format", "png|pfm|exr",
+     "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By default "
+     "the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png unless given",
      kRender},
+    {"depth", "8|16", "bits a channel of a PNG (default 8)", kRender},
+    {"encoding", "srgb|linear",
+     "how PNG codes store the linear values: srgb, the sRGB curve (the default for colours), or "
+     "linear, the values scaled (the default for --normal-map)",
+     kRender},
+    {"ramp", "NAME",
+     "colour a scalar texture (fbm, turbulence, noise) through the five keys of the ramp preset "
+     "NAME, as HeatRamp or Sunset",
+     kRender},
+    {"normal-map", "STRENGTH",
+     "a tangent-space normal map of a scalar texture taken as a height h, by central "
+     "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + 1/2; "
+     "OpenGL convention (green points up the image)",
+     kRender},
+    {"tile", nullptr, "the image repeated 2x2 (twice the size), to judge the seams", kRender},
+    {"frames", "N",
+     "N images, 1 to 9999, at z, z + D, z + 2D, ... into FILE with a frame number before the "
+     "extension (out.0001.png, out.0002.png, ...)",
+     kRender},
+    {"z-step", "D", "the step of z from one frame to the next (default 0.1)", kRender},
     {"size", "WxH",
      "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
      "image, default 256)",
@@ -41,7 +61,9 @@ constexpr RunOption kRunOptions[] = {
      "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
      " from the program's folder)",
      kRender | kGallery | kList},
-    {"quiet", nullptr, "no progress bar (it is shown only when standard error is a terminal)",
+    {"quiet", nullptr,
+     "no progress bar (it is shown only when standard error is a terminal: percentage, elapsed "
+     "and remaining time, then encoding and writing)",
      kRender | kGallery},
     {"help", nullptr, "this text; after render TEXTURE, the options of that texture", 0},
     {"version", nullptr, "the version of moxpreview", 0},
@@ -358,7 +380,7 @@ private:
                                 ? size->second
                                 : std::max(1, size->first * t.defaultHeight / t.defaultWidth);
         }
-        return std::nullopt;
+        return ImageSettings(render);
     }
 
     // The format named by --format, else by the output file's extension;
@@ -385,6 +407,71 @@ private:
             return "--format " + given->second + " contradicts the output file " +
                    Quoted(render.output);
         render.format = *format;
+        return std::nullopt;
+    }
+
+    // --depth, --encoding, --ramp, --normal-map, --tile, --frames and
+    // --z-step, against the texture and the format.
+    std::optional<std::string> ImageSettings(RenderRequest& render) const
+    {
+        const TextureSpec& t = *render.texture;
+        const auto given = [this](const char* name) { return run_.find(name); };
+        const auto none = run_.end();
+        const bool png = render.format == FileFormat::Png;
+        if (const auto it = given("depth"); it != none) {
+            if (it->second != "8" && it->second != "16")
+                return "--depth: " + Quoted(it->second) + " is not 8 or 16";
+            if (!png) return std::string("--depth applies to PNG only");
+            render.depth = it->second == "8" ? 8 : 16;
+        }
+        const auto needsScalar = [&t](const char* option) -> std::optional<std::string> {
+            if (t.scalar) return std::nullopt;
+            return std::string("--") + option + " takes a scalar texture (fbm, turbulence or " +
+                   "noise), not " + t.name;
+        };
+        if (const auto it = given("ramp"); it != none) {
+            if (auto error = needsScalar("ramp")) return error;
+            if (!IsPresetName(it->second))
+                return "--ramp: " + Quoted(it->second) + " is not a preset name";
+            render.ramp = it->second;
+        }
+        if (const auto it = given("normal-map"); it != none) {
+            if (auto error = needsScalar("normal-map")) return error;
+            const auto strength = ReadScalar(it->second);
+            if (!strength) return "--normal-map: " + Quoted(it->second) + " is not a number";
+            if (!render.ramp.empty())
+                return std::string("--normal-map and --ramp exclude each other");
+            render.normalMap = true;
+            render.normalStrength = *strength;
+            render.encoding = Encoding::Linear;
+        }
+        if (const auto it = given("encoding"); it != none) {
+            if (it->second != "srgb" && it->second != "linear")
+                return "--encoding: " + Quoted(it->second) + " is not srgb or linear";
+            if (!png) return std::string("--encoding applies to PNG only");
+            render.encoding = it->second == "srgb" ? Encoding::Srgb : Encoding::Linear;
+        }
+        if (given("tile") != none) {
+            if (2 * render.width > kMaxSide || 2 * render.height > kMaxSide)
+                return "--tile: twice the size " + std::to_string(render.width) + "x" +
+                       std::to_string(render.height) + " exceeds 8192";
+            render.tile = true;
+        }
+        if (const auto it = given("frames"); it != none) {
+            const auto n = ReadCount(it->second, 9999);
+            if (!n) return "--frames: " + Quoted(it->second) + " is not an integer from 1 to 9999";
+            if (FindOption(t, "z") == nullptr)
+                return "--frames steps z, which " + t.name + " has not";
+            if (render.output == kStandardOutput)
+                return std::string("--frames writes numbered files, not standard output");
+            render.frames = *n;
+        }
+        if (const auto it = given("z-step"); it != none) {
+            const auto step = ReadScalar(it->second);
+            if (!step) return "--z-step: " + Quoted(it->second) + " is not a number";
+            if (render.frames == 0) return std::string("--z-step needs --frames");
+            render.zStep = *step;
+        }
         return std::nullopt;
     }
 

@@ -43,6 +43,12 @@ struct RenderRequest {
     Encoding encoding = Encoding::Srgb; // PNG: how codes store the values
     std::string output;
     bool quiet = false;
+    std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
+    bool normalMap = false; // a normal map of a scalar texture, of `normalStrength`
+    float normalStrength = 1.0f;
+    bool tile = false; // the image repeated 2 x 2
+    int frames = 0;    // 0: one image; else files NAME.0001.EXT... over z
+    float zStep = 0.1f;
 };
 
 struct GalleryRequest {

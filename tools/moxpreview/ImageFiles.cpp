@@ -111,7 +111,8 @@ struct FormatEntry {
     const char* name; // also the extension, after a '.'
 };
 
-constexpr FormatEntry kFormats[] = {{FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}};
+constexpr FormatEntry kFormats[] = {
+    {FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}, {FileFormat::Exr, "exr"}};
 
 std::string Lowercase(std::string text)
 {
@@ -203,6 +204,7 @@ std::vector<unsigned char> EncodeImage(const Image& image, const OutputSettings&
 {
     switch (settings.format) {
     case FileFormat::Pfm: return EncodePfm(image);
+    case FileFormat::Exr: return EncodeExr(image, threads);
     case FileFormat::Png: break;
     }
     return EncodePng(image, settings.depth, settings.encoding, threads);

@@ -10,15 +10,15 @@
 
 namespace moxpreview {
 
-enum class FileFormat { Png, Pfm };
+enum class FileFormat { Png, Pfm, Exr };
 
-// The format named "png" or "pfm", and the format of a file name by its
-// extension in any case (".png", ".PFM"); nullopt for any other.
+// The format named "png", "pfm" or "exr", and the format of a file name by
+// its extension in any case (".png", ".PFM"); nullopt for any other.
 std::optional<FileFormat> FormatOfName(const std::string& name);
 std::optional<FileFormat> FormatOfFileName(const std::string& path);
 // "png", "pfm": the name of a format.
 std::string FormatName(FileFormat format);
-// "png or pfm" and ".png, .pfm", for help and error messages.
+// "png, pfm or exr" and ".png, .pfm, .exr", for help and error messages.
 std::string FormatNames();
 std::string FormatExtensions();
 
@@ -47,6 +47,11 @@ std::vector<unsigned char> EncodePng(const Image& image, int depth = 8,
 // A colour PFM: the header "PF\n<width> <height>\n-1\n" (a negative scale
 // means little-endian) and the floats bit for bit, bottom row first.
 std::vector<unsigned char> EncodePfm(const Image& image);
+
+// An OpenEXR file of 32-bit float R, G and B channels holding the floats bit
+// for bit (ZIP compression, lossless). Throws std::runtime_error when
+// OpenEXR fails.
+std::vector<unsigned char> EncodeExr(const Image& image, int threads = 1);
 
 struct OutputSettings {
     FileFormat format = FileFormat::Png;

@@ -1,6 +1,7 @@
 #include "moxpreview/MoxPreview.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -65,15 +66,55 @@ std::string WriteOutput(const std::string& output, const std::vector<unsigned ch
 // Renders, encodes and writes one image under one progress bar; the
 // message of what failed, or an empty string.
 std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
-                    const OutputSettings& settings, const std::string& output, std::ostream& out,
-                    std::ostream& err, const std::string& label, bool progress)
+                    const OutputSettings& settings, bool tile, const std::string& output,
+                    std::ostream& out, std::ostream& err, const std::string& label, bool progress)
 {
     ProgressBar bar(err, label, progress);
-    const Image image = RenderImage(sample, region, width, height, threads, bar.Function());
+    Image image = RenderImage(sample, region, width, height, threads, bar.Function());
+    if (tile) image = Tiled2x2(image);
     bar.Phase("encoding " + FormatName(settings.format));
     const std::vector<unsigned char> bytes = EncodeImage(image, settings, threads);
     bar.Phase("writing");
     return WriteOutput(output, bytes, out);
+}
+
+// "out.png" with the frame number before the extension: "out.0007.png".
+std::string FrameFileName(const std::string& output, int frame)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, ".%04d", frame);
+    const std::size_t dot = output.rfind('.');
+    const std::size_t slash = output.find_last_of("/\\");
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return extension ? output.substr(0, dot) + number + output.substr(dot) : output + number;
+}
+
+// The sampler a render asks for: the texture's own, through a ramp, or as a
+// normal map.
+Sampler RenderSampler(const RenderRequest& r, const Values& values, const Values* ramp)
+{
+    Sampler sample = r.texture->makeSampler(values);
+    if (ramp != nullptr) return ThroughRamp(std::move(sample), *ramp);
+    if (!r.normalMap) return sample;
+    const Region region = values.GetRegion(kRegionOption);
+    const auto step = [](float a, float b, int pixels) {
+        return static_cast<float>((static_cast<double>(b) - static_cast<double>(a)) / pixels);
+    };
+    return NormalMap(std::move(sample), r.normalStrength, step(region.x0, region.x1, r.width),
+                     step(region.y0, region.y1, r.height));
+}
+
+// The values of the ramp preset `name`, or an error.
+std::optional<Values> RampValues(const PresetCatalogs& catalogs, const std::string& name,
+                                 std::string& error)
+{
+    const TextureSpec* texture = PresetTexture(catalogs, name, error);
+    if (texture == nullptr) return std::nullopt;
+    if (texture->name != "ramp") {
+        error = "--ramp: '" + name + "' is a " + texture->name + " preset, not a ramp preset";
+        return std::nullopt;
+    }
+    return ResolveValues(*texture, {}, &catalogs, name, error);
 }
 
 int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
@@ -89,12 +130,35 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
                             r.texture->name);
     }
     std::string error;
-    const auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
+    auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
     if (!values) return Fail(err, kExitUsage, error);
-    error = Produce(r.texture->makeSampler(*values), values->GetRegion(kRegionOption), r.width,
-                    r.height, r.threads, {r.format, r.depth, r.encoding}, r.output, out, err,
-                    r.texture->name, progress && !r.quiet);
-    if (!error.empty()) return Fail(err, kExitFailure, error);
+    std::optional<Values> ramp;
+    if (!r.ramp.empty()) {
+        ramp = RampValues(*catalogs, r.ramp, error);
+        if (!ramp) return Fail(err, kExitUsage, error);
+    }
+    const OutputSettings settings{r.format, r.depth, r.encoding};
+    const bool bar = progress && !r.quiet;
+    if (r.frames == 0) {
+        error = Produce(RenderSampler(r, *values, ramp ? &*ramp : nullptr),
+                        values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
+                        r.tile, r.output, out, err, r.texture->name, bar);
+        return error.empty() ? kExitSuccess : Fail(err, kExitFailure, error);
+    }
+    // Frame k samples the plane at z + k D, computed in double and rounded
+    // once, so that no error builds up from frame to frame.
+    const ResolvedValue z0 = values->Get("z");
+    for (int k = 0; k < r.frames; ++k) {
+        const float z = static_cast<float>(static_cast<double>(std::get<float>(z0.value)) +
+                                           k * static_cast<double>(r.zStep));
+        values->Set("z", {FormatScalar(z), z, z0.origin});
+        const std::string name = FrameFileName(r.output, k + 1);
+        error = Produce(
+            RenderSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
+            r.width, r.height, r.threads, settings, r.tile, name, out, err,
+            r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames), bar);
+        if (!error.empty()) return Fail(err, kExitFailure, error);
+    }
     return kExitSuccess;
 }
 
@@ -139,7 +203,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
         const std::string path = (folder / (e.name + ".png")).u8string();
         const std::string error =
             Produce(e.texture->makeSampler(e.values), e.values.GetRegion(kRegionOption), e.width,
-                    e.height, g.threads, {}, path, out, err, e.name, progress && !g.quiet);
+                    e.height, g.threads, {}, false, path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
@@ -174,7 +238,7 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     }
     // The presets folder is needed, and checked, only where presets are read.
     const auto* render = std::get_if<RenderRequest>(&command.request);
-    if (render != nullptr && render->preset.empty())
+    if (render != nullptr && render->preset.empty() && render->ramp.empty())
         return Render(*render, nullptr, out, err, environment.progress);
     auto opened = OpenPresetCatalogs(command.presetsFolder);
     if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
