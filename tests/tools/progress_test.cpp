@@ -39,7 +39,7 @@ TEST(ProgressBar, ShowsPercentElapsedAndRemainingTimeThenThePhases)
         bar.Phase("writing");
         clock.now += 70.0;
     }
-    const auto bar = [](int filled) {
+    const auto bar = [](std::size_t filled) {
         return "[" + std::string(filled, '#') + std::string(40 - filled, ' ') + "] ";
     };
     EXPECT_EQ(out.str(), "\rmarble " + bar(0) + "0% 0.0 s" +                      //

@@ -334,8 +334,10 @@ RawPng ReadRawPng(const std::vector<unsigned char>& bytes)
     std::vector<unsigned char> row(png_get_rowbytes(png, info));
     for (png_uint_32 y = 0; y < raw.height; ++y) {
         png_read_row(png, row.data(), nullptr);
-        for (std::size_t i = 0; i < row.size(); i += raw.depth / 8)
-            raw.samples.push_back(raw.depth == 8 ? row[i] : (row[i] << 8) | row[i + 1]);
+        const std::size_t step = raw.depth == 8 ? 1 : 2;
+        for (std::size_t i = 0; i < row.size(); i += step)
+            raw.samples.push_back(step == 1 ? unsigned{row[i]}
+                                            : (unsigned{row[i]} << 8) | unsigned{row[i + 1]});
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

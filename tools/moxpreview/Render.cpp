@@ -137,7 +137,8 @@ Image Tiled2x2(const Image& image)
     tiled.rgb.reserve(4 * image.rgb.size());
     for (int copy = 0; copy < 2; ++copy) {
         for (int y = 0; y < image.height; ++y) {
-            const auto first = image.rgb.begin() + static_cast<std::ptrdiff_t>(y * row);
+            const auto first =
+                image.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row);
             for (int across = 0; across < 2; ++across)
                 tiled.rgb.insert(tiled.rgb.end(), first, first + static_cast<std::ptrdiff_t>(row));
         }
