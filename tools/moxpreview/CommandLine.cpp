@@ -25,7 +25,7 @@ struct RunOption {
 };
 
 constexpr RunOption kRunOptions[] = {
-    {"output", "FILE", "the image to write; also -o FILE", kRender},
+    {"output", "FILE", "the image to write; also -o FILE; - writes to standard output", kRender},
     {"format", "png|pfm|exr",
      "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By default "
      "the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png unless given",

@@ -1,4 +1,5 @@
-// Image files: 8-bit sRGB PNG for looking at, PFM for the exact floats.
+// Image files: PNG (8- or 16-bit codes) for looking at, PFM and OpenEXR for
+// the exact floats, and the formats named by file extensions.
 #pragma once
 
 #include <cstdint>
