@@ -9,3 +9,7 @@ Position2 = 0.4
 Color3 = 0.78,0.78,0.75
 Position3 = 0.5
 Color4 = 0.92,0.92,0.88
+Octaves = 14
+Gain = 0.8
+Lacunarity = 1.35
+Z = 1.5

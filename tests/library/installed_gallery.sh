@@ -2,12 +2,8 @@
 # The installed moxpreview renders the gallery from the installed presets,
 # found by itself (no --presets): a preset added to the installed folder must
 # show in the gallery.
-#   installed_gallery.sh MOXPREVIEW PRESETS OUTPUT [SKIP_REASON]
+#   installed_gallery.sh MOXPREVIEW PRESETS OUTPUT
 set -eu
-if [ -n "${4:-}" ]; then
-    echo "$4"
-    exit 77
-fi
 cp "$2/WhiteMarble.rsc" "$2/PackageProbe.rsc"
 rm -rf "$3"
 "$1" gallery "$3" --size 16 --quiet

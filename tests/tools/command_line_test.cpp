@@ -15,12 +15,6 @@ using moxpreview::FileFormat;
 using tool_testing::RunTool;
 using tool_testing::TempFolder;
 
-#if defined(_WIN32)
-const char kSeparator = ';';
-#else
-const char kSeparator = ':';
-#endif
-
 const std::string kTextures =
     "(textures: marble, rock, vein, vein-alternate, chessboard, fbm, turbulence, noise, ramp, "
     "spline)";
@@ -79,11 +73,25 @@ TEST(CommandLine, SizeAndFormatRules)
     EXPECT_EQ(ParseRender({"render", "ramp", "--size", "300", "-o", "r.png"}).height, 37);
     EXPECT_EQ(ParseRender({"render", "marble", "--size", "300", "-o", "r.png"}).height, 300);
     EXPECT_EQ(ParseRender({"render", "ramp", "--size", "1", "-o", "r.png"}).height, 1);
-    // An explicit --format wins over the file name.
-    EXPECT_EQ(ParseRender({"render", "noise", "--format", "png", "-o", "a.pfm"}).format,
-              FileFormat::Png);
-    EXPECT_EQ(ParseRender({"render", "noise", "--format=pfm", "-o", "a.png"}).format,
-              FileFormat::Pfm);
+    // The format follows the file's extension in any case; --format agrees
+    // with it, or names the format of a file without one, or of standard
+    // output (PNG by default).
+    const struct {
+        std::vector<std::string> args;
+        FileFormat format;
+    } formats[] = {
+        {{"-o", "a.png"}, FileFormat::Png},
+        {{"-o", "a.PFM"}, FileFormat::Pfm},
+        {{"--format", "pfm", "-o", "a.pfm"}, FileFormat::Pfm},
+        {{"--format=pfm", "-o", "a.img"}, FileFormat::Pfm},
+        {{"-o", "-"}, FileFormat::Png},
+        {{"-o", "-", "--format", "pfm"}, FileFormat::Pfm},
+    };
+    for (const auto& f : formats) {
+        std::vector<std::string> args{"render", "noise"};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        EXPECT_EQ(ParseRender(args).format, f.format) << testing::PrintToString(f.args);
+    }
 }
 
 TEST(CommandLine, OtherCommands)
@@ -144,15 +152,32 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"--octaves", "3"},
          "a command comes first: render, gallery, list or help (see 'moxpreview help')"},
         {{"render", "-o", out}, "render needs a TEXTURE " + kTextures},
-        {{"render", "marbel", "-o", out}, "unknown texture 'marbel' " + kTextures},
-        {{"help", "marbel"}, "unknown texture 'marbel' " + kTextures},
+        {{"render", "marbel", "-o", out}, "unknown texture 'marbel' (did you mean 'marble'?)"},
+        {{"help", "Rock"}, "unknown texture 'Rock' (did you mean 'rock'?)"},
+        {{"help", "granite"}, "unknown texture 'granite' " + kTextures},
+        {{"rendr", "marble"}, "unknown command 'rendr' (did you mean 'render'?)"},
         {{"render", "marble", "extra", "-o", out}, "unexpected argument 'extra'"},
         {{"render", "marble"}, "render needs an output file: -o FILE"},
         {{"render", "marble", "-o"}, "-o needs a value"},
         {{"render", "marble", "-o", out, "--octaves"}, "--octaves needs a value"},
+        {{"render", "marble", "--octaves", "-o", out},
+         "--octaves needs a value, but the option -o follows (a value that begins with '-' is "
+         "written --octaves=VALUE)"},
+        {{"render", "marble", "-o", "--quiet"},
+         "-o needs a value, but the option --quiet follows (a value that begins with '-' is "
+         "written --output=VALUE)"},
+        {{"render", "marble", "-o", folder / "out.jpg"},
+         "cannot tell the image format of '" + (folder / "out.jpg") +
+             "' (.png, .pfm, .exr); name the format with --format"},
+        {{"render", "marble", "--format", "pfm", "-o", out},
+         "--format pfm contradicts the output file '" + out + "'"},
         {{"render", "marble", "-x", "-o", out}, "unknown option -x"},
         {{"render", "marble", "--octave", "3", "-o", out},
-         "unknown option --octave for marble (see 'moxpreview help marble')"},
+         "unknown option --octave for marble (did you mean '--octaves'?)"},
+        {{"render", "marble", "--thread", "3", "-o", out},
+         "unknown option --thread for marble (did you mean '--threads'?)"},
+        {{"render", "marble", "--frobnicate", "3", "-o", out},
+         "unknown option --frobnicate for marble (see 'moxpreview help marble')"},
         {{"render", "chessboard", "--z", "1", "-o", out},
          "unknown option --z for chessboard (see 'moxpreview help chessboard')"},
         {{"render", "fbm", "--fade-size", "1", "-o", out},
@@ -192,8 +217,34 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--size: '10x9000' is not W or WxH with sides from 1 to 8192"},
         {{"render", "marble", "--threads", "0", "-o", out},
          "--threads: '0' is not an integer from 1 to 256"},
-        {{"render", "marble", "--format", "jpg", "-o", out}, "--format: 'jpg' is not png or pfm"},
+        {{"render", "marble", "--format", "jpg", "-o", out},
+         "--format: 'jpg' is not png, pfm or exr"},
         {{"render", "marble", "--quiet=1", "-o", out}, "--quiet takes no value"},
+        {{"render", "marble", "--depth", "12", "-o", out}, "--depth: '12' is not 8 or 16"},
+        {{"render", "marble", "--depth", "16", "-o", folder / "m.exr"},
+         "--depth applies to PNG only"},
+        {{"render", "marble", "--encoding", "gamma", "-o", out},
+         "--encoding: 'gamma' is not srgb or linear"},
+        {{"render", "marble", "--encoding", "linear", "-o", folder / "m.pfm"},
+         "--encoding applies to PNG only"},
+        {{"render", "marble", "--ramp", "HeatRamp", "-o", out},
+         "--ramp takes a scalar texture (fbm, turbulence or noise), not marble"},
+        {{"render", "rock", "--normal-map", "2", "-o", out},
+         "--normal-map takes a scalar texture (fbm, turbulence or noise), not rock"},
+        {{"render", "fbm", "--normal-map", "x", "-o", out}, "--normal-map: 'x' is not a number"},
+        {{"render", "fbm", "--ramp", "HeatRamp", "--normal-map", "1", "-o", out},
+         "--normal-map and --ramp exclude each other"},
+        {{"render", "fbm", "--ramp", "WhiteMarble", "-o", out},
+         "--ramp: 'WhiteMarble' is a marble preset, not a ramp preset"},
+        {{"render", "chessboard", "--frames", "3", "-o", out},
+         "--frames steps z, which chessboard has not"},
+        {{"render", "noise", "--frames", "0", "-o", out},
+         "--frames: '0' is not an integer from 1 to 9999"},
+        {{"render", "noise", "--frames", "2", "-o", "-"},
+         "--frames writes numbered files, not standard output"},
+        {{"render", "noise", "--z-step", "0.1", "-o", out}, "--z-step needs --frames"},
+        {{"render", "noise", "--size", "5000", "--tile", "-o", out},
+         "--tile: twice the size 5000x5000 exceeds 8192"},
         {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
          "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "
          "or '-')"},
@@ -204,9 +255,7 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--size: '64x64' is not a width from 1 to 8192"},
         {{"gallery", folder / "g", "--octaves", "2"}, "unknown option --octaves for gallery"},
         {{"list", "--threads", "2"}, "unknown option --threads for list"},
-        {{"list", "--presets", std::string("a") + kSeparator + "b"},
-         std::string("--presets: 'a") + kSeparator + "b' holds '" + kSeparator +
-             "', which separates the folders of the catalog search path"},
+        {{"list", "--preset", "x"}, "unknown option --preset for list (did you mean '--presets'?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -225,9 +274,13 @@ TEST(CommandLine, UnknownPresetNamesTheCatalogAndFolder)
         RunTool({"render", "marble", "--preset", "NoSuchPreset", "-o", folder / "out.png"});
     EXPECT_EQ(result.status, moxpreview::kExitUsage);
     const std::string presets = std::filesystem::absolute(tool_testing::ShippedPresets()).string();
-    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no chain of "
-                          "catalogs from NoSuchPreset.rsc in " +
-                              presets + " names a Texture)\n");
+    EXPECT_EQ(result.err, "moxpreview: error: unknown preset 'NoSuchPreset' (no "
+                          "NoSuchPreset.rsc in " +
+                              presets + ")\n");
+    const auto near =
+        RunTool({"render", "marble", "--preset", "WhiteMarbel", "-o", folder / "out.png"});
+    EXPECT_EQ(near.err, "moxpreview: error: unknown preset 'WhiteMarbel' (no WhiteMarbel.rsc in " +
+                            presets + ") (did you mean 'WhiteMarble'?)\n");
     EXPECT_TRUE(folder.Files().empty());
 }
 
@@ -246,12 +299,13 @@ TEST(CommandLine, UnwritableOutputIsStatus1)
     TempFolder folder;
     const auto result = RunTool({"render", "noise", "--size", "4", "-o", folder / "no/such/x.png"});
     EXPECT_EQ(result.status, moxpreview::kExitFailure);
-    EXPECT_EQ(result.err.rfind("moxpreview: error: cannot create ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err, "moxpreview: error: cannot write " + (folder / "no/such/x.png") +
+                              ": No such file or directory\n");
     EXPECT_TRUE(folder.Files().empty());
 }
 
-// A finished image is renamed over a plain file, but a symbolic link (or a
-// device such as /dev/stdout) is written through and stays what it is.
+// A finished image is renamed over the file a symbolic link points to, so
+// the link stays a link.
 TEST(CommandLine, OutputThroughASymbolicLinkKeepsTheLink)
 {
     TempFolder folder;

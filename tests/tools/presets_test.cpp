@@ -1,5 +1,6 @@
 // Presets: the order in which the command line, a preset chain and the
 // built-in defaults decide a value, and the shipped catalogs themselves.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
+#include "host/QORCatalog.h"
 #include "moxpreview/Presets.h"
+#include "moxpreview/Render.h"
 
 namespace {
 
@@ -84,6 +87,78 @@ TEST(Presets, BadValueInACatalogIsStatus2AndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder / "m.png"));
 }
 
+// A catalog line the reader would skip, or a key no option reads, would leave
+// a default silently in force: each is an error naming the file and line, for
+// render and gallery alike, and nothing is written.
+TEST(Presets, EveryLineOfTheChainIsChecked)
+{
+    const struct {
+        const char* family;
+        const char* child;
+        std::string message; // after "<folder>/"
+    } cases[] = {
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nFooBar = 3\n",
+         "CheckChild.rsc:2: unknown key 'FooBar' (a marble catalog)"},
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\r\n\r\nOctave = 7\n",
+         "CheckChild.rsc:3: unknown key 'Octave' (did you mean 'Octaves'?) (a marble catalog)"},
+        {"Texture = marble\n", "# a comment\nInheritsFrom = CheckFamily\n  Octaves 7\n",
+         "CheckChild.rsc:3: not a 'Key = Value' line: Octaves 7 (a marble catalog)"},
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nDescription = a \\q\n",
+         "CheckChild.rsc:2: Description: an escape other than \\\\, \\n, \\t or \\s "
+         "(a marble catalog)"},
+        {"Texture = marble\nGa in = 1\n", "InheritsFrom = CheckFamily\n",
+         "CheckFamily.rsc:2: bad key 'Ga in' (a key is a word without blanks or backslashes) "
+         "(a marble catalog)"},
+        {"Texture = marble\n\xEF\xBB\xBFOctaves = 2\n", "InheritsFrom = CheckFamily\n",
+         "CheckFamily.rsc:2: unknown key '\xEF\xBB\xBFOctaves' (did you mean 'Octaves'?) (a "
+         "marble catalog)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder folder;
+        folder.Write("CheckFamily.rsc", c.family);
+        folder.Write("CheckChild.rsc", c.child);
+        const std::string expected = "moxpreview: error: " + (folder / "") + c.message + "\n";
+        const auto r =
+            RunTool({"render", "marble", "--preset", "CheckChild", "-o", folder / "m.png"},
+                    folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err, expected);
+        const auto g = RunTool({"gallery", folder / "g"}, folder.Path().string());
+        EXPECT_EQ(g.status, kExitUsage);
+        EXPECT_EQ(g.err, expected);
+        EXPECT_EQ(folder.Files(), (std::vector<std::string>{"CheckChild.rsc", "CheckFamily.rsc"}));
+        QORRscCatalog::UnloadRscCatalog("CheckFamily");
+        QORRscCatalog::UnloadRscCatalog("CheckChild");
+    }
+}
+
+TEST(Presets, ABrokenChainIsAnErrorNamingIt)
+{
+    TempFolder folder;
+    folder.Write("LoopA.rsc", "InheritsFrom = LoopB\n");
+    folder.Write("LoopB.rsc", "InheritsFrom = LoopC\n");
+    folder.Write("LoopC.rsc", "InheritsFrom = LoopA\n");
+    folder.Write("Orphan.rsc", "InheritsFrom = NoSuchFamily\n");
+    const struct {
+        const char* preset;
+        std::string message;
+    } cases[] = {
+        {"LoopA", "preset 'LoopA': InheritsFrom goes round: LoopA -> LoopB -> LoopC -> LoopA"},
+        {"LoopB", "preset 'LoopB': InheritsFrom goes round: LoopB -> LoopC -> LoopA -> LoopB"},
+        {"Orphan", "preset 'Orphan': Orphan.rsc inherits from 'NoSuchFamily', which is not a "
+                   "catalog in " +
+                       folder.Path().string()},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool({"render", "marble", "--preset", c.preset, "-o", folder / "m.png"},
+                               folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage) << c.preset;
+        EXPECT_EQ(r.err, "moxpreview: error: " + c.message + "\n");
+    }
+    EXPECT_EQ(folder.Files().size(), 4u);
+}
+
 TEST(Presets, PresetNamesAreTheCatalogsThatInherit)
 {
     TempFolder folder;
@@ -96,6 +171,71 @@ TEST(Presets, PresetNamesAreTheCatalogsThatInherit)
     EXPECT_EQ(catalogs.PresetNames(), (std::vector<std::string>{"NamesA", "NamesB"}));
     EXPECT_EQ(catalogs.Parent("NamesA"), "NamesFamily");
     EXPECT_FALSE(catalogs.Parent("NamesFamily"));
+}
+
+#if !defined(_WIN32)
+
+// Changes the working folder for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(before_); }
+
+private:
+    std::filesystem::path before_;
+};
+
+// The host's search path splits at ':'. A presets folder whose absolute path
+// holds one is still read as that folder alone, never as the pieces; where
+// no path without ':' names it, it is refused.
+TEST(PresetsFolder, IsExactlyOneFolderWhateverItsPathHolds)
+{
+    TempFolder folder;
+    const std::filesystem::path working = folder.Path() / "a:b";
+    std::filesystem::create_directories(working / "p");
+    std::filesystem::create_directories(working / "b" / "p");
+    folder.Write("a:b/p/ColonFamily.rsc", "Texture = noise\n");
+    folder.Write("a:b/p/ColonChild.rsc", "InheritsFrom = ColonFamily\n");
+    // What splitting ".../a:b/p" would find: "b/p" under the working folder.
+    folder.Write("a:b/b/p/ColonFamily.rsc", "Texture = chessboard\n");
+    folder.Write("a:b/b/p/ColonChild.rsc", "InheritsFrom = ColonFamily\n");
+    {
+        WorkingFolder cd(working);
+        const auto r = RunTool(
+            {"render", "noise", "--preset", "ColonChild", "--size", "4", "-o", folder / "n.pfm"},
+            "p");
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const auto refused = RunTool({"list"}, (working / "p").string());
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_EQ(refused.err, "moxpreview: error: presets folder " + (working / "p").string() +
+                               ": its path holds ':', which the host's catalog search path "
+                               "takes as a separator; give it by a path without ':'\n");
+}
+
+#endif
+
+TEST(PresetsFolder, AMissingFolderIsAnError)
+{
+    TempFolder folder;
+    folder.Write("file", "");
+    for (const auto& [name, reason] :
+         {std::pair{"none", "No such file or directory"}, {"file", "not a folder"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list"},
+              {"gallery", folder / "g"},
+              {"render", "noise", "--preset", "Noise", "-o", folder / "n.png"}}) {
+            const auto r = RunTool(args, folder / name);
+            EXPECT_EQ(r.status, kExitUsage) << args[0];
+            EXPECT_EQ(r.err, "moxpreview: error: presets folder " + (folder / name) + ": " +
+                                 reason + "\n");
+        }
+    }
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"file"});
 }
 
 TEST(IsPresetName, LettersDigitsUnderscoreAndHyphenAfterALetter)
@@ -185,6 +325,56 @@ TEST(ShippedPresets, EveryTextureHasAFamilyAndAPresetThatResolves)
         EXPECT_GE(presets[t.name], 1) << t.name << " has no preset";
 }
 
+// The fractal sum behind each pixel of a preset's render: every fractal
+// texture shades the value of Fbm or Turbulence at the pixel's point, which
+// the library clamps to 0..1.
+std::vector<float> FractalSums(const TextureSpec& texture, const Values& v, int size)
+{
+    const bool turbulence =
+        texture.name == "turbulence" ||
+        (FindOption(texture, "turbulence") != nullptr && v.Integer("turbulence") == 1);
+    const Region region = v.GetRegion(kRegionOption);
+    std::vector<float> sums;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const float x = PixelX(region, size, column), y = PixelY(region, size, row);
+            const auto sum = turbulence ? Turbulence : Fbm;
+            sums.push_back(sum(v.Integer("dimension"), x, y, v.Scalar("z"), v.Scalar("octaves"),
+                               v.Scalar("lacunarity"), v.Scalar("gain")));
+        }
+    }
+    return sums;
+}
+
+// No preset loses more than 2% of its pixels to the clamp of the fractal sum
+// (which flattens them to the end colours), unless its description says it
+// means to; and no two fractal presets sample the same plane, so each shows a
+// layout of its own.
+TEST(ShippedPresets, FewPixelsClippedAndEachItsOwnLayout)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    std::map<std::string, std::string> planes; // "region z" -> preset
+    for (const std::string& name : catalogs.PresetNames()) {
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        ASSERT_NE(texture, nullptr) << error;
+        if (FindOption(*texture, "octaves") == nullptr) continue;
+        const auto v = ResolveValues(*texture, {}, &catalogs, name, error);
+        ASSERT_TRUE(v) << error;
+        const auto sums = FractalSums(*texture, *v, 96);
+        const auto clipped =
+            std::count_if(sums.begin(), sums.end(), [](float s) { return s == 0.0f || s == 1.0f; });
+        const double fraction = static_cast<double>(clipped) / static_cast<double>(sums.size());
+        const bool meant =
+            catalogs.Lookup(name, kDescriptionKey)->find("clip") != std::string::npos;
+        EXPECT_TRUE(fraction <= 0.02 || meant) << name << ": " << 100 * fraction << "% clipped";
+        const std::string plane = v->Get(kRegionOption).text + " z " + v->Get("z").text;
+        const auto [other, added] = planes.emplace(plane, name);
+        EXPECT_TRUE(added) << name << " samples the same plane as " << other->second << ": "
+                           << plane;
+    }
+}
+
 TEST(ShippedPresets, WhiteMarbleInheritsFromMarble)
 {
     const PresetCatalogs catalogs(ShippedPresets());
@@ -197,7 +387,7 @@ TEST(ShippedPresets, WhiteMarbleInheritsFromMarble)
     EXPECT_EQ(v->Get("color0").text, "0.9,0.9,0.85");
     EXPECT_EQ(v->Get("color0").origin, Origin::Preset);
     EXPECT_EQ(v->Get("octaves").origin, Origin::CommandLine);
-    EXPECT_EQ(v->Get("gain").origin, Origin::BuiltIn);
+    EXPECT_EQ(v->Get("fade-size").origin, Origin::BuiltIn);
 }
 
 } // namespace

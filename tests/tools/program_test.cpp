@@ -1,6 +1,7 @@
 // The moxpreview program itself, run as a process: main() passes the exit
 // status through, and a bad argument prints one line and writes nothing.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,12 +27,13 @@ struct ProcessResult {
 
 // Runs the program with `arguments` (already quoted for the shell), with its
 // output and errors in files of `folder`, and its standard error not a
-// terminal.
-ProcessResult RunProgram(const TempFolder& folder, const std::string& arguments)
+// terminal. Without `builtProgram`, `arguments` start with the program.
+ProcessResult RunProgram(const TempFolder& folder, const std::string& arguments,
+                         bool builtProgram = true)
 {
     const std::string out = folder / "stdout.txt", err = folder / "stderr.txt";
-    const std::string command = std::string("'") + MOXPREVIEW_PROGRAM + "' " + arguments + " >'" +
-                                out + "' 2>'" + err + "' </dev/null";
+    const std::string program = builtProgram ? std::string("'") + MOXPREVIEW_PROGRAM + "' " : "";
+    const std::string command = program + arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return {status, ReadFile(out), ReadFile(err)};
@@ -55,6 +57,54 @@ TEST(Program, RenderWritesAPngWithoutProgressOnAPipe)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
     EXPECT_EQ(ReadFile(folder / "c.png").compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+// The default presets folder lies at a fixed path from the program's own
+// folder, wherever the program is: a copy in a prefix of its own lists that
+// prefix's presets.
+TEST(Program, FindsThePresetsBesideItsOwnFolder)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const fs::path prefix = folder.Path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    const fs::path presets = prefix / "bin" / MOXPREVIEW_PRESETS_RELATIVE;
+    fs::create_directories(presets);
+    fs::copy_file(MOXPREVIEW_PROGRAM, prefix / "bin" / "moxpreview");
+    std::ofstream(presets / "OnlyFamily.rsc") << "Texture = noise\n";
+    std::ofstream(presets / "OnlyPreset.rsc") << "InheritsFrom = OnlyFamily\n";
+
+    const auto r =
+        RunProgram(folder, "'" + (prefix / "bin" / "moxpreview").string() + "' list", false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string listed =
+        "Presets in " + presets.lexically_normal().string() + ":\n  OnlyPreset (noise)\n";
+    EXPECT_NE(r.out.find(listed), std::string::npos) << r.out;
+
+    // In the build tree, the program finds the shipped presets the same way.
+    const auto built = RunProgram(folder, "list");
+    EXPECT_NE(built.out.find("  WhiteMarble (marble)\n"), std::string::npos) << built.out;
+}
+
+TEST(Program, ConventionsOfTheCommandLine)
+{
+    TempFolder folder;
+    const auto none = RunProgram(folder, "");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("Usage:\n", 0), 0u) << "no arguments: the usage on errors";
+    EXPECT_EQ(none.out, "");
+
+    const auto version = RunProgram(folder, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "moxpreview " MOXPREVIEW_VERSION "\n");
+
+    // -o - writes the image to standard output, and no file named "-".
+    const auto piped = RunProgram(folder, "render noise --size 4 -o -");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    const auto pfm = RunProgram(folder, "render noise --size 4 --format pfm -o -");
+    EXPECT_EQ(pfm.out.compare(0, 8, "PF\n4 4\n-"), 0);
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 TEST(Program, HelpGoesToStandardOutput)

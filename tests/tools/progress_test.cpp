@@ -11,21 +11,43 @@ namespace {
 
 using moxpreview::ProgressBar;
 
-TEST(ProgressBar, RedrawsItsLineWhenThePercentMovesAndEndsIt)
+// A clock the test moves by hand.
+struct FakeClock {
+    double now = 100.0;
+    moxpreview::Clock Function()
+    {
+        return [this] { return now; };
+    }
+};
+
+TEST(ProgressBar, ShowsPercentElapsedAndRemainingTimeThenThePhases)
 {
     std::ostringstream out;
+    FakeClock clock;
     {
-        ProgressBar bar(out, "marble", true);
+        ProgressBar bar(out, "marble", true, clock.Function());
         const auto progress = bar.Function();
         ASSERT_TRUE(progress);
         progress(0, 4);
-        progress(0, 4); // no change, no redraw
-        progress(2, 4);
+        progress(0, 4); // nothing changed, no redraw
+        clock.now += 1.0;
+        progress(1, 4); // a quarter in 1 s: 3 s left
+        clock.now += 1.0;
         progress(4, 4);
+        bar.Phase("encoding png");
+        clock.now += 0.5;
+        bar.Phase("writing");
+        clock.now += 70.0;
     }
-    const std::string empty(40, ' '), half = std::string(20, '#') + std::string(20, ' ');
-    EXPECT_EQ(out.str(), "\rmarble [" + empty + "] 0%" + "\rmarble [" + half + "] 50%" +
-                             "\rmarble [" + std::string(40, '#') + "] 100%\n");
+    const auto bar = [](std::size_t filled) {
+        return "[" + std::string(filled, '#') + std::string(40 - filled, ' ') + "] ";
+    };
+    EXPECT_EQ(out.str(), "\rmarble " + bar(0) + "0% 0.0 s" +                      //
+                             "\rmarble " + bar(10) + "25% 1.0 s, 3.0 s left" +    //
+                             "\rmarble " + bar(40) + "100% 2.0 s           " +    // blanks cover
+                             "\rmarble " + bar(40) + "100% 2.0 s, encoding png" + //
+                             "\rmarble " + bar(40) + "100% 2.5 s, writing     " + //
+                             "\rmarble " + bar(40) + "100% 1 min 13 s    \n");
 }
 
 TEST(ProgressBar, DisabledDrawsNothing)

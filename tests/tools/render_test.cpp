@@ -2,6 +2,7 @@
 // for every thread count, the sampled points, and the PNG and PFM encodings.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -264,6 +265,123 @@ TEST(DisplayByte, ClampsThenEncodesWithTheSrgbCurve)
     // Every code decoded back to linear encodes to itself again.
     for (int code = 0; code <= 255; ++code)
         EXPECT_EQ(DisplayByte(static_cast<float>(SrgbDecode(code / 255.0))), code) << code;
+}
+
+// The display byte by table gives the code of the definition: the number of
+// sRGB half-code thresholds at or below the value, here computed afresh and
+// compared for the floats around every threshold.
+TEST(DisplayByte, EqualsCountingTheThresholdsAroundEveryThreshold)
+{
+    std::vector<double> thresholds;
+    for (int k = 0; k < 255; ++k)
+        thresholds.push_back(SrgbDecode((k + 0.5) / 255.0));
+    const auto counted = [&](float v) {
+        return static_cast<int>(
+            std::upper_bound(thresholds.begin(), thresholds.end(), static_cast<double>(v)) -
+            thresholds.begin());
+    };
+    for (const double t : thresholds) {
+        float v = static_cast<float>(t);
+        for (int i = 0; i < 64; ++i)
+            v = std::nextafter(v, 0.0f);
+        for (int i = 0; i < 128; ++i, v = std::nextafter(v, 1.0f))
+            ASSERT_EQ(DisplayByte(v), counted(v)) << v;
+    }
+    for (std::uint32_t bits = 1; bits < 0x3f800000; bits += 0x8000) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        ASSERT_EQ(DisplayByte(v), counted(v)) << v;
+    }
+}
+
+// The raw samples of an RGB PNG, read with libpng's low-level reader: 8-bit
+// codes, or 16-bit codes, as stored.
+struct RawPng {
+    png_uint_32 width = 0, height = 0;
+    int depth = 0;
+    std::vector<unsigned> samples;
+    bool srgb = false;
+    double gamma = 0;
+};
+
+RawPng ReadRawPng(const std::vector<unsigned char>& bytes)
+{
+    struct Reader {
+        const std::vector<unsigned char>* bytes;
+        std::size_t at;
+    } reader{&bytes, 0};
+    RawPng raw;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        ADD_FAILURE() << "libpng cannot read the file";
+        return {};
+    }
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+        if (r->at + n > r->bytes->size()) png_error(p, "short");
+        std::memcpy(out, r->bytes->data() + r->at, n);
+        r->at += n;
+    });
+    png_read_info(png, info);
+    raw.width = png_get_image_width(png, info);
+    raw.height = png_get_image_height(png, info);
+    raw.depth = png_get_bit_depth(png, info);
+    int intent = 0;
+    raw.srgb = png_get_sRGB(png, info, &intent) != 0;
+    png_get_gAMA(png, info, &raw.gamma);
+    std::vector<unsigned char> row(png_get_rowbytes(png, info));
+    for (png_uint_32 y = 0; y < raw.height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        const std::size_t step = raw.depth == 8 ? 1 : 2;
+        for (std::size_t i = 0; i < row.size(); i += step)
+            raw.samples.push_back(step == 1 ? unsigned{row[i]}
+                                            : (unsigned{row[i]} << 8) | unsigned{row[i + 1]});
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return raw;
+}
+
+// An image of several row bands, with values across the whole range and
+// beyond, in every depth and encoding: the decoded samples are the codes,
+// whatever the thread count.
+TEST(Png, EveryDepthAndEncodingDecodesToItsCodes)
+{
+    Image image;
+    image.width = 7;
+    image.height = 300;
+    for (int i = 0; i < 7 * 300 * 3; ++i)
+        image.rgb.push_back(static_cast<float>(i % 997) / 900.0f - 0.05f);
+    image.rgb[5] = std::numeric_limits<float>::quiet_NaN();
+    for (const int depth : {8, 16}) {
+        for (const Encoding encoding : {Encoding::Srgb, Encoding::Linear}) {
+            SCOPED_TRACE(testing::Message()
+                         << depth << " bits, encoding " << static_cast<int>(encoding));
+            const auto bytes = EncodePng(image, depth, encoding, 1);
+            for (const int threads : {2, 5})
+                EXPECT_TRUE(EncodePng(image, depth, encoding, threads) == bytes) << threads;
+            const RawPng raw = ReadRawPng(bytes);
+            EXPECT_EQ(raw.width, 7u);
+            EXPECT_EQ(raw.height, 300u);
+            EXPECT_EQ(raw.depth, depth);
+            EXPECT_EQ(raw.srgb, encoding == Encoding::Srgb);
+            if (encoding == Encoding::Linear) {
+                EXPECT_EQ(raw.gamma, 1.0);
+            }
+            const std::uint32_t max = depth == 8 ? 255 : 65535;
+            ASSERT_EQ(raw.samples.size(), image.rgb.size());
+            for (std::size_t i = 0; i < image.rgb.size(); ++i)
+                ASSERT_EQ(raw.samples[i], DisplayCode(image.rgb[i], max, encoding)) << i;
+        }
+    }
+    // Spot checks of the codes themselves.
+    EXPECT_EQ(DisplayCode(0.5f, 65535, Encoding::Linear), 32768u);
+    EXPECT_EQ(DisplayCode(0.5f, 255, Encoding::Linear), 128u);
+    EXPECT_EQ(DisplayCode(0.5f, 65535, Encoding::Srgb), 48192u); // 48191.62 rounded
+    EXPECT_EQ(DisplayCode(2.0f, 65535, Encoding::Srgb), 65535u);
+    EXPECT_EQ(DisplayCode(-1.0f, 65535, Encoding::Linear), 0u);
 }
 
 TEST(Png, DecodesToTheDisplayBytesAndIsTaggedSrgb)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "moxpreview/Presets.h"
+#include "moxpreview/Spelling.h"
 
 namespace moxpreview {
 namespace {
@@ -12,13 +13,6 @@ namespace {
 // The largest side of an image; 8192 x 8192 floats take 768 MiB.
 constexpr int kMaxSide = 8192;
 constexpr int kMaxThreads = 256;
-
-// The separator of the host's catalog search path (QOR_CATALOG_PATH).
-#if defined(_WIN32)
-constexpr char kSearchPathSeparator = ';';
-#else
-constexpr char kSearchPathSeparator = ':';
-#endif
 
 enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4 };
 
@@ -31,11 +25,31 @@ struct RunOption {
 };
 
 constexpr RunOption kRunOptions[] = {
-    {"output", "FILE", "the image to write; also -o FILE", kRender},
-    {"format", "png|pfm",
-     "png: 8-bit sRGB, for looking at (the default); pfm: the exact floats. A FILE ending in "
-     ".pfm implies pfm",
+    {"output", "FILE", "the image to write; also -o FILE; - writes to standard output", kRender},
+    {"format", "png|pfm|exr",
+     "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By default "
+     "the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png unless given",
      kRender},
+    {"depth", "8|16", "bits a channel of a PNG (default 8)", kRender},
+    {"encoding", "srgb|linear",
+     "how PNG codes store the linear values: srgb, the sRGB curve (the default for colours), or "
+     "linear, the values scaled (the default for --normal-map)",
+     kRender},
+    {"ramp", "NAME",
+     "colour a scalar texture (fbm, turbulence, noise) through the five keys of the ramp preset "
+     "NAME, as HeatRamp or Sunset",
+     kRender},
+    {"normal-map", "STRENGTH",
+     "a tangent-space normal map of a scalar texture taken as a height h, by central "
+     "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + 1/2; "
+     "OpenGL convention (green points up the image)",
+     kRender},
+    {"tile", nullptr, "the image repeated 2x2 (twice the size), to judge the seams", kRender},
+    {"frames", "N",
+     "N images, 1 to 9999, at z, z + D, z + 2D, ... into FILE with a frame number before the "
+     "extension (out.0001.png, out.0002.png, ...)",
+     kRender},
+    {"z-step", "D", "the step of z from one frame to the next (default 0.1)", kRender},
     {"size", "WxH",
      "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
      "image, default 256)",
@@ -43,11 +57,16 @@ constexpr RunOption kRunOptions[] = {
     {"threads", "N", "rendering threads, 1 to 256 (default: one per core)", kRender | kGallery},
     {"preset", "NAME",
      "start from the preset catalog NAME; options given on the command line override it", kRender},
-    {"presets", "DIR", "the folder of the preset catalogs (default: the shipped presets/)",
+    {"presets", "DIR",
+     "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
+     " from the program's folder)",
      kRender | kGallery | kList},
-    {"quiet", nullptr, "no progress bar (it is shown only when standard error is a terminal)",
+    {"quiet", nullptr,
+     "no progress bar (it is shown only when standard error is a terminal: percentage, elapsed "
+     "and remaining time, then encoding and writing)",
      kRender | kGallery},
     {"help", nullptr, "this text; after render TEXTURE, the options of that texture", 0},
+    {"version", nullptr, "the version of moxpreview", 0},
 };
 
 const RunOption* FindRunOption(const std::string& name)
@@ -56,6 +75,17 @@ const RunOption* FindRunOption(const std::string& name)
         if (name == option.name) return &option;
     return nullptr;
 }
+
+// "--name" or "-x": a value never looks so. "-" (standard output) and
+// negative numbers such as "-1" or "-.5,0,0" do not.
+bool LooksLikeOption(const std::string& text)
+{
+    if (text.size() < 2 || text[0] != '-') return false;
+    const char c = text[1];
+    return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string> Commands() { return {"render", "gallery", "list", "help"}; }
 
 struct Argument {
     std::string name; // empty for a positional argument
@@ -93,7 +123,11 @@ std::variant<std::vector<Argument>, std::string> Split(const std::vector<std::st
             if (name.empty()) return "unknown option " + arg;
             if (flag) return "--" + name + " takes no value";
         } else if (!flag) {
-            if (i + 1 == args.size()) return (arg == "-o" ? "-o" : "--" + name) + " needs a value";
+            const std::string shown = arg == "-o" ? "-o" : "--" + name;
+            if (i + 1 == args.size()) return shown + " needs a value";
+            if (LooksLikeOption(args[i + 1]))
+                return shown + " needs a value, but the option " + args[i + 1] +
+                       " follows (a value that begins with '-' is written --" + name + "=VALUE)";
             text = args[++i];
         }
         out.push_back({name, text});
@@ -112,6 +146,11 @@ std::string TextureNames()
 std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
 {
     if (const TextureSpec* texture = FindTexture(name)) return texture;
+    std::vector<std::string> names;
+    for (const TextureSpec& texture : Textures())
+        names.push_back(texture.name);
+    const std::string suggestion = DidYouMean(name, names);
+    if (!suggestion.empty()) return "unknown texture '" + name + "'" + suggestion;
     return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
 }
 
@@ -140,12 +179,6 @@ std::optional<std::pair<int, int>> ReadSize(const std::string& text, bool allowH
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class Parser {
 public:
     Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder)
@@ -155,9 +188,11 @@ public:
 
     std::variant<ParsedCommandLine, std::string> Run()
     {
-        if (args_.empty()) return Done(HelpRequest{});
+        if (args_.empty()) return Done(HelpRequest{nullptr, true});
         for (const Argument& a : args_)
             if (a.name == "help") return HelpAsked();
+        for (const Argument& a : args_)
+            if (a.name == "version") return Done(VersionRequest{});
         if (!args_[0].name.empty())
             return "a command comes first: render, gallery, list or help (see 'moxpreview help')";
         const std::string command = args_[0].text;
@@ -165,7 +200,9 @@ public:
         if (command == "list") return List();
         if (command == "render") return Render();
         if (command == "gallery") return Gallery();
-        return "unknown command " + Quoted(command) + " (commands: render, gallery, list, help)";
+        const std::string suggestion = DidYouMean(command, Commands());
+        return "unknown command " + Quoted(command) +
+               (suggestion.empty() ? " (commands: render, gallery, list, help)" : suggestion);
     }
 
 private:
@@ -218,9 +255,6 @@ private:
         }
         if (const auto it = run_.find("presets"); it != run_.end()) {
             if (it->second.empty()) return std::string("--presets needs a folder");
-            if (it->second.find(kSearchPathSeparator) != std::string::npos)
-                return "--presets: " + Quoted(it->second) + " holds '" + kSearchPathSeparator +
-                       "', which separates the folders of the catalog search path";
             presets_ = it->second;
         }
         if (const auto it = run_.find("threads"); it != run_.end()) {
@@ -236,7 +270,7 @@ private:
         std::vector<std::string> positionals;
         std::vector<Argument> others;
         if (auto error = Collect(kList, positionals, others)) return *error;
-        if (!others.empty()) return "unknown option --" + others[0].name + " for list";
+        if (!others.empty()) return UnknownRunOption(others[0].name, kList, "list");
         if (!positionals.empty()) return "unexpected argument " + Quoted(positionals[0]);
         return Done(ListRequest{});
     }
@@ -246,7 +280,7 @@ private:
         std::vector<std::string> positionals;
         std::vector<Argument> others;
         if (auto error = Collect(kGallery, positionals, others)) return *error;
-        if (!others.empty()) return "unknown option --" + others[0].name + " for gallery";
+        if (!others.empty()) return UnknownRunOption(others[0].name, kGallery, "gallery");
         if (positionals.empty()) return std::string("gallery needs a folder: gallery DIR");
         if (positionals.size() > 1) return "unexpected argument " + Quoted(positionals[1]);
         GalleryRequest gallery;
@@ -278,15 +312,39 @@ private:
         return Done(render);
     }
 
+    static std::string UnknownRunOption(const std::string& name, Command command,
+                                        const std::string& commandName)
+    {
+        return "unknown option --" + name + " for " + commandName +
+               DidYouMean("--" + name, RunOptionNames(command, {}));
+    }
+
+    // Every option of `command` as "--name", with the options of `texture`
+    // if any.
+    static std::vector<std::string> RunOptionNames(Command command, const TextureSpec* texture)
+    {
+        std::vector<std::string> names;
+        for (const RunOption& o : kRunOptions)
+            if ((o.commands & command) != 0) names.push_back(std::string("--") + o.name);
+        if (texture != nullptr)
+            for (const OptionSpec& o : texture->options)
+                names.push_back("--" + o.name);
+        return names;
+    }
+
     static std::optional<std::string> TextureOptions(const TextureSpec& texture,
                                                      const std::vector<Argument>& options,
                                                      std::map<std::string, std::string>& out)
     {
         for (const Argument& a : options) {
             const OptionSpec* option = FindOption(texture, a.name);
-            if (option == nullptr)
+            if (option == nullptr) {
+                const std::string suggestion =
+                    DidYouMean("--" + a.name, RunOptionNames(kRender, &texture));
                 return "unknown option --" + a.name + " for " + texture.name +
-                       " (see 'moxpreview help " + texture.name + "')";
+                       (suggestion.empty() ? " (see 'moxpreview help " + texture.name + "')"
+                                           : suggestion);
+            }
             if (!ConvertValue(*option, a.text))
                 return "--" + a.name + ": " + Quoted(a.text) + " is not " + ExpectedForm(*option);
             if (!out.emplace(a.name, a.text).second) return "--" + a.name + " given twice";
@@ -302,15 +360,7 @@ private:
         render.output = output->second;
         render.threads = threads_;
         render.quiet = run_.count("quiet") != 0;
-        render.format = EndsWith(render.output, ".pfm") ? FileFormat::Pfm : FileFormat::Png;
-        if (const auto it = run_.find("format"); it != run_.end()) {
-            if (it->second == "png")
-                render.format = FileFormat::Png;
-            else if (it->second == "pfm")
-                render.format = FileFormat::Pfm;
-            else
-                return "--format: " + Quoted(it->second) + " is not png or pfm";
-        }
+        if (auto error = OutputFormat(render)) return *error;
         if (const auto it = run_.find("preset"); it != run_.end()) {
             if (!IsPresetName(it->second))
                 return "--preset: " + Quoted(it->second) +
@@ -329,6 +379,98 @@ private:
             render.height = size->second != 0
                                 ? size->second
                                 : std::max(1, size->first * t.defaultHeight / t.defaultWidth);
+        }
+        return ImageSettings(render);
+    }
+
+    // The format named by --format, else by the output file's extension;
+    // standard output takes PNG unless told otherwise.
+    std::optional<std::string> OutputFormat(RenderRequest& render) const
+    {
+        const bool toStandardOutput = render.output == kStandardOutput;
+        const auto implied = FormatOfFileName(render.output); // none for "-"
+        const auto given = run_.find("format");
+        if (given == run_.end()) {
+            if (toStandardOutput) {
+                render.format = FileFormat::Png;
+                return std::nullopt;
+            }
+            if (!implied)
+                return "cannot tell the image format of " + Quoted(render.output) + " (" +
+                       FormatExtensions() + "); name the format with --format";
+            render.format = *implied;
+            return std::nullopt;
+        }
+        const auto format = FormatOfName(given->second);
+        if (!format) return "--format: " + Quoted(given->second) + " is not " + FormatNames();
+        if (implied.value_or(*format) != *format)
+            return "--format " + given->second + " contradicts the output file " +
+                   Quoted(render.output);
+        render.format = *format;
+        return std::nullopt;
+    }
+
+    // --depth, --encoding, --ramp, --normal-map, --tile, --frames and
+    // --z-step, against the texture and the format.
+    std::optional<std::string> ImageSettings(RenderRequest& render) const
+    {
+        const TextureSpec& t = *render.texture;
+        const auto given = [this](const char* name) { return run_.find(name); };
+        const auto none = run_.end();
+        const bool png = render.format == FileFormat::Png;
+        if (const auto it = given("depth"); it != none) {
+            if (it->second != "8" && it->second != "16")
+                return "--depth: " + Quoted(it->second) + " is not 8 or 16";
+            if (!png) return std::string("--depth applies to PNG only");
+            render.depth = it->second == "8" ? 8 : 16;
+        }
+        const auto needsScalar = [&t](const char* option) -> std::optional<std::string> {
+            if (t.scalar) return std::nullopt;
+            return std::string("--") + option + " takes a scalar texture (fbm, turbulence or " +
+                   "noise), not " + t.name;
+        };
+        if (const auto it = given("ramp"); it != none) {
+            if (auto error = needsScalar("ramp")) return error;
+            if (!IsPresetName(it->second))
+                return "--ramp: " + Quoted(it->second) + " is not a preset name";
+            render.ramp = it->second;
+        }
+        if (const auto it = given("normal-map"); it != none) {
+            if (auto error = needsScalar("normal-map")) return error;
+            const auto strength = ReadScalar(it->second);
+            if (!strength) return "--normal-map: " + Quoted(it->second) + " is not a number";
+            if (!render.ramp.empty())
+                return std::string("--normal-map and --ramp exclude each other");
+            render.normalMap = true;
+            render.normalStrength = *strength;
+            render.encoding = Encoding::Linear;
+        }
+        if (const auto it = given("encoding"); it != none) {
+            if (it->second != "srgb" && it->second != "linear")
+                return "--encoding: " + Quoted(it->second) + " is not srgb or linear";
+            if (!png) return std::string("--encoding applies to PNG only");
+            render.encoding = it->second == "srgb" ? Encoding::Srgb : Encoding::Linear;
+        }
+        if (given("tile") != none) {
+            if (2 * render.width > kMaxSide || 2 * render.height > kMaxSide)
+                return "--tile: twice the size " + std::to_string(render.width) + "x" +
+                       std::to_string(render.height) + " exceeds 8192";
+            render.tile = true;
+        }
+        if (const auto it = given("frames"); it != none) {
+            const auto n = ReadCount(it->second, 9999);
+            if (!n) return "--frames: " + Quoted(it->second) + " is not an integer from 1 to 9999";
+            if (FindOption(t, "z") == nullptr)
+                return "--frames steps z, which " + t.name + " has not";
+            if (render.output == kStandardOutput)
+                return std::string("--frames writes numbered files, not standard output");
+            render.frames = *n;
+        }
+        if (const auto it = given("z-step"); it != none) {
+            const auto step = ReadScalar(it->second);
+            if (!step) return "--z-step: " + Quoted(it->second) + " is not a number";
+            if (render.frames == 0) return std::string("--z-step needs --frames");
+            render.zStep = *step;
         }
         return std::nullopt;
     }

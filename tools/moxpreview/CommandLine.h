@@ -19,7 +19,13 @@ namespace moxpreview {
 
 struct HelpRequest {
     const TextureSpec* texture = nullptr; // null: the general usage
+    bool usageError = false;              // no arguments: the usage, on errors, status 2
 };
+
+struct VersionRequest {};
+
+// The output file name that means standard output.
+inline const char* const kStandardOutput = "-";
 
 struct ListRequest {};
 
@@ -33,8 +39,16 @@ struct RenderRequest {
     int height = 0;
     int threads = 1;
     FileFormat format = FileFormat::Png;
+    int depth = 8;                      // PNG: bits a channel
+    Encoding encoding = Encoding::Srgb; // PNG: how codes store the values
     std::string output;
     bool quiet = false;
+    std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
+    bool normalMap = false; // a normal map of a scalar texture, of `normalStrength`
+    float normalStrength = 1.0f;
+    bool tile = false; // the image repeated 2 x 2
+    int frames = 0;    // 0: one image; else files NAME.0001.EXT... over z
+    float zStep = 0.1f;
 };
 
 struct GalleryRequest {
@@ -44,7 +58,8 @@ struct GalleryRequest {
     bool quiet = false;
 };
 
-using Request = std::variant<HelpRequest, ListRequest, RenderRequest, GalleryRequest>;
+using Request =
+    std::variant<HelpRequest, VersionRequest, ListRequest, RenderRequest, GalleryRequest>;
 
 struct ParsedCommandLine {
     Request request;

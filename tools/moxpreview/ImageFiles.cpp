@@ -1,16 +1,11 @@
 #include "moxpreview/ImageFiles.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
 
 namespace moxpreview {
 namespace {
@@ -35,129 +30,184 @@ const std::array<double, 255>& CodeThresholds()
     return thresholds;
 }
 
-std::vector<unsigned char> DisplayBytes(const Image& image)
-{
-    std::vector<unsigned char> bytes(image.rgb.size());
-    std::transform(image.rgb.begin(), image.rgb.end(), bytes.begin(), DisplayByte);
-    return bytes;
-}
-
-void AppendText(std::vector<unsigned char>& out, const std::string& text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-void AppendLittleEndian(std::vector<unsigned char>& out, float v)
+std::uint32_t Bits(float v)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+float FromBits(std::uint32_t bits)
+{
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The code of a value in (0, 1) by counting thresholds: the definition.
+unsigned char SearchedByte(float linear)
+{
+    const auto& t = CodeThresholds();
+    const double v = static_cast<double>(linear);
+    return static_cast<unsigned char>(std::upper_bound(t.begin(), t.end(), v) - t.begin());
+}
+
+// The floats in (0, 1) grouped by the top 16 bits of their pattern: a group
+// spans at most 1/128 of its value, less than the distance between two
+// thresholds, so within a group the code rises by one at most. Each entry
+// holds the code of the group's first float and the pattern where the next
+// code begins (none: past the group).
+struct CodeGroup {
+    unsigned char code;
+    std::uint32_t nextCodeBits;
+};
+constexpr std::uint32_t kGroupShift = 16;
+constexpr std::uint32_t kOneBits = 0x3f800000; // 1.0f
+
+const std::vector<CodeGroup>& CodeGroups()
+{
+    static const std::vector<CodeGroup> groups = [] {
+        std::vector<CodeGroup> g(kOneBits >> kGroupShift);
+        for (std::uint32_t i = 0; i < g.size(); ++i) {
+            std::uint32_t low = i << kGroupShift;
+            std::uint32_t high = low | ((1u << kGroupShift) - 1);
+            const unsigned char code = SearchedByte(FromBits(low));
+            const unsigned char last = SearchedByte(FromBits(high));
+            if (last > code + 1) throw std::logic_error("two sRGB thresholds in one group");
+            g[i] = {code, ~0u};
+            if (last == code) continue;
+            while (low < high) { // the first pattern of the next code
+                const std::uint32_t middle = low + (high - low) / 2;
+                if (SearchedByte(FromBits(middle)) > code)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            g[i].nextCodeBits = low;
+        }
+        return g;
+    }();
+    return groups;
+}
+
+// Rounds half up; x is in 0..max.
+std::uint32_t Nearest(double x) { return static_cast<std::uint32_t>(x + 0.5); }
+
+double LinearToSrgb(double v)
+{
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
+
+unsigned char* PutLittleEndian(unsigned char* out, float v)
+{
+    const std::uint32_t bits = Bits(v);
     for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(bits >> shift));
+        *out++ = static_cast<unsigned char>(bits >> shift);
+    return out;
 }
 
-// Writes `bytes` into `path`; on failure removes what was written.
-std::string WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return "cannot create " + path.u8string();
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (file) return {};
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    return "cannot write " + path.u8string();
-}
+struct FormatEntry {
+    FileFormat format;
+    const char* name; // also the extension, after a '.'
+};
 
-// Only a new path or a plain file is replaced by renaming a finished file
-// over it. A symbolic link, a device such as /dev/stdout or a pipe is written
-// through instead, so that it stays what it is.
-bool IsReplaceable(const std::filesystem::path& path)
+constexpr FormatEntry kFormats[] = {
+    {FileFormat::Png, "png"}, {FileFormat::Pfm, "pfm"}, {FileFormat::Exr, "exr"}};
+
+std::string Lowercase(std::string text)
 {
-    std::error_code ignored;
-    const auto type = std::filesystem::symlink_status(path, ignored).type();
-    return type == std::filesystem::file_type::not_found ||
-           type == std::filesystem::file_type::regular;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 } // namespace
+
+std::optional<FileFormat> FormatOfName(const std::string& name)
+{
+    for (const FormatEntry& f : kFormats)
+        if (name == f.name) return f.format;
+    return std::nullopt;
+}
+
+std::optional<FileFormat> FormatOfFileName(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::nullopt;
+    return FormatOfName(Lowercase(path.substr(dot + 1)));
+}
+
+std::string FormatName(FileFormat format)
+{
+    for (const FormatEntry& f : kFormats)
+        if (f.format == format) return f.name;
+    return "?";
+}
+
+std::string FormatNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i)
+        names += (i == 0                         ? ""
+                  : i + 1 == std::size(kFormats) ? " or "
+                                                 : ", ") +
+                 std::string(kFormats[i].name);
+    return names;
+}
+
+std::string FormatExtensions()
+{
+    std::string extensions;
+    for (const FormatEntry& f : kFormats)
+        extensions += (extensions.empty() ? "." : ", .") + std::string(f.name);
+    return extensions;
+}
 
 unsigned char DisplayByte(float linear)
 {
     // NaN fails both tests and clamps to 0 with the negatives.
     if (!(linear > 0.0f)) return 0;
     if (linear >= 1.0f) return 255;
-    const auto& t = CodeThresholds();
-    const double v = static_cast<double>(linear);
-    return static_cast<unsigned char>(std::upper_bound(t.begin(), t.end(), v) - t.begin());
+    const std::uint32_t bits = Bits(linear);
+    const CodeGroup& group = CodeGroups()[bits >> kGroupShift];
+    return static_cast<unsigned char>(group.code + (bits >= group.nextCodeBits ? 1 : 0));
 }
 
-std::vector<unsigned char> EncodePng(const Image& image)
+std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding)
 {
-    const std::vector<unsigned char> pixels = DisplayBytes(image);
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    // 8-bit RGB; libpng's simplified writer tags 8-bit images as sRGB.
-    png.format = PNG_FORMAT_RGB;
-    // Speed over size: a 1024 x 1024 preview is written in half the time and
-    // comes out some 15% larger.
-    png.flags = PNG_IMAGE_FLAG_FAST;
-    const png_int_32 stride = image.width * 3;
-    png_alloc_size_t size = 0;
-    std::vector<unsigned char> out;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), stride, nullptr)) {
-        out.resize(size);
-        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), stride, nullptr))
-            out.clear();
-        out.resize(size);
-    }
-    if (out.empty()) {
-        const std::string message = png.message;
-        png_image_free(&png);
-        throw std::runtime_error("PNG encoding failed: " + message);
-    }
-    return out;
+    if (max == 255 && encoding == Encoding::Srgb) return DisplayByte(linear);
+    if (!(linear > 0.0f)) return 0;
+    if (linear >= 1.0f) return max;
+    const double v = static_cast<double>(linear);
+    return Nearest((encoding == Encoding::Srgb ? LinearToSrgb(v) : v) * static_cast<double>(max));
 }
 
 std::vector<unsigned char> EncodePfm(const Image& image)
 {
-    std::vector<unsigned char> out;
-    AppendText(out, "PF\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
-                        "\n-1\n");
-    out.reserve(out.size() + image.rgb.size() * 4);
+    const std::string header =
+        "PF\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n-1\n";
+    std::vector<unsigned char> out(header.size() + image.rgb.size() * 4);
+    unsigned char* p = std::copy(header.begin(), header.end(), out.data());
     const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
     for (int row = image.height - 1; row >= 0; --row) {
-        const float* p = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
+        const float* in = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
         for (std::size_t i = 0; i < rowFloats; ++i)
-            AppendLittleEndian(out, p[i]);
+            p = PutLittleEndian(p, in[i]);
     }
     return out;
 }
 
-std::vector<unsigned char> EncodeImage(const Image& image, FileFormat format)
+std::vector<unsigned char> EncodeImage(const Image& image, const OutputSettings& settings,
+                                       int threads)
 {
-    return format == FileFormat::Pfm ? EncodePfm(image) : EncodePng(image);
-}
-
-std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    const std::filesystem::path target = std::filesystem::u8path(path);
-    if (!IsReplaceable(target)) return WriteBytes(target, bytes);
-    std::filesystem::path partial = target;
-    partial += ".partial";
-    std::string error = WriteBytes(partial, bytes);
-    if (!error.empty()) return error;
-    std::error_code code;
-    std::filesystem::rename(partial, target, code);
-    if (code) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return "cannot write " + path + ": " + code.message();
+    switch (settings.format) {
+    case FileFormat::Pfm: return EncodePfm(image);
+    case FileFormat::Exr: return EncodeExr(image, threads);
+    case FileFormat::Png: break;
     }
-    return {};
+    return EncodePng(image, settings.depth, settings.encoding, threads);
 }
 
 } // namespace moxpreview

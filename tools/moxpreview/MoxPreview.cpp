@@ -1,12 +1,14 @@
 #include "moxpreview/MoxPreview.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "moxpreview/CommandLine.h"
 #include "moxpreview/Gallery.h"
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/OutputFile.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Progress.h"
 #include "moxpreview/Render.h"
@@ -50,19 +52,77 @@ std::string ListText(const PresetCatalogs& catalogs)
     return text;
 }
 
-Image RenderWithProgress(const TextureSpec& texture, const Values& values, int width, int height,
-                         int threads, std::ostream& err, const std::string& label, bool progress)
+// Standard output takes the bytes as they are; a file is written atomically.
+std::string WriteOutput(const std::string& output, const std::vector<unsigned char>& bytes,
+                        std::ostream& out)
 {
-    ProgressBar bar(err, label, progress);
-    return RenderImage(texture.makeSampler(values), values.GetRegion(kRegionOption), width, height,
-                       threads, bar.Function());
+    if (output != kStandardOutput) return WriteFileAtomically(output, bytes);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return out ? std::string() : std::string("cannot write to standard output");
 }
 
-int Render(const RenderRequest& r, const PresetCatalogs& catalogs, std::ostream& err, bool progress)
+// Renders, encodes and writes one image under one progress bar; the
+// message of what failed, or an empty string.
+std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
+                    const OutputSettings& settings, bool tile, const std::string& output,
+                    std::ostream& out, std::ostream& err, const std::string& label, bool progress)
+{
+    ProgressBar bar(err, label, progress);
+    Image image = RenderImage(sample, region, width, height, threads, bar.Function());
+    if (tile) image = Tiled2x2(image);
+    bar.Phase("encoding " + FormatName(settings.format));
+    const std::vector<unsigned char> bytes = EncodeImage(image, settings, threads);
+    bar.Phase("writing");
+    return WriteOutput(output, bytes, out);
+}
+
+// "out.png" with the frame number before the extension: "out.0007.png".
+std::string FrameFileName(const std::string& output, int frame)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, ".%04d", frame);
+    const std::size_t dot = output.rfind('.');
+    const std::size_t slash = output.find_last_of("/\\");
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return extension ? output.substr(0, dot) + number + output.substr(dot) : output + number;
+}
+
+// The sampler a render asks for: the texture's own, through a ramp, or as a
+// normal map.
+Sampler RenderSampler(const RenderRequest& r, const Values& values, const Values* ramp)
+{
+    Sampler sample = r.texture->makeSampler(values);
+    if (ramp != nullptr) return ThroughRamp(std::move(sample), *ramp);
+    if (!r.normalMap) return sample;
+    const Region region = values.GetRegion(kRegionOption);
+    const auto step = [](float a, float b, int pixels) {
+        return static_cast<float>((static_cast<double>(b) - static_cast<double>(a)) / pixels);
+    };
+    return NormalMap(std::move(sample), r.normalStrength, step(region.x0, region.x1, r.width),
+                     step(region.y0, region.y1, r.height));
+}
+
+// The values of the ramp preset `name`, or an error.
+std::optional<Values> RampValues(const PresetCatalogs& catalogs, const std::string& name,
+                                 std::string& error)
+{
+    const TextureSpec* texture = PresetTexture(catalogs, name, error);
+    if (texture == nullptr) return std::nullopt;
+    if (texture->name != "ramp") {
+        error = "--ramp: '" + name + "' is a " + texture->name + " preset, not a ramp preset";
+        return std::nullopt;
+    }
+    return ResolveValues(*texture, {}, &catalogs, name, error);
+}
+
+int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
+           std::ostream& err, bool progress)
 {
     if (!r.preset.empty()) {
         std::string error;
-        const TextureSpec* texture = PresetTexture(catalogs, r.preset, error);
+        const TextureSpec* texture = PresetTexture(*catalogs, r.preset, error);
         if (texture == nullptr) return Fail(err, kExitUsage, error);
         if (texture != r.texture)
             return Fail(err, kExitUsage,
@@ -70,12 +130,35 @@ int Render(const RenderRequest& r, const PresetCatalogs& catalogs, std::ostream&
                             r.texture->name);
     }
     std::string error;
-    const auto values = ResolveValues(*r.texture, r.overrides, &catalogs, r.preset, error);
+    auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
     if (!values) return Fail(err, kExitUsage, error);
-    const Image image = RenderWithProgress(*r.texture, *values, r.width, r.height, r.threads, err,
-                                           r.texture->name, progress && !r.quiet);
-    error = WriteFileAtomically(r.output, EncodeImage(image, r.format));
-    if (!error.empty()) return Fail(err, kExitFailure, error);
+    std::optional<Values> ramp;
+    if (!r.ramp.empty()) {
+        ramp = RampValues(*catalogs, r.ramp, error);
+        if (!ramp) return Fail(err, kExitUsage, error);
+    }
+    const OutputSettings settings{r.format, r.depth, r.encoding};
+    const bool bar = progress && !r.quiet;
+    if (r.frames == 0) {
+        error = Produce(RenderSampler(r, *values, ramp ? &*ramp : nullptr),
+                        values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
+                        r.tile, r.output, out, err, r.texture->name, bar);
+        return error.empty() ? kExitSuccess : Fail(err, kExitFailure, error);
+    }
+    // Frame k samples the plane at z + k D, computed in double and rounded
+    // once, so that no error builds up from frame to frame.
+    const ResolvedValue z0 = values->Get("z");
+    for (int k = 0; k < r.frames; ++k) {
+        const float z = static_cast<float>(static_cast<double>(std::get<float>(z0.value)) +
+                                           k * static_cast<double>(r.zStep));
+        values->Set("z", {FormatScalar(z), z, z0.origin});
+        const std::string name = FrameFileName(r.output, k + 1);
+        error = Produce(
+            RenderSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
+            r.width, r.height, r.threads, settings, r.tile, name, out, err,
+            r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames), bar);
+        if (!error.empty()) return Fail(err, kExitFailure, error);
+    }
     return kExitSuccess;
 }
 
@@ -117,10 +200,10 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     std::filesystem::create_directories(folder, code);
     if (code) return Fail(err, kExitFailure, "cannot create " + g.folder + ": " + code.message());
     for (const GalleryEntry& e : entries) {
-        const Image image = RenderWithProgress(*e.texture, e.values, e.width, e.height, g.threads,
-                                               err, e.name, progress && !g.quiet);
         const std::string path = (folder / (e.name + ".png")).u8string();
-        const std::string error = WriteFileAtomically(path, EncodePng(image));
+        const std::string error =
+            Produce(e.texture->makeSampler(e.values), e.values.GetRegion(kRegionOption), e.width,
+                    e.height, g.threads, {}, false, path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
@@ -142,16 +225,29 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     const ParsedCommandLine& command = std::get<ParsedCommandLine>(parsed);
 
     if (const auto* help = std::get_if<HelpRequest>(&command.request)) {
+        if (help->usageError) {
+            err << UsageText();
+            return kExitUsage;
+        }
         out << (help->texture != nullptr ? TextureHelpText(*help->texture) : UsageText());
         return kExitSuccess;
     }
-    const PresetCatalogs catalogs(command.presetsFolder);
+    if (std::holds_alternative<VersionRequest>(command.request)) {
+        out << "moxpreview " << MOXPREVIEW_VERSION << "\n";
+        return kExitSuccess;
+    }
+    // The presets folder is needed, and checked, only where presets are read.
+    const auto* render = std::get_if<RenderRequest>(&command.request);
+    if (render != nullptr && render->preset.empty() && render->ramp.empty())
+        return Render(*render, nullptr, out, err, environment.progress);
+    auto opened = OpenPresetCatalogs(command.presetsFolder);
+    if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
+    const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
     if (std::holds_alternative<ListRequest>(command.request)) {
         out << ListText(catalogs);
         return kExitSuccess;
     }
-    if (const auto* render = std::get_if<RenderRequest>(&command.request))
-        return Render(*render, catalogs, err, environment.progress);
+    if (render != nullptr) return Render(*render, &catalogs, out, err, environment.progress);
     return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,
                    environment.progress);
 }

@@ -8,9 +8,11 @@
 // and inherits the rest from its family.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "moxpreview/Options.h"
@@ -31,11 +33,14 @@ bool IsPresetName(const std::string& name);
 class PresetCatalogs {
 public:
     // Points the host's catalog search path (QOR_CATALOG_PATH) at `folder`
-    // alone, as an absolute path. Catalogs are process-wide: one folder per
-    // process is what the host expects.
+    // alone. Catalogs are process-wide: one folder per process is what the
+    // host expects. OpenPresetCatalogs checks the folder first.
     explicit PresetCatalogs(const std::string& folder);
 
     const std::string& Folder() const { return folder_; }
+
+    // The file of the catalog `catalog` in the folder.
+    std::filesystem::path File(const std::string& catalog) const;
 
     // The value of `key` in the chain of catalogs that starts at `preset`.
     std::optional<std::string> Lookup(const std::string& preset, const std::string& key) const;
@@ -51,7 +56,16 @@ private:
     std::string folder_;
 };
 
-// The texture named by the preset's chain, or an error message.
+// The catalogs of `folder`, or an error naming it: when it is not a folder,
+// or when the search path cannot hold it as one entry (its path holds the
+// search path's separator, ':' or ';' on Windows, and so does its path
+// relative to the working folder).
+std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder);
+
+// The texture named by the preset's chain, or an error message. The chain is
+// checked first: each catalog a file of the folder, no cycle, and every line
+// of every file a comment, a blank or "Key = Value" with a key of the
+// texture (an option's catalog key, Texture, Description or InheritsFrom).
 const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::string& preset,
                                  std::string& error);
 

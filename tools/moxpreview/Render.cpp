@@ -128,6 +128,24 @@ Image RenderImage(const Sampler& sample, const Region& region, int width, int he
     return image;
 }
 
+Image Tiled2x2(const Image& image)
+{
+    Image tiled;
+    tiled.width = 2 * image.width;
+    tiled.height = 2 * image.height;
+    const std::size_t row = static_cast<std::size_t>(image.width) * 3;
+    tiled.rgb.reserve(4 * image.rgb.size());
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int y = 0; y < image.height; ++y) {
+            const auto first =
+                image.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row);
+            for (int across = 0; across < 2; ++across)
+                tiled.rgb.insert(tiled.rgb.end(), first, first + static_cast<std::ptrdiff_t>(row));
+        }
+    }
+    return tiled;
+}
+
 std::uint64_t ImageDigest(const Image& image)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;

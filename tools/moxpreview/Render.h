@@ -35,6 +35,9 @@ float PixelY(const Region& region, int height, int row);
 Image RenderImage(const Sampler& sample, const Region& region, int width, int height, int threads,
                   const ProgressFunction& progress = nullptr);
 
+// The image repeated twice across and twice down.
+Image Tiled2x2(const Image& image);
+
 // FNV-1a (64 bits) over the bit patterns of every float of the image in
 // order, each as four little-endian bytes, with the width and height first.
 std::uint64_t ImageDigest(const Image& image);

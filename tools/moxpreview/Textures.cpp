@@ -1,6 +1,7 @@
 #include "moxpreview/Textures.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace moxpreview {
@@ -318,11 +319,11 @@ std::vector<TextureSpec> MakeTable()
         {"chessboard", "tiles in up to four colours with soft edges (Chessboard)", 512, 512,
          Join({View("0,0,1,1", false), ChessboardOptions()}), MakeChessboard},
         {"fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeFbm},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeFbm, true},
         {"turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeTurbulence},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeTurbulence, true},
         {"noise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)", 512, 512,
-         Join({noiseView(), {Dimension()}}), MakeNoise},
+         Join({noiseView(), {Dimension()}}), MakeNoise, true},
         {"ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
          Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), MakeRamp},
         {"spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
@@ -340,6 +341,24 @@ const std::vector<TextureSpec>& Textures()
 {
     static const std::vector<TextureSpec> table = MakeTable();
     return table;
+}
+
+Sampler ThroughRamp(Sampler scalar, const Values& ramp)
+{
+    const auto keys = Keys(ramp);
+    return [=](float x, float y) { return ComputeRampColor(scalar(x, y).r, keys.data()); };
+}
+
+Sampler NormalMap(Sampler scalar, float strength, float dx, float dy)
+{
+    return [=](float x, float y) {
+        const float slopeX = (scalar(x + dx, y).r - scalar(x - dx, y).r) / (dx + dx);
+        const float slopeY = (scalar(x, y + dy).r - scalar(x, y - dy).r) / (dy + dy);
+        const float nx = -(strength * slopeX), ny = -(strength * slopeY);
+        const float length = std::sqrt(((nx * nx) + (ny * ny)) + 1.0f);
+        const auto stored = [length](float n) { return ((n / length) * 0.5f) + 0.5f; };
+        return Text3DRGB{stored(nx), stored(ny), stored(1.0f)};
+    };
 }
 
 const TextureSpec* FindTexture(const std::string& name)

@@ -25,6 +25,9 @@ struct TextureSpec {
     // Every option; "region" is always among them.
     std::vector<OptionSpec> options;
     Sampler (*makeSampler)(const Values& values);
+    // A grey texture of one value (r = g = b), which --ramp colours and
+    // --normal-map takes as a height.
+    bool scalar = false;
 };
 
 // Every texture, in the order of the help text and the gallery.
@@ -32,6 +35,16 @@ const std::vector<TextureSpec>& Textures();
 
 const TextureSpec* FindTexture(const std::string& name);
 const OptionSpec* FindOption(const TextureSpec& texture, const std::string& name);
+
+// A scalar sampler's value coloured through the five keys of `ramp`, the
+// resolved values of a ramp texture (ComputeRampColor).
+Sampler ThroughRamp(Sampler scalar, const Values& ramp);
+
+// The tangent-space normal of a scalar sampler taken as a height h, by
+// central differences over `dx` and `dy` (one pixel): (-s dh/dx, -s dh/dy, 1)
+// normalised, stored as n / 2 + 1/2 (OpenGL convention: +y, green, points
+// up the image).
+Sampler NormalMap(Sampler scalar, float strength, float dx, float dy);
 
 // The name of the option every texture has for its sampled rectangle.
 inline const char* const kRegionOption = "region";

@@ -1,0 +1,268 @@
+#include "moxpreview/OutputFile.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace moxpreview {
+namespace {
+
+namespace fs = std::filesystem;
+using NativeChar = fs::path::value_type;
+
+// Symbolic links followed before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+// Names tried before giving up on finding a free temporary name.
+constexpr int kMaxNameTries = 64;
+
+// The temporary files being written, for the signal handler to remove. A slot
+// is claimed by one writer, filled, then marked ready; the handler reads only
+// ready slots, through lock-free atomics, and calls only unlink and raise.
+struct PendingFile {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> ready{false};
+    std::array<NativeChar, 4096> path{};
+};
+std::array<PendingFile, 8> pendingFiles;
+
+void RemoveFile(const NativeChar* path)
+{
+#if defined(_WIN32)
+    _wunlink(path);
+#else
+    unlink(path);
+#endif
+}
+
+extern "C" void RemovePendingFilesAndStop(int signal)
+{
+    for (PendingFile& file : pendingFiles)
+        if (file.ready.load()) RemoveFile(file.path.data());
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Installs the handler for the stopping signals that are not ignored (nohup
+// ignores SIGHUP, and so must we).
+void InstallSignalHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if defined(_WIN32)
+        for (int signal : {SIGINT, SIGTERM})
+            if (std::signal(signal, RemovePendingFilesAndStop) == SIG_IGN)
+                std::signal(signal, SIG_IGN);
+#else
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old{};
+            if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+            struct sigaction action{};
+            action.sa_handler = RemovePendingFilesAndStop;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal, &action, nullptr);
+        }
+#endif
+    });
+}
+
+// A temporary file registered for removal on a stopping signal; removed by
+// the destructor unless committed.
+class TemporaryFile {
+public:
+    // Creates a new file of a random name in `folder`, with `mode` (or the
+    // default mode under the umask when `mode` is negative). Sets `error`
+    // (an errno value) when no file could be created.
+    TemporaryFile(const fs::path& folder, int mode, int& error)
+    {
+        InstallSignalHandlers();
+        for (PendingFile& file : pendingFiles) {
+            bool expected = false;
+            if (file.claimed.compare_exchange_strong(expected, true)) {
+                slot_ = &file;
+                break;
+            }
+        }
+        error = slot_ == nullptr ? EBUSY : EEXIST;
+        for (int attempt = 0; slot_ != nullptr && error == EEXIST && attempt < kMaxNameTries;
+             ++attempt) {
+            path_ = folder / (".moxpreview-" + RandomSuffix() + ".tmp");
+            const auto& native = path_.native();
+            if (native.size() >= slot_->path.size()) {
+                error = ENAMETOOLONG;
+                break;
+            }
+            std::copy(native.begin(), native.end(), slot_->path.begin());
+            slot_->path[native.size()] = 0;
+            slot_->ready.store(true);
+            error = Open(mode);
+            if (error != 0) slot_->ready.store(false);
+        }
+    }
+
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0) Close();
+        if (slot_ == nullptr) return;
+        if (slot_->ready.load()) RemoveFile(slot_->path.data());
+        slot_->ready.store(false);
+        slot_->claimed.store(false);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Writes every byte and closes the file; an errno value on failure.
+    int WriteAndClose(const std::vector<unsigned char>& bytes)
+    {
+        const int error = WriteAll(fd_, bytes);
+        const int closeError = Close();
+        return error != 0 ? error : closeError;
+    }
+
+    // Renames the finished file to `target`; an errno value on failure.
+    int CommitAs(const fs::path& target)
+    {
+        std::error_code code;
+        fs::rename(path_, target, code);
+        if (code) return code.value();
+        slot_->ready.store(false);
+        return 0;
+    }
+
+    static int WriteAll(int fd, const std::vector<unsigned char>& bytes)
+    {
+        constexpr std::size_t kBlock = 1 << 20;
+        for (std::size_t done = 0; done < bytes.size();) {
+            const std::size_t n = std::min(kBlock, bytes.size() - done);
+#if defined(_WIN32)
+            const int written = _write(fd, bytes.data() + done, static_cast<unsigned>(n));
+#else
+            const ssize_t written = write(fd, bytes.data() + done, n);
+#endif
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return written < 0 ? errno : EIO;
+            done += static_cast<std::size_t>(written);
+        }
+        return 0;
+    }
+
+private:
+    static std::string RandomSuffix()
+    {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device device;
+        std::uniform_int_distribution<int> pick(0, 35);
+        std::string suffix(6, ' ');
+        for (char& c : suffix)
+            c = letters[pick(device)];
+        return suffix;
+    }
+
+    int Open(int mode)
+    {
+#if defined(_WIN32)
+        fd_ =
+            _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+#endif
+        if (fd_ < 0) return errno;
+#if !defined(_WIN32)
+        if (mode >= 0 && fchmod(fd_, static_cast<mode_t>(mode)) != 0) return errno;
+#else
+        (void)mode;
+#endif
+        return 0;
+    }
+
+    int Close()
+    {
+#if defined(_WIN32)
+        const int status = _close(fd_);
+#else
+        const int status = close(fd_);
+#endif
+        fd_ = -1;
+        return status != 0 ? errno : 0;
+    }
+
+    PendingFile* slot_ = nullptr;
+    fs::path path_;
+    int fd_ = -1;
+};
+
+// The file a path names once its symbolic links are followed; the path
+// itself when it is not a link or the links go round.
+fs::path FinalFile(fs::path path)
+{
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code code;
+        if (!fs::is_symlink(fs::symlink_status(path, code))) return path;
+        const fs::path target = fs::read_symlink(path, code);
+        if (code) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// Writes through a device or a pipe, which cannot be replaced.
+int WriteThrough(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+#if defined(_WIN32)
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+#endif
+    if (fd < 0) return errno;
+    const int error = TemporaryFile::WriteAll(fd, bytes);
+#if defined(_WIN32)
+    const int closed = _close(fd);
+#else
+    const int closed = close(fd);
+#endif
+    return error != 0 ? error : (closed != 0 ? errno : 0);
+}
+
+int Replace(const fs::path& final, const std::vector<unsigned char>& bytes)
+{
+    int mode = -1;
+    std::error_code code;
+    const fs::file_status status = fs::status(final, code);
+    if (fs::is_regular_file(status)) mode = static_cast<int>(status.permissions());
+    const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
+    int error = 0;
+    TemporaryFile temporary(folder, mode, error);
+    if (error != 0) return error;
+    error = temporary.WriteAndClose(bytes);
+    if (error != 0) return error;
+    return temporary.CommitAs(final);
+}
+
+} // namespace
+
+std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const fs::path final = FinalFile(fs::u8path(path));
+    std::error_code code;
+    const fs::file_status status = fs::status(final, code);
+    const bool replaceable =
+        !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
+    const int error = replaceable ? Replace(final, bytes) : WriteThrough(final, bytes);
+    if (error == 0) return {};
+    return "cannot write " + path + ": " + std::generic_category().message(error);
+}
+
+} // namespace moxpreview
