@@ -40,7 +40,7 @@ string(JOIN " " CMAKE_CXX_FLAGS_INIT
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib -Xlinker /nodefaultlib")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib -Xlinker /nodefaultlib")
 set(CMAKE_CXX_STANDARD_LIBRARIES
-  "${QOR_WINE_LIBS}/libucrtbase.a ${QOR_WINE_LIBS}/libvcruntime140.a ${QOR_WINE_LIBS}/libkernel32.a")
+  "${QOR_WINE_LIBS}/libvcruntime140.a ${QOR_WINE_LIBS}/libucrtbase.a ${QOR_WINE_LIBS}/libkernel32.a")
 set(CMAKE_PROJECT_INCLUDE ${QOR_MSVC_ABI_DIR}/Runtime.cmake)
 
 set(CMAKE_FIND_ROOT_PATH ${QOR_WINE_LIBS})

@@ -1,6 +1,9 @@
 // The module start-up that the Visual C++ static runtime shares between
 // programs and DLLs: the C++ dynamic initialisers, which the compiler puts
 // between the .CRT$XCA and .CRT$XCZ markers, and atexit.
+// atexit is defined here, so the C runtime's headers must not declare it as
+// imported (a definition of an imported name would be exported).
+#define _CRTIMP
 #include "Startup.h"
 
 extern "C" {
