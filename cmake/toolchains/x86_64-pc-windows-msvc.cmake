@@ -49,5 +49,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine finds the DLLs beside each program; ucrtbase and vcruntime140 are its own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh "")
+# Wine finds the DLLs beside each program, and ucrtbase and vcruntime140
+# among its own (the folder given is that of Wine's Windows DLLs).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${QOR_WINE_LIBS})
+set(CMAKE_OBJDUMP llvm-objdump-14)

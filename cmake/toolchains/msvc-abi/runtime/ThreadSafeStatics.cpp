@@ -49,15 +49,16 @@ extern "C" void __cdecl _Init_thread_abort(int* guard)
     WakeAllConditionVariable(&guardDone);
 }
 
-// The thread-local storage directory: the linker gathers the .tls$ sections
-// between _tls_start and _tls_end, and the loader reads _tls_used.
+// The thread-local storage directory: the linker orders the sections .tls,
+// .tls$ (where the compiler puts thread-local variables) and .tls$ZZZ, so the
+// variables lie between _tls_start and _tls_end; the loader reads _tls_used.
 extern "C" {
 ULONG _tls_index = 0;
-#pragma section(".tls$AAA", read, write)
+#pragma section(".tls", read, write)
 #pragma section(".tls$ZZZ", read, write)
 #pragma section(".CRT$XLA", read)
 #pragma section(".CRT$XLZ", read)
-__declspec(allocate(".tls$AAA")) char _tls_start = 0;
+__declspec(allocate(".tls")) char _tls_start = 0;
 __declspec(allocate(".tls$ZZZ")) char _tls_end = 0;
 __declspec(allocate(".CRT$XLA")) PIMAGE_TLS_CALLBACK __xl_a = nullptr;
 __declspec(allocate(".CRT$XLZ")) PIMAGE_TLS_CALLBACK __xl_z = nullptr;

@@ -1,0 +1,111 @@
+// A test harness without GoogleTest, for targets whose C++ library comes as
+// headers only (the Microsoft-ABI build has no compiled iostreams for
+// GoogleTest): named cases, checks that print the failing expression and its
+// values, and a main that lists the cases (--list) or runs the ones named.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace plain {
+
+// A case runs run(index): one function can serve the rows of a table.
+struct Case {
+    std::string name;
+    void (*run)(std::size_t index);
+    std::size_t index;
+};
+
+// Every case of the program, in the order of definition.
+std::vector<Case>& Cases();
+
+struct Registration {
+    Registration(const char* name, void (*run)(std::size_t)) { Cases().push_back({name, run, 0}); }
+};
+
+// Records a failure of the running case and prints it.
+void Fail(const char* file, int line, const std::string& what);
+
+// A value as the failure message shows it.
+inline std::string Describe(const std::string& value) { return '"' + value + '"'; }
+inline std::string Describe(const char* value)
+{
+    return value == nullptr ? std::string("(null)") : Describe(std::string(value));
+}
+inline std::string Describe(char* value) { return Describe(static_cast<const char*>(value)); }
+inline std::string Describe(bool value) { return value ? "true" : "false"; }
+inline std::string Describe(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g (%a)", value, value);
+    return text;
+}
+inline std::string Describe(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g (0x%08x)", static_cast<double>(value),
+                  static_cast<unsigned>(bits));
+    return text;
+}
+template <class T> std::string Describe(const T& value)
+{
+    char text[64];
+    if constexpr (std::is_enum_v<T>) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    } else if constexpr (std::is_signed_v<T>) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+    } else if constexpr (std::is_pointer_v<T>) {
+        std::snprintf(text, sizeof text, "%p", static_cast<const void*>(value));
+    } else {
+        std::snprintf(text, sizeof text, "(a value of %zu bytes)", sizeof value);
+    }
+    return text;
+}
+
+template <class A, class B>
+void CheckCompare(bool holds, const char* file, int line, const char* expression, const A& a,
+                  const B& b)
+{
+    if (!holds) Fail(file, line, std::string(expression) + "\n    " + Describe(a) + "\n    " + Describe(b));
+}
+
+inline bool SameText(const char* a, const char* b)
+{
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
+} // namespace plain
+
+#define PLAIN_TEST(Suite, Name)                                                                   \
+    static void Suite##_##Name(std::size_t);                                                      \
+    static const plain::Registration Suite##_##Name##_registration(#Suite "." #Name,              \
+                                                                   Suite##_##Name);               \
+    static void Suite##_##Name(std::size_t)
+
+#define CHECK(condition)                                                                          \
+    ((condition) ? static_cast<void>(0) : plain::Fail(__FILE__, __LINE__, #condition))
+#define CHECK_EQ(a, b)                                                                            \
+    plain::CheckCompare((a) == (b), __FILE__, __LINE__, #a " == " #b, (a), (b))
+#define CHECK_NE(a, b)                                                                            \
+    plain::CheckCompare((a) != (b), __FILE__, __LINE__, #a " != " #b, (a), (b))
+#define CHECK_STREQ(a, b)                                                                         \
+    plain::CheckCompare(plain::SameText((a), (b)), __FILE__, __LINE__, #a " equals " #b, (a), (b))
+#define CHECK_THROWS(statement, Exception)                                                        \
+    do {                                                                                          \
+        bool caught = false;                                                                      \
+        try {                                                                                     \
+            statement;                                                                            \
+        } catch (const Exception&) {                                                              \
+            caught = true;                                                                        \
+        }                                                                                         \
+        if (!caught) plain::Fail(__FILE__, __LINE__, #statement " throws " #Exception);           \
+    } while (false)
