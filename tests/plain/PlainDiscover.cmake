@@ -1,9 +1,10 @@
 # Included by CTest: registers each case of a plain test program as one test,
-# named as the program lists it. Set by the including file: program, emulator.
+# named as the program lists it. Set by the including file: program_name,
+# program, emulator.
 execute_process(COMMAND ${emulator} ${program} --list OUTPUT_VARIABLE names
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  add_test(${program}_NOT_LISTED ${program} --list)
+  add_test(${program_name}_NOT_LISTED ${program} --list)
   return()
 endif()
 string(REPLACE "\n" ";" names "${names}")

@@ -30,13 +30,15 @@ void Fail(const char* file, int line, const std::string& what)
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        for (const plain::Case& c : plain::Cases()) std::printf("%s\n", c.name.c_str());
+        for (const plain::Case& c : plain::Cases())
+            std::printf("%s\n", c.name.c_str());
         return 0;
     }
     int passed = 0, failed = 0, found = 0;
     for (const plain::Case& c : plain::Cases()) {
         bool named = argc == 1;
-        for (int i = 1; i < argc; ++i) named = named || c.name == argv[i];
+        for (int i = 1; i < argc; ++i)
+            named = named || c.name == argv[i];
         if (!named) continue;
         ++found;
         const int before = plain::failures;

@@ -71,41 +71,47 @@ template <class T> std::string Describe(const T& value)
     return text;
 }
 
+// Each operand is evaluated once, as in GoogleTest.
 template <class A, class B>
-void CheckCompare(bool holds, const char* file, int line, const char* expression, const A& a,
-                  const B& b)
+void CheckEq(const char* file, int line, const char* expression, const A& a, const B& b)
 {
-    if (!holds) Fail(file, line, std::string(expression) + "\n    " + Describe(a) + "\n    " + Describe(b));
+    if (!(a == b))
+        Fail(file, line, std::string(expression) + "\n    " + Describe(a) + "\n    " + Describe(b));
+}
+template <class A, class B>
+void CheckNe(const char* file, int line, const char* expression, const A& a, const B& b)
+{
+    if (!(a != b))
+        Fail(file, line, std::string(expression) + "\n    " + Describe(a) + "\n    " + Describe(b));
 }
 
-inline bool SameText(const char* a, const char* b)
+inline void CheckStrEq(const char* file, int line, const char* expression, const char* a,
+                       const char* b)
 {
-    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+    if (a != b && (a == nullptr || b == nullptr || std::strcmp(a, b) != 0))
+        Fail(file, line, std::string(expression) + "\n    " + Describe(a) + "\n    " + Describe(b));
 }
 
 } // namespace plain
 
-#define PLAIN_TEST(Suite, Name)                                                                   \
-    static void Suite##_##Name(std::size_t);                                                      \
-    static const plain::Registration Suite##_##Name##_registration(#Suite "." #Name,              \
-                                                                   Suite##_##Name);               \
+#define PLAIN_TEST(Suite, Name)                                                                    \
+    static void Suite##_##Name(std::size_t);                                                       \
+    static const plain::Registration Suite##_##Name##_registration(#Suite "." #Name,               \
+                                                                   Suite##_##Name);                \
     static void Suite##_##Name(std::size_t)
 
-#define CHECK(condition)                                                                          \
+#define CHECK(condition)                                                                           \
     ((condition) ? static_cast<void>(0) : plain::Fail(__FILE__, __LINE__, #condition))
-#define CHECK_EQ(a, b)                                                                            \
-    plain::CheckCompare((a) == (b), __FILE__, __LINE__, #a " == " #b, (a), (b))
-#define CHECK_NE(a, b)                                                                            \
-    plain::CheckCompare((a) != (b), __FILE__, __LINE__, #a " != " #b, (a), (b))
-#define CHECK_STREQ(a, b)                                                                         \
-    plain::CheckCompare(plain::SameText((a), (b)), __FILE__, __LINE__, #a " equals " #b, (a), (b))
-#define CHECK_THROWS(statement, Exception)                                                        \
-    do {                                                                                          \
-        bool caught = false;                                                                      \
-        try {                                                                                     \
-            statement;                                                                            \
-        } catch (const Exception&) {                                                              \
-            caught = true;                                                                        \
-        }                                                                                         \
-        if (!caught) plain::Fail(__FILE__, __LINE__, #statement " throws " #Exception);           \
+#define CHECK_EQ(a, b) plain::CheckEq(__FILE__, __LINE__, #a " == " #b, (a), (b))
+#define CHECK_NE(a, b) plain::CheckNe(__FILE__, __LINE__, #a " != " #b, (a), (b))
+#define CHECK_STREQ(a, b) plain::CheckStrEq(__FILE__, __LINE__, #a " equals " #b, (a), (b))
+#define CHECK_THROWS(statement, Exception)                                                         \
+    do {                                                                                           \
+        bool caught = false;                                                                       \
+        try {                                                                                      \
+            statement;                                                                             \
+        } catch (const Exception&) {                                                               \
+            caught = true;                                                                         \
+        }                                                                                          \
+        if (!caught) plain::Fail(__FILE__, __LINE__, #statement " throws " #Exception);            \
     } while (false)

@@ -68,10 +68,13 @@ PLAIN_TEST(DigestInputs, StreamIsTheSameOnEveryTarget)
 PLAIN_TEST(DigestTable, ExpectedListsEveryFunctionOnce)
 {
     std::map<std::string, int> rows;
-    for (const digest::Row& row : digest::Rows()) CHECK_EQ(++rows[row.function], 1);
+    for (const digest::Row& row : digest::Rows())
+        CHECK_EQ(++rows[row.function], 1);
     const auto expected = ExpectedLines();
-    for (const auto& entry : rows) CHECK_EQ(expected.count(entry.first), 1u);
-    for (const auto& entry : expected) CHECK_EQ(rows.count(entry.first), 1u);
+    for (const auto& entry : rows)
+        CHECK_EQ(expected.count(entry.first), 1u);
+    for (const auto& entry : expected)
+        CHECK_EQ(rows.count(entry.first), 1u);
 }
 
 void MatchesExpected(std::size_t index)
@@ -88,8 +91,8 @@ void MatchesExpected(std::size_t index)
 // Digest.<function>: one case per row.
 const bool registered = [] {
     for (std::size_t i = 0; i < digest::Rows().size(); ++i)
-        plain::Cases().push_back({std::string("Digest.") + digest::Rows()[i].function,
-                                  MatchesExpected, i});
+        plain::Cases().push_back(
+            {std::string("Digest.") + digest::Rows()[i].function, MatchesExpected, i});
     return true;
 }();
 

@@ -6,9 +6,9 @@
 #include_next <math.h>
 
 extern "C" {
-double __cdecl erf(double);                       // exported by ucrtbase
-double __cdecl erfc(double);                      // exported by ucrtbase
-float __cdecl erfcf(float);                     // exported by ucrtbase
+double __cdecl erf(double);                    // exported by ucrtbase
+double __cdecl erfc(double);                   // exported by ucrtbase
+float __cdecl erfcf(float);                    // exported by ucrtbase
 float __cdecl nexttowardf(float, long double); // exported by ucrtbase
 }
 
@@ -42,20 +42,59 @@ inline long double sqrtl(long double x) { return sqrt(static_cast<double>(x)); }
 inline long double tanl(long double x) { return tan(static_cast<double>(x)); }
 inline long double tanhl(long double x) { return tanh(static_cast<double>(x)); }
 inline long double tgammal(long double x) { return tgamma(static_cast<double>(x)); }
-inline long double atan2l(long double x, long double y) { return atan2(static_cast<double>(x), static_cast<double>(y)); }
-inline long double fdiml(long double x, long double y) { return fdim(static_cast<double>(x), static_cast<double>(y)); }
-inline long double fmaxl(long double x, long double y) { return fmax(static_cast<double>(x), static_cast<double>(y)); }
-inline long double fminl(long double x, long double y) { return fmin(static_cast<double>(x), static_cast<double>(y)); }
-inline long double fmodl(long double x, long double y) { return fmod(static_cast<double>(x), static_cast<double>(y)); }
-inline long double hypotl(long double x, long double y) { return hypot(static_cast<double>(x), static_cast<double>(y)); }
-inline long double nextafterl(long double x, long double y) { return nextafter(static_cast<double>(x), static_cast<double>(y)); }
-inline long double powl(long double x, long double y) { return pow(static_cast<double>(x), static_cast<double>(y)); }
-inline long double remainderl(long double x, long double y) { return remainder(static_cast<double>(x), static_cast<double>(y)); }
+inline long double atan2l(long double x, long double y)
+{
+    return atan2(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double fdiml(long double x, long double y)
+{
+    return fdim(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double fmaxl(long double x, long double y)
+{
+    return fmax(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double fminl(long double x, long double y)
+{
+    return fmin(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double fmodl(long double x, long double y)
+{
+    return fmod(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double hypotl(long double x, long double y)
+{
+    return hypot(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double nextafterl(long double x, long double y)
+{
+    return nextafter(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double powl(long double x, long double y)
+{
+    return pow(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double remainderl(long double x, long double y)
+{
+    return remainder(static_cast<double>(x), static_cast<double>(y));
+}
 inline long double frexpl(long double x, int* e) { return frexp(static_cast<double>(x), e); }
 inline int ilogbl(long double x) { return ilogb(static_cast<double>(x)); }
 inline long double ldexpl(long double x, int e) { return ldexp(static_cast<double>(x), e); }
-inline long double modfl(long double x, long double* i) { double d; const double f = modf(static_cast<double>(x), &d); *i = d; return f; }
-inline long double nexttowardl(long double x, long double y) { return nextafter(static_cast<double>(x), static_cast<double>(y)); }
-inline long double remquol(long double x, long double y, int* q) { return remquo(static_cast<double>(x), static_cast<double>(y), q); }
+inline long double modfl(long double x, long double* i)
+{
+    double d;
+    const double f = modf(static_cast<double>(x), &d);
+    *i = d;
+    return f;
+}
+inline long double nexttowardl(long double x, long double y)
+{
+    return nextafter(static_cast<double>(x), static_cast<double>(y));
+}
+inline long double remquol(long double x, long double y, int* q)
+{
+    return remquo(static_cast<double>(x), static_cast<double>(y), q);
+}
 inline long double scalblnl(long double x, long e) { return scalbln(static_cast<double>(x), e); }
 inline long double scalbnl(long double x, int e) { return scalbn(static_cast<double>(x), e); }

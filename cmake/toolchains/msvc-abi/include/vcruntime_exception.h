@@ -24,7 +24,10 @@ public:
     }
     // A message of static storage, not copied.
     exception(const char* const message, int) noexcept : _Data() { _Data._What = message; }
-    exception(const exception& other) noexcept : _Data() { __std_exception_copy(&other._Data, &_Data); }
+    exception(const exception& other) noexcept : _Data()
+    {
+        __std_exception_copy(&other._Data, &_Data);
+    }
     exception& operator=(const exception& other) noexcept
     {
         if (this == &other) return *this;

@@ -14,7 +14,8 @@ struct __std_type_info_data {
     const char* _UndecoratedName;
     const char _DecoratedName[1];
 };
-int __cdecl __std_type_info_compare(const __std_type_info_data* left, const __std_type_info_data* right);
+int __cdecl __std_type_info_compare(const __std_type_info_data* left,
+                                    const __std_type_info_data* right);
 size_t __cdecl __std_type_info_hash(const __std_type_info_data* data);
 const char* __cdecl __std_type_info_name(__std_type_info_data* data, __type_info_node* root);
 }
@@ -33,7 +34,10 @@ public:
     {
         return __std_type_info_compare(&_Data, &other._Data) < 0;
     }
-    const char* name() const noexcept { return __std_type_info_name(&_Data, &__type_info_root_node); }
+    const char* name() const noexcept
+    {
+        return __std_type_info_name(&_Data, &__type_info_root_node);
+    }
     const char* raw_name() const noexcept { return _Data._DecoratedName; }
     virtual ~type_info() noexcept;
 

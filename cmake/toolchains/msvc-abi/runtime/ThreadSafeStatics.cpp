@@ -24,7 +24,8 @@ extern "C" void __cdecl _Init_thread_header(int* guard)
     if (*guard == 0) {
         *guard = -1; // this thread initialises
     } else {
-        while (*guard == -1) SleepConditionVariableSRW(&guardDone, &guardLock, INFINITE, 0);
+        while (*guard == -1)
+            SleepConditionVariableSRW(&guardDone, &guardLock, INFINITE, 0);
         _Init_thread_epoch = _Init_global_epoch;
     }
     ReleaseSRWLockExclusive(&guardLock);
@@ -65,5 +66,7 @@ __declspec(allocate(".CRT$XLZ")) PIMAGE_TLS_CALLBACK __xl_z = nullptr;
 extern const IMAGE_TLS_DIRECTORY64 _tls_used = {reinterpret_cast<ULONGLONG>(&_tls_start),
                                                 reinterpret_cast<ULONGLONG>(&_tls_end),
                                                 reinterpret_cast<ULONGLONG>(&_tls_index),
-                                                reinterpret_cast<ULONGLONG>(&__xl_a + 1), 0, 0};
+                                                reinterpret_cast<ULONGLONG>(&__xl_a + 1),
+                                                0,
+                                                0};
 }

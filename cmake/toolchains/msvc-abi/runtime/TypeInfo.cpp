@@ -5,7 +5,9 @@
 #include <new>
 #include <typeinfo>
 
-struct __type_info_node {
+// The runtime keeps the list as an interlocked singly linked list, whose
+// head must be 16-byte aligned.
+struct alignas(16) __type_info_node {
     void* _MemPtr;
     __type_info_node* _Next;
 };
