@@ -17,13 +17,23 @@ std::vector<Case>& Cases()
 
 namespace {
 int failures = 0;
+std::vector<std::string> traces;
 } // namespace
 
 void Fail(const char* file, int line, const std::string& what)
 {
     ++failures;
     std::printf("%s:%d: failed: %s\n", file, line, what.c_str());
+    for (auto trace = traces.rbegin(); trace != traces.rend(); ++trace)
+        std::printf("  %s\n", trace->c_str());
 }
+
+ScopedTrace::ScopedTrace(const char* file, int line, const std::string& text)
+{
+    traces.push_back(std::string(file) + ':' + std::to_string(line) + ": " + text);
+}
+
+ScopedTrace::~ScopedTrace() { traces.pop_back(); }
 
 } // namespace plain
 

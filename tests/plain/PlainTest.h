@@ -28,8 +28,18 @@ struct Registration {
     Registration(const char* name, void (*run)(std::size_t)) { Cases().push_back({name, run, 0}); }
 };
 
-// Records a failure of the running case and prints it.
+// Records a failure of the running case and prints it, with the traces in
+// force.
 void Fail(const char* file, int line, const std::string& what);
+
+// A trace line printed with every failure while it lives.
+class ScopedTrace {
+public:
+    ScopedTrace(const char* file, int line, const std::string& text);
+    ~ScopedTrace();
+    ScopedTrace(const ScopedTrace&) = delete;
+    ScopedTrace& operator=(const ScopedTrace&) = delete;
+};
 
 // A value as the failure message shows it.
 inline std::string Describe(const std::string& value) { return '"' + value + '"'; }
@@ -72,6 +82,37 @@ template <class T> std::string Describe(const T& value)
 }
 
 // Each operand is evaluated once, as in GoogleTest.
+// A value as a message shows it: text as it is, numbers as Describe gives them.
+inline std::string Text(const std::string& value) { return value; }
+inline std::string Text(const char* value) { return value == nullptr ? "(null)" : value; }
+inline std::string Text(char* value) { return Text(static_cast<const char*>(value)); }
+inline std::string Text(char value) { return std::string(1, value); }
+template <class T> std::string Text(const T& value) { return Describe(value); }
+
+// The failure of a check that statement throws Exception; empty when it does.
+template <class Statement, class Exception>
+std::string ThrowFailure(Statement statement, const char* text, const Exception*)
+{
+    try {
+        statement();
+    } catch (const Exception&) {
+        return std::string();
+    } catch (...) {
+        return std::string(text) + " throws another exception";
+    }
+    return std::string(text) + " throws nothing";
+}
+
+template <class Statement> std::string NoThrowFailure(Statement statement, const char* text)
+{
+    try {
+        statement();
+    } catch (...) {
+        return std::string(text) + " throws";
+    }
+    return std::string();
+}
+
 template <class A, class B>
 void CheckEq(const char* file, int line, const char* expression, const A& a, const B& b)
 {
