@@ -68,15 +68,19 @@ std::string LtFailure(const char* a, const char* b, const A& valueA, const B& va
     if (valueA < valueB) return std::string();
     return std::string(a) + " < " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
 }
-inline std::string StrEqFailure(const char* a, const char* b, const char* valueA, const char* valueB)
+inline std::string StrEqFailure(const char* a, const char* b, const char* valueA,
+                                const char* valueB)
 {
-    if (valueA == valueB || (valueA != nullptr && valueB != nullptr && std::strcmp(valueA, valueB) == 0))
+    if (valueA == valueB ||
+        (valueA != nullptr && valueB != nullptr && std::strcmp(valueA, valueB) == 0))
         return std::string();
-    return std::string(a) + " equals " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
+    return std::string(a) + " equals " + b + "\n    " + Describe(valueA) + "\n    " +
+           Describe(valueB);
 }
 inline std::string BoolFailure(bool value, bool expected, const char* text)
 {
-    return value == expected ? std::string() : std::string(text) + (expected ? " is true" : " is false");
+    return value == expected ? std::string()
+                             : std::string(text) + (expected ? " is true" : " is false");
 }
 
 template <class T> void RunTest(std::size_t)
@@ -96,22 +100,22 @@ struct Success {
 } // namespace plain
 
 #define QOR_GTEST_CLASS_(Suite, Name) Suite##_##Name##_Test
-#define QOR_GTEST_(Suite, Name, Base)                                                             \
-    class QOR_GTEST_CLASS_(Suite, Name) : public Base {                                           \
-    public:                                                                                       \
-        void TestBody() override;                                                                 \
-    };                                                                                            \
-    static const plain::Registration Suite##_##Name##_registration(                               \
+#define QOR_GTEST_(Suite, Name, Base)                                                              \
+    class QOR_GTEST_CLASS_(Suite, Name) : public Base {                                            \
+    public:                                                                                        \
+        void TestBody() override;                                                                  \
+    };                                                                                             \
+    static const plain::Registration Suite##_##Name##_registration(                                \
         #Suite "." #Name, plain::RunTest<QOR_GTEST_CLASS_(Suite, Name)>);                          \
     void QOR_GTEST_CLASS_(Suite, Name)::TestBody()
 #define TEST(Suite, Name) QOR_GTEST_(Suite, Name, ::testing::Test)
 #define TEST_F(Fixture, Name) QOR_GTEST_(Fixture, Name, Fixture)
 
 // failure: an expression giving the failure's text, empty when the check holds.
-#define QOR_GTEST_CHECK_(failure, on_failure)                                                     \
-    if (const std::string qor_failure = (failure); qor_failure.empty())                           \
-        ;                                                                                         \
-    else                                                                                          \
+#define QOR_GTEST_CHECK_(failure, on_failure)                                                      \
+    if (const std::string qor_failure = (failure); qor_failure.empty())                            \
+        ;                                                                                          \
+    else                                                                                           \
         on_failure plain::AssertHelper{__FILE__, __LINE__, qor_failure} = ::testing::Message()
 
 #define EXPECT_EQ(a, b) QOR_GTEST_CHECK_(plain::EqFailure(#a, #b, (a), (b)), )
@@ -120,21 +124,21 @@ struct Success {
 #define EXPECT_STREQ(a, b) QOR_GTEST_CHECK_(plain::StrEqFailure(#a, #b, (a), (b)), )
 #define EXPECT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), true, #c), )
 #define EXPECT_FALSE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), false, #c), )
-#define ASSERT_EQ(a, b) QOR_GTEST_CHECK_(plain::EqFailure(#a, #b, (a), (b)), return)
-#define ASSERT_NE(a, b) QOR_GTEST_CHECK_(plain::NeFailure(#a, #b, (a), (b)), return)
-#define ASSERT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), true, #c), return)
-#define ASSERT_FALSE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), false, #c), return)
+#define ASSERT_EQ(a, b) QOR_GTEST_CHECK_(plain::EqFailure(#a, #b, (a), (b)), return )
+#define ASSERT_NE(a, b) QOR_GTEST_CHECK_(plain::NeFailure(#a, #b, (a), (b)), return )
+#define ASSERT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), true, #c), return )
+#define ASSERT_FALSE(c)                                                                            \
+    QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), false, #c), return )
 
-#define EXPECT_THROW(statement, Exception)                                                        \
-    QOR_GTEST_CHECK_(plain::ThrowFailure([&] { statement; }, #statement,                         \
+#define EXPECT_THROW(statement, Exception)                                                         \
+    QOR_GTEST_CHECK_(plain::ThrowFailure([&] { statement; }, #statement,                           \
                                          static_cast<const Exception*>(nullptr)), )
-#define EXPECT_NO_THROW(statement)                                                                \
+#define EXPECT_NO_THROW(statement)                                                                 \
     QOR_GTEST_CHECK_(plain::NoThrowFailure([&] { statement; }, #statement), )
 
 #define SUCCEED() plain::Success{} = ::testing::Message()
 
 #define QOR_GTEST_CAT_(a, b) a##b
-#define QOR_GTEST_TRACE_(line, message)                                                           \
-    const plain::ScopedTrace QOR_GTEST_CAT_(qor_trace_, line)(__FILE__, line,                     \
-                                                              plain::Text(message))
+#define QOR_GTEST_TRACE_(line, message)                                                            \
+    const plain::ScopedTrace QOR_GTEST_CAT_(qor_trace_, line)(__FILE__, line, plain::Text(message))
 #define SCOPED_TRACE(message) QOR_GTEST_TRACE_(__LINE__, message)
