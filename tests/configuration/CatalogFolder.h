@@ -4,10 +4,11 @@
 // Win32 API and C stdio.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #if defined(_MSC_VER)
+#include <cstdio>
+
 #include <windows.h>
 #else
 #include <filesystem>
@@ -25,25 +26,19 @@ public:
     // The folder, in UTF-8.
     const std::string& Path() const { return path_; }
 
+#if defined(_MSC_VER)
     // Writes the file `name` of the folder, its bytes as given.
     void Write(const std::string& name, const std::string& text) const
     {
-        std::FILE* file = Open(name);
-        if (file == nullptr) return;
+        std::FILE* file = nullptr;
+        if (fopen_s(&file, File(name).c_str(), "wb") != 0) return;
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-
-#if defined(_MSC_VER)
     void Remove(const std::string& name) const { DeleteFileA(File(name).c_str()); }
 
 private:
     std::string File(const std::string& name) const { return path_ + '\\' + name; }
-    std::FILE* Open(const std::string& name) const
-    {
-        std::FILE* file = nullptr;
-        return fopen_s(&file, File(name).c_str(), "wb") == 0 ? file : nullptr;
-    }
     static std::string MakeFolder()
     {
         char temporary[MAX_PATH + 1];
@@ -68,6 +63,11 @@ private:
         RemoveDirectoryA(path_.c_str());
     }
 #else
+    // Writes the file `name` of the folder, its bytes as given.
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(File(name), std::ios::binary) << text;
+    }
     void Remove(const std::string& name) const { std::filesystem::remove(File(name)); }
 
 private:
@@ -75,7 +75,6 @@ private:
     {
         return std::filesystem::u8path(path_) / name;
     }
-    std::FILE* Open(const std::string& name) const { return std::fopen(File(name).c_str(), "wb"); }
     static std::string MakeFolder()
     {
         namespace fs = std::filesystem;

@@ -17,8 +17,15 @@ std::vector<Case>& Cases()
 
 namespace {
 int failures = 0;
+bool skipped = false;
 std::vector<std::string> traces;
 } // namespace
+
+void Skip(const std::string& why)
+{
+    skipped = true;
+    std::printf("skipped: %s\n", why.c_str());
+}
 
 void Fail(const char* file, int line, const std::string& what)
 {
@@ -52,6 +59,7 @@ int main(int argc, char** argv)
         if (!named) continue;
         ++found;
         const int before = plain::failures;
+        plain::skipped = false;
         try {
             c.run(c.index);
         } catch (const std::exception& e) {
@@ -60,7 +68,11 @@ int main(int argc, char** argv)
             plain::Fail(__FILE__, __LINE__, "unknown exception");
         }
         const bool ok = plain::failures == before;
-        std::printf("%s %s\n", ok ? "[ OK ]" : "[FAIL]", c.name.c_str());
+        std::printf("%s %s\n",
+                    !ok              ? "[FAIL]"
+                    : plain::skipped ? "[SKIP]"
+                                     : "[ OK ]",
+                    c.name.c_str());
         ++(ok ? passed : failed);
     }
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -73,6 +73,8 @@ template <class T> std::string Describe(const T& value)
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
     } else if constexpr (std::is_integral_v<T>) {
         std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+    } else if constexpr (std::is_function_v<T>) {
+        std::snprintf(text, sizeof text, "(a function)");
     } else if constexpr (std::is_pointer_v<T>) {
         std::snprintf(text, sizeof text, "%p", static_cast<const void*>(value));
     } else {

@@ -35,6 +35,26 @@ private:
     std::string text_;
 };
 
+// The result of a predicate-format function: success, or failure with the
+// message streamed into it.
+class AssertionResult {
+public:
+    explicit AssertionResult(bool success) : success_(success) {}
+    explicit operator bool() const { return success_; }
+    template <class T> AssertionResult& operator<<(const T& value)
+    {
+        message_ += plain::Text(value);
+        return *this;
+    }
+    const std::string& message() const { return message_; }
+
+private:
+    bool success_;
+    std::string message_;
+};
+inline AssertionResult AssertionSuccess() { return AssertionResult(true); }
+inline AssertionResult AssertionFailure() { return AssertionResult(false); }
+
 } // namespace testing
 
 namespace plain {
@@ -68,6 +88,51 @@ std::string LtFailure(const char* a, const char* b, const A& valueA, const B& va
     if (valueA < valueB) return std::string();
     return std::string(a) + " < " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
 }
+template <class A, class B>
+std::string LeFailure(const char* a, const char* b, const A& valueA, const B& valueB)
+{
+    if (valueA <= valueB) return std::string();
+    return std::string(a) + " <= " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
+}
+template <class A, class B>
+std::string GtFailure(const char* a, const char* b, const A& valueA, const B& valueB)
+{
+    if (valueA > valueB) return std::string();
+    return std::string(a) + " > " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
+}
+template <class A, class B>
+std::string GeFailure(const char* a, const char* b, const A& valueA, const B& valueB)
+{
+    if (valueA >= valueB) return std::string();
+    return std::string(a) + " >= " + b + "\n    " + Describe(valueA) + "\n    " + Describe(valueB);
+}
+inline std::string NearFailure(const char* a, const char* b, double valueA, double valueB,
+                               double tolerance)
+{
+    const double difference = valueA > valueB ? valueA - valueB : valueB - valueA;
+    if (difference <= tolerance) return std::string();
+    return std::string(a) + " near " + b + "\n    " + Describe(valueA) + "\n    " +
+           Describe(valueB) + "\n    tolerance " + Describe(tolerance);
+}
+inline std::string ResultFailure(const testing::AssertionResult& result)
+{
+    return result ? std::string() : result.message();
+}
+
+// A condition as EXPECT_TRUE takes it: an AssertionResult as it is, any
+// other value converted to bool.
+inline const testing::AssertionResult& AsCondition(const testing::AssertionResult& result)
+{
+    return result;
+}
+template <class T> bool AsCondition(const T& value) { return static_cast<bool>(value); }
+
+// GTEST_SKIP(): the case ends here and counts as skipped.
+void Skip(const std::string& why);
+struct Skipper {
+    void operator=(const testing::Message& message) const { Skip(message.str()); }
+};
+
 inline std::string StrEqFailure(const char* a, const char* b, const char* valueA,
                                 const char* valueB)
 {
@@ -81,6 +146,13 @@ inline std::string BoolFailure(bool value, bool expected, const char* text)
 {
     return value == expected ? std::string()
                              : std::string(text) + (expected ? " is true" : " is false");
+}
+// EXPECT_TRUE of an AssertionResult reports its message.
+inline std::string BoolFailure(const testing::AssertionResult& result, bool expected,
+                               const char* text)
+{
+    if (static_cast<bool>(result) == expected) return std::string();
+    return std::string(text) + (expected ? " is true" : " is false") + "\n    " + result.message();
 }
 
 template <class T> void RunTest(std::size_t)
@@ -121,14 +193,28 @@ struct Success {
 #define EXPECT_EQ(a, b) QOR_GTEST_CHECK_(plain::EqFailure(#a, #b, (a), (b)), )
 #define EXPECT_NE(a, b) QOR_GTEST_CHECK_(plain::NeFailure(#a, #b, (a), (b)), )
 #define EXPECT_LT(a, b) QOR_GTEST_CHECK_(plain::LtFailure(#a, #b, (a), (b)), )
+#define EXPECT_LE(a, b) QOR_GTEST_CHECK_(plain::LeFailure(#a, #b, (a), (b)), )
+#define EXPECT_GT(a, b) QOR_GTEST_CHECK_(plain::GtFailure(#a, #b, (a), (b)), )
+#define EXPECT_GE(a, b) QOR_GTEST_CHECK_(plain::GeFailure(#a, #b, (a), (b)), )
+#define EXPECT_NEAR(a, b, tolerance)                                                               \
+    QOR_GTEST_CHECK_(plain::NearFailure(#a, #b, (a), (b), (tolerance)), )
+#define ASSERT_LT(a, b) QOR_GTEST_CHECK_(plain::LtFailure(#a, #b, (a), (b)), return )
+#define ASSERT_LE(a, b) QOR_GTEST_CHECK_(plain::LeFailure(#a, #b, (a), (b)), return )
+#define ASSERT_GE(a, b) QOR_GTEST_CHECK_(plain::GeFailure(#a, #b, (a), (b)), return )
+#define EXPECT_PRED_FORMAT2(format, a, b)                                                          \
+    QOR_GTEST_CHECK_(plain::ResultFailure(format(#a, #b, (a), (b))), )
+#define ASSERT_PRED_FORMAT2(format, a, b)                                                          \
+    QOR_GTEST_CHECK_(plain::ResultFailure(format(#a, #b, (a), (b))), return )
+#define GTEST_SKIP() return plain::Skipper{} = ::testing::Message()
 #define EXPECT_STREQ(a, b) QOR_GTEST_CHECK_(plain::StrEqFailure(#a, #b, (a), (b)), )
-#define EXPECT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), true, #c), )
-#define EXPECT_FALSE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), false, #c), )
+#define EXPECT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(plain::AsCondition(c), true, #c), )
+#define EXPECT_FALSE(c) QOR_GTEST_CHECK_(plain::BoolFailure(plain::AsCondition(c), false, #c), )
 #define ASSERT_EQ(a, b) QOR_GTEST_CHECK_(plain::EqFailure(#a, #b, (a), (b)), return )
 #define ASSERT_NE(a, b) QOR_GTEST_CHECK_(plain::NeFailure(#a, #b, (a), (b)), return )
-#define ASSERT_TRUE(c) QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), true, #c), return )
+#define ASSERT_TRUE(c)                                                                             \
+    QOR_GTEST_CHECK_(plain::BoolFailure(plain::AsCondition(c), true, #c), return )
 #define ASSERT_FALSE(c)                                                                            \
-    QOR_GTEST_CHECK_(plain::BoolFailure(static_cast<bool>(c), false, #c), return )
+    QOR_GTEST_CHECK_(plain::BoolFailure(plain::AsCondition(c), false, #c), return )
 
 #define EXPECT_THROW(statement, Exception)                                                         \
     QOR_GTEST_CHECK_(plain::ThrowFailure([&] { statement; }, #statement,                           \
