@@ -4,7 +4,7 @@ cmake_policy(SET CMP0057 NEW)
 # demangled), and its DllMain turns off the per-thread loader notifications.
 #   cmake -DDLL=<dll> -DLISTS=<folder> -DNM=<nm> -DDLLMAIN_OBJECT=<object of DllMain>
 #         (-DOBJDUMP=<objdump> -DCXXFILT=<c++filt> | -DREADOBJ=<llvm-readobj> -DUNDNAME=<llvm-undname>)
-#         -P check_dll.cmake
+#         [-DIMPORTS=<dll,...>] -P check_dll.cmake
 # The first pair is for the Itanium C++ ABI of MinGW-w64, the second for the
 # Microsoft C++ ABI, whose demangled names are brought to the lists' spelling.
 if(UNDNAME)
@@ -95,6 +95,20 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../library/ExportLists.cmake)
 set(failures "")
 qor_compare_export_lists("${exported}" ${LISTS} "${abi_only}" failures)
+
+# -DIMPORTS=<dll,...>: the DLLs it may import, and no other (on the Microsoft
+# ABI: the Universal CRT, vcruntime140, kernel32 and the host, no C++ runtime).
+if(DEFINED IMPORTS)
+  string(REPLACE "," ";" IMPORTS "${IMPORTS}")
+  execute_process(COMMAND ${READOBJ} --coff-imports ${DLL} OUTPUT_VARIABLE table)
+  string(REGEX MATCHALL "Name: [^\n]+[.]dll" imported "${table}")
+  list(TRANSFORM imported REPLACE "^Name: " "")
+  foreach(dll IN LISTS imported)
+    if(NOT dll IN_LIST IMPORTS)
+      string(APPEND failures "  unexpected import: ${dll}\n")
+    endif()
+  endforeach()
+endif()
 
 # The MinGW runtime brings a DllMain of its own that would also call
 # DisableThreadLibraryCalls, so the check is on the project's object file:
