@@ -36,8 +36,10 @@ string(JOIN " " CMAKE_CXX_FLAGS_INIT
 
 # Linked with lld-link against the import libraries of ucrtbase, vcruntime140
 # and kernel32, and no default libraries: the static runtime pieces come from
-# msvc-abi/runtime (the qor_msvc_runtime library, see msvc-abi/Runtime.cmake).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib -Xlinker /nodefaultlib")
+# msvc-abi/runtime (the qor_msvc_runtime library, see msvc-abi/Runtime.cmake),
+# programs entered at its mainCRTStartup.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-fuse-ld=lld -nostdlib -Xlinker /nodefaultlib -Xlinker /entry:mainCRTStartup")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib -Xlinker /nodefaultlib")
 set(CMAKE_CXX_STANDARD_LIBRARIES
   "${QOR_WINE_LIBS}/libvcruntime140.a ${QOR_WINE_LIBS}/libucrtbase.a ${QOR_WINE_LIBS}/libkernel32.a")
