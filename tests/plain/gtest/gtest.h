@@ -6,6 +6,7 @@
 #pragma once
 #pragma GCC system_header // like GoogleTest's own: its templates compare as written
 
+#include <ios>
 #include <string>
 #include <type_traits>
 
@@ -29,6 +30,9 @@ public:
         text_ += plain::Text(value);
         return *this;
     }
+    // A stream manipulator (std::hexfloat) changes nothing: floats show in
+    // decimal and hexadecimal anyway.
+    Message& operator<<(std::ios_base& (*)(std::ios_base&)) { return *this; }
     const std::string& str() const { return text_; }
 
 private:
