@@ -2,8 +2,14 @@
 
 #include <cstddef>
 #include <cstdlib>
+#if defined(_MSC_VER)
+#include <stdio.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <filesystem>
 #include <fstream>
+#endif
 #include <map>
 #include <mutex>
 #include <optional>
@@ -103,9 +109,83 @@ std::vector<std::string> SearchFolders(const std::optional<std::string>& pathOve
     return folders;
 }
 
+#if defined(_MSC_VER)
+// The Microsoft-ABI build has libc++'s headers only, without its compiled
+// file streams and filesystem: files are found and read through the C
+// runtime, by their UTF-8 names widened to the system's UTF-16.
+using CatalogPath = std::string;
+
+CatalogPath Join(const std::string& folder, const std::string& file)
+{
+    const char last = folder.back();
+    return last == '/' || last == '\\' ? folder + file : folder + '\\' + file;
+}
+
+std::wstring Wide(const CatalogPath& path)
+{
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
+
+bool IsRegularFile(const CatalogPath& path)
+{
+    struct _stat64 status;
+    return _wstat64(Wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+const std::string& Utf8(const CatalogPath& path) { return path; }
+
 // Reads a whole file of at most kMaxCatalogBytes bytes, in blocks, so that a
 // file that grows while it is read is still bounded.
-bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& why)
+bool ReadFile(const CatalogPath& file, std::string& text, std::string& why)
+{
+    FILE* in = _wfopen(Wide(file).c_str(), L"rb");
+    if (in == nullptr) {
+        why = "cannot be opened";
+        return false;
+    }
+    char block[16384];
+    std::size_t count;
+    while ((count = fread(block, 1, sizeof block, in)) > 0) {
+        text.append(block, count);
+        if (text.size() > kMaxCatalogBytes) {
+            fclose(in);
+            why = "is larger than 16 MiB";
+            return false;
+        }
+    }
+    const bool failed = ferror(in) != 0;
+    fclose(in);
+    if (failed) {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
+}
+#else
+using CatalogPath = std::filesystem::path;
+
+CatalogPath Join(const std::string& folder, const std::string& file)
+{
+    return std::filesystem::u8path(folder) / std::filesystem::u8path(file);
+}
+
+// Only regular files: a folder or a device of that name is no catalog, and a
+// pipe would block the reader.
+bool IsRegularFile(const CatalogPath& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::string Utf8(const CatalogPath& path) { return path.u8string(); }
+
+// Reads a whole file of at most kMaxCatalogBytes bytes, in blocks, so that a
+// file that grows while it is read is still bounded.
+bool ReadFile(const CatalogPath& file, std::string& text, std::string& why)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -127,24 +207,22 @@ bool ReadFile(const std::filesystem::path& file, std::string& text, std::string&
     return true;
 }
 
+#endif
+
 // Reads the catalog `name` from the first search folder that holds its file.
 std::optional<CatalogEntries> ReadCatalog(Kind kind, const std::string& name,
                                           const std::vector<std::string>& folders,
                                           std::vector<std::string>& problems)
 {
     for (const std::string& folder : folders) {
-        const std::filesystem::path file =
-            std::filesystem::u8path(folder) / std::filesystem::u8path(name + Extension(kind));
-        std::error_code error;
-        // Only regular files: a folder or a device of that name is no catalog,
-        // and a pipe would block the reader.
-        if (!std::filesystem::is_regular_file(file, error)) continue;
+        const CatalogPath file = Join(folder, name + Extension(kind));
+        if (!IsRegularFile(file)) continue;
         std::string text, why;
         if (!ReadFile(file, text, why)) {
-            problems.push_back(file.u8string() + " " + why);
+            problems.push_back(Utf8(file) + " " + why);
             return std::nullopt;
         }
-        return qorhost::ParseCatalog(text, file.u8string(), problems);
+        return qorhost::ParseCatalog(text, Utf8(file), problems);
     }
     problems.push_back("catalog " + name + Extension(kind) + " not found in the search path");
     return std::nullopt;

@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 
 # The cross toolchains and emulators, installed once per machine.
-packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest"
+packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev"
 missing=""
 for package in $packages; do
     dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
@@ -38,6 +38,7 @@ else
 fi
 run aarch64 cmake --workflow --preset aarch64
 run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64
+run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
 
 # The DLLs carry the names an MSVC build gives them, and the library imports
 # the host by that name.

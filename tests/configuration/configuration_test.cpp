@@ -1,17 +1,14 @@
 // Hierarchical configuration lookup and reload over real catalog files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "configuration/QORMoxConfiguration.h"
 #include "host/testing/QORHostTesting.h"
+#include "tests/configuration/CatalogFolder.h"
 
-namespace fs = std::filesystem;
 using namespace qorhost::testing;
 using QORMoxConfiguration::GetHierarchicalValue;
 using QORMoxConfiguration::HierarchicalReload;
@@ -29,20 +26,14 @@ struct HostReset {
 // captured, and the catalog calls logged.
 class Configuration : public ::testing::Test {
 protected:
-    Configuration() : path_(MakeFolder()), traceOn_(TraceMode::AllOn) {}
-    ~Configuration() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    Configuration() : path_(folder_.Path()), traceOn_(TraceMode::AllOn) {}
 
     // Writes `name`.rsc, and `name`.msg when `messages` is given.
     void Write(const std::string& name, const std::string& resources,
                const char* messages = nullptr)
     {
-        std::ofstream(folder_ / (name + ".rsc"), std::ios::binary) << resources;
-        if (messages != nullptr)
-            std::ofstream(folder_ / (name + ".msg"), std::ios::binary) << messages;
+        folder_.Write(name + ".rsc", resources);
+        if (messages != nullptr) folder_.Write(name + ".msg", messages);
     }
 
     // The texts of the records on the trace "QORMoxConfiguration".
@@ -73,21 +64,11 @@ protected:
     }
 
     HostReset reset_;
-    fs::path folder_;
+    CatalogFolder folder_;
     ScopedCatalogPath path_;
     ScopedTraceMode traceOn_;
     TraceCapture capture_;
     ServiceCallLog log_;
-
-private:
-    std::string MakeFolder()
-    {
-        std::random_device random;
-        do
-            folder_ = fs::temp_directory_path() / ("qor_configuration_" + std::to_string(random()));
-        while (!fs::create_directory(folder_));
-        return folder_.u8string();
-    }
 };
 
 } // namespace
@@ -254,7 +235,7 @@ TEST_F(Configuration, ReloadFailingResourcesStillReloadsParents)
     Write("Parent", "Quality = old\n", "");
     EXPECT_EQ(Resource("Child", "Quality"), "old");
     // The parent link comes from the copy loaded before the reload.
-    fs::remove(folder_ / "Child.rsc");
+    folder_.Remove("Child.rsc");
     Write("Parent", "Quality = new\n", "");
 
     EXPECT_EQ(HierarchicalReload("Child"), E_FAIL);

@@ -12,7 +12,7 @@ void Results::AddBits(std::uint32_t bits)
         static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
     hash_.Update(bytes, sizeof bytes);
     ++count_;
-    if (dump_ != nullptr) *dump_ << std::hex << bits << std::dec << '\n';
+    if (dump_ != nullptr) std::fprintf(dump_, "%x\n", static_cast<unsigned>(bits));
 }
 
 // Every NaN counts as one canonical quiet NaN. The library defines when a
@@ -169,8 +169,6 @@ float Inputs::Position()
     default: return Range(0.0f, 1.0f);
     }
 }
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.function; }
 
 std::string Line(const Row& row)
 {

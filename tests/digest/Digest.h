@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@ public:
     Results() = default;
     // Also writes each value's bits, one hexadecimal word per line, to dump:
     // for finding which results of a function differ between two targets.
-    explicit Results(std::ostream* dump) : dump_(dump) {}
+    // (C stdio, so that targets whose C++ library has no compiled streams
+    // build it too.)
+    explicit Results(std::FILE* dump) : dump_(dump) {}
 
     void Add(float v);
     void Add(int v);
@@ -35,7 +37,7 @@ private:
 
     Sha256 hash_;
     std::size_t count_ = 0;
-    std::ostream* dump_ = nullptr;
+    std::FILE* dump_ = nullptr;
 };
 
 // A deterministic stream of inputs, the same on every target: integer
@@ -79,8 +81,6 @@ struct Row {
 };
 
 const std::vector<Row>& Rows();
-// GoogleTest names a row by its function.
-void PrintTo(const Row& row, std::ostream* os);
 
 // "<function> <values> <sha256>", the line format of expected.txt.
 std::string Line(const Row& row);

@@ -2,6 +2,7 @@
 // the function's results changed on this target: the failure shows both lines.
 //   qor_digest --print        prints every line in the format of expected.txt
 //   qor_digest --dump NAME    prints the bits of each result of one function
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -11,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "Digest.h"
+
+namespace digest {
+// GoogleTest names a row by its function.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.function; }
+} // namespace digest
 
 namespace {
 
@@ -114,7 +120,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
         for (const digest::Row& row : digest::Rows()) {
             if (std::strcmp(row.function, argv[2]) != 0) continue;
-            digest::Results out(&std::cout);
+            digest::Results out(stdout);
             row.evaluate(out);
             return 0;
         }
