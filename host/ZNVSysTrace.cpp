@@ -104,9 +104,9 @@ bool Format(std::string& text, const char* format, va_list args)
 
 } // namespace
 
-ZNVSysTrace::ZNVSysTrace(const char* name) : name_(qorhost::DuplicateText(name)) {}
+ZNVSysTrace::ZNVSysTrace(const char* name) : m_Name(qorhost::DuplicateText(name)) {}
 
-ZNVSysTrace::~ZNVSysTrace() { delete[] name_; }
+ZNVSysTrace::~ZNVSysTrace() { delete[] m_Name; }
 
 int ZNVSysTrace::Info(const char* format, ...)
 {
@@ -119,7 +119,7 @@ int ZNVSysTrace::Info(const char* format, ...)
     if (!formatted) return -1;
     text.resize(qorhost::Utf8CutAtOrBefore(text.data(), text.size(),
                                            static_cast<std::size_t>(MaxRecordBytes)));
-    Emit(name_, text);
+    Emit(m_Name, text);
     return static_cast<int>(text.size());
 }
 

@@ -57,5 +57,5 @@ private:
     explicit ZNVSysTrace(const char* name);
     ~ZNVSysTrace();
 
-    char* name_;
+    char* m_Name;
 };
