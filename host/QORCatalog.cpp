@@ -1,9 +1,7 @@
 #include "host/QORCatalog.h"
 
-#include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,19 +10,36 @@
 #include <vector>
 
 #include "host/QORCatalogInternal.h"
+#include "host/QORStringInternal.h"
 #include "host/ServicesTesting.h"
 #include "host/ZNVSysTrace.h"
 
+namespace qorhost {
+
+CatalogDiagnostics::CatalogDiagnostics() : m_Trace(nullptr)
+{
+    ZNVSysTraceCreate__(&m_Trace, "QORHostCatalog");
+}
+
+CatalogDiagnostics::~CatalogDiagnostics() { ZNVSysTraceDestroy__(&m_Trace); }
+
+void CatalogDiagnostics::Write()
+{
+    if (m_Trace != nullptr)
+        for (const std::string& text : m_Texts)
+            m_Trace->Info("%s", text.c_str());
+    m_Texts.clear();
+}
+
+} // namespace qorhost
+
 namespace {
 
+using qorhost::CatalogDiagnostics;
 using qorhost::CatalogEntries;
 using qorhost::testing::ServiceCall;
 using qorhost::testing::ServiceCallRecord;
 
-// The host's own diagnostics (refused names, missing files, skipped lines).
-constexpr const char* kCatalogTrace = "QORHostCatalog";
-// A catalog file larger than this is not read: no real catalog comes near it.
-constexpr std::size_t kMaxCatalogBytes = 16u * 1024u * 1024u;
 constexpr int kCallKinds = static_cast<int>(ServiceCall::BuildMessage) + 1;
 
 enum class Kind { Resource = 0, Message = 1 };
@@ -34,6 +49,9 @@ const char* Extension(Kind kind) { return kind == Kind::Resource ? ".rsc" : ".ms
 struct Registry {
     std::mutex mutex;
     std::map<std::string, CatalogEntries> loaded[2];
+    // Per kind, the unloads so far: a catalog read while one ran is not kept,
+    // so that the next load after an unload reads the file afresh.
+    std::uint64_t unloads[2] = {0, 0};
     std::optional<std::string> pathOverride;
     bool logging = false;
     std::vector<ServiceCallRecord> log;
@@ -45,17 +63,6 @@ Registry& TheRegistry()
 {
     static Registry registry;
     return registry;
-}
-
-void Trace(const std::vector<std::string>& records)
-{
-    if (records.empty()) return;
-    ZNVSysTrace* trace = nullptr;
-    ZNVSysTraceCreate__(&trace, kCatalogTrace);
-    if (trace != nullptr)
-        for (const std::string& record : records)
-            trace->Info("%s", record.c_str());
-    ZNVSysTraceDestroy__(&trace);
 }
 
 // Logs the call when the log is on, and throws when a test armed it to.
@@ -71,139 +78,149 @@ void EnterCall(ServiceCall call, const QORString& catalog, const char* key, cons
 
 // A name is a name, not a path: nothing that could leave the search folders or
 // name a drive or stream on Windows. A QORString ends at its first NUL, so a
-// NUL cannot reach the file name either.
-bool IsCatalogName(const std::string& name)
+// NUL cannot reach the file name either. Names are UTF-8, as file names are
+// on every platform the host runs on.
+const char* WhyNotACatalogName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
-           name.find("..") == std::string::npos;
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos ||
+        name.find("..") != std::string::npos)
+        return "a name, not a path";
+    if (!qorhost::IsValidUtf8(name.data(), name.size())) return "not valid UTF-8";
+    return nullptr;
 }
 
-#if defined(_WIN32)
-constexpr char kPathListSeparator = ';';
-#else
-constexpr char kPathListSeparator = ':';
-#endif
-
-// The folders of the search path; empty entries are skipped, so an unset or
-// empty path finds no catalog rather than searching the working directory.
-std::vector<std::string> SearchFolders(const std::optional<std::string>& pathOverride)
+// Reads the catalog `name` from the first search folder that holds its file
+// as a regular file. No lock is held: a slow or stuck file system stops this
+// call only.
+std::optional<CatalogEntries> ReadCatalog(Kind kind, const std::string& name,
+                                          const std::optional<std::string>& pathOverride,
+                                          CatalogDiagnostics& problems)
 {
-    std::string path;
-    if (pathOverride)
-        path = *pathOverride;
-    else if (const char* variable = std::getenv("QOR_CATALOG_PATH"))
-        path = variable;
-    std::vector<std::string> folders;
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find(kPathListSeparator, start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) folders.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return folders;
-}
-
-// Reads a whole file of at most kMaxCatalogBytes bytes, in blocks, so that a
-// file that grows while it is read is still bounded.
-bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& why)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
-        return false;
-    }
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxCatalogBytes) {
-            why = "is larger than 16 MiB";
-            return false;
+    std::filesystem::path fileName;
+    qorhost::PathFromUtf8(name + Extension(kind), fileName); // a valid UTF-8 name converts
+    for (const std::filesystem::path& folder : qorhost::SearchFolders(pathOverride, problems)) {
+        const std::filesystem::path file = folder / fileName;
+        std::string text;
+        const char* why = nullptr;
+        switch (qorhost::ReadCatalogFile(file, text, why)) {
+        case qorhost::FileRead::Read:
+            return qorhost::ParseCatalog(std::move(text), qorhost::PathText(file), problems);
+        case qorhost::FileRead::Failed:
+            problems.Add([&] { return qorhost::PathText(file) + " " + why; });
+            return std::nullopt;
+        case qorhost::FileRead::NotRegular:
+            if (why != nullptr)
+                problems.Add([&] { return qorhost::PathText(file) + " " + why + "; skipped"; });
+            break;
         }
     }
-    if (in.bad()) {
-        why = "cannot be read";
+    problems.Add(
+        [&] { return "catalog " + name + Extension(kind) + " not found in the search path"; });
+    return std::nullopt;
+}
+
+// Calls `use` with the loaded catalog `name`, loading it first if need be;
+// false, without calling it, when the catalog cannot be loaded. `use` runs
+// under the registry lock; the file is read without it.
+template <class Use>
+bool WithCatalog(Kind kind, const std::string& name, CatalogDiagnostics& problems, Use use)
+{
+    if (const char* why = WhyNotACatalogName(name)) {
+        problems.Add([&] { return "catalog name \"" + name + "\" refused: " + why; });
         return false;
+    }
+    Registry& registry = TheRegistry();
+    auto& loaded = registry.loaded[static_cast<int>(kind)];
+    std::optional<std::string> pathOverride;
+    std::uint64_t unloads;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        auto found = loaded.find(name);
+        if (found != loaded.end()) {
+            use(found->second);
+            return true;
+        }
+        pathOverride = registry.pathOverride;
+        unloads = registry.unloads[static_cast<int>(kind)];
+    }
+    std::optional<CatalogEntries> entries = ReadCatalog(kind, name, pathOverride, problems);
+    if (!entries) return false;
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = loaded.find(name);
+    if (found != loaded.end()) {
+        use(found->second); // another call loaded it meanwhile
+    } else if (registry.unloads[static_cast<int>(kind)] != unloads) {
+        use(*entries); // an unload ran meanwhile and comes after this call
+    } else {
+        use(loaded.emplace(name, std::move(*entries)).first->second);
     }
     return true;
 }
 
-// Reads the catalog `name` from the first search folder that holds its file.
-std::optional<CatalogEntries> ReadCatalog(Kind kind, const std::string& name,
-                                          const std::vector<std::string>& folders,
-                                          std::vector<std::string>& problems)
+// Runs the body of a catalog call. Whatever it throws (an allocation, the
+// file system) fails the call with a record instead of leaving the host; an
+// injected failure (EnterCall) is thrown before the body, on purpose.
+template <class Body, class Failed>
+auto Guarded(const char* call, const QORString& catalog, Body body, Failed failed)
 {
-    for (const std::string& folder : folders) {
-        const std::filesystem::path file =
-            std::filesystem::u8path(folder) / std::filesystem::u8path(name + Extension(kind));
-        std::error_code error;
-        // Only regular files: a folder or a device of that name is no catalog,
-        // and a pipe would block the reader.
-        if (!std::filesystem::is_regular_file(file, error)) continue;
-        std::string text, why;
-        if (!ReadFile(file, text, why)) {
-            problems.push_back(file.u8string() + " " + why);
-            return std::nullopt;
+    try {
+        CatalogDiagnostics problems;
+        auto result = body(problems);
+        problems.Write();
+        return result;
+    } catch (...) {
+        try {
+            CatalogDiagnostics problems;
+            problems.Add([&] {
+                return std::string(call) + " of catalog \"" + catalog.ConvertToChar() + "\" failed";
+            });
+            problems.Write();
+        } catch (...) {
+            // No record can be written either: the result alone reports it.
         }
-        return qorhost::ParseCatalog(text, file.u8string(), problems);
+        return failed();
     }
-    problems.push_back("catalog " + name + Extension(kind) + " not found in the search path");
-    return std::nullopt;
 }
 
-// The loaded catalog `name`, loading it first if need be; null when it cannot
-// be loaded. The caller holds the registry lock.
-const CatalogEntries* LoadLocked(Registry& registry, Kind kind, const std::string& name,
-                                 std::vector<std::string>& problems)
+bool Load(Kind kind, const QORString& name, const char* call)
 {
-    if (!IsCatalogName(name)) {
-        problems.push_back("catalog name \"" + name + "\" refused: a name, not a path");
-        return nullptr;
-    }
-    auto& loaded = registry.loaded[static_cast<int>(kind)];
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return &found->second;
-    std::optional<CatalogEntries> entries =
-        ReadCatalog(kind, name, SearchFolders(registry.pathOverride), problems);
-    if (!entries) return nullptr;
-    return &loaded.emplace(name, std::move(*entries)).first->second;
+    return Guarded(
+        call, name,
+        [&](CatalogDiagnostics& problems) {
+            return WithCatalog(kind, name.ConvertToChar(), problems, [](const CatalogEntries&) {});
+        },
+        [] { return false; });
 }
 
-bool Load(Kind kind, const QORString& name)
+bool Unload(Kind kind, const QORString& name, const char* call)
 {
-    std::vector<std::string> problems;
-    bool loaded;
-    {
-        Registry& registry = TheRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        loaded = LoadLocked(registry, kind, name.ConvertToChar(), problems) != nullptr;
-    }
-    Trace(problems);
-    return loaded;
-}
-
-bool Unload(Kind kind, const QORString& name)
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.loaded[static_cast<int>(kind)].erase(name.ConvertToChar()) != 0;
+    return Guarded(
+        call, name,
+        [&](CatalogDiagnostics&) {
+            Registry& registry = TheRegistry();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            ++registry.unloads[static_cast<int>(kind)];
+            return registry.loaded[static_cast<int>(kind)].erase(name.ConvertToChar()) != 0;
+        },
+        [] { return false; });
 }
 
 // The value of `key` in the catalog `catalog`, loading it first if need be.
-std::optional<std::string> Lookup(Kind kind, const QORString& catalog, const QORString& key)
+std::optional<std::string> Lookup(Kind kind, const QORString& catalog, const QORString& key,
+                                  const char* call)
 {
-    std::vector<std::string> problems;
-    std::optional<std::string> value;
-    {
-        Registry& registry = TheRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (const CatalogEntries* entries =
-                LoadLocked(registry, kind, catalog.ConvertToChar(), problems)) {
-            auto found = entries->find(key.ConvertToChar());
-            if (found != entries->end()) value = found->second;
-        }
-    }
-    Trace(problems);
-    return value;
+    return Guarded(
+        call, catalog,
+        [&](CatalogDiagnostics& problems) {
+            std::optional<std::string> value;
+            WithCatalog(kind, catalog.ConvertToChar(), problems,
+                        [&](const CatalogEntries& entries) {
+                            if (const char* found = entries.Find(key.ConvertToChar()))
+                                value = found;
+                        });
+            return value;
+        },
+        [] { return std::optional<std::string>(); });
 }
 
 } // namespace
@@ -214,20 +231,22 @@ QORRscCatalog::~QORRscCatalog() = default;
 int QORRscCatalog::LoadRscCatalog(const QORString& name, const char*)
 {
     EnterCall(ServiceCall::LoadRscCatalog, name, "", nullptr);
-    return Load(Kind::Resource, name) ? 1 : 0;
+    return Load(Kind::Resource, name, "LoadRscCatalog") ? 1 : 0;
 }
 
 int QORRscCatalog::UnloadRscCatalog(const QORString& name)
 {
     EnterCall(ServiceCall::UnloadRscCatalog, name, "", nullptr);
-    return Unload(Kind::Resource, name) ? 1 : 0;
+    return Unload(Kind::Resource, name, "UnloadRscCatalog") ? 1 : 0;
 }
 
 int QORRscCatalog::BuildResource(const QORString& catalog, const QORString& key, QORString& result,
                                  QORString*, int, const QORString& defaultValue)
 {
     EnterCall(ServiceCall::BuildResource, catalog, key.ConvertToChar(), nullptr);
-    const std::optional<std::string> value = Lookup(Kind::Resource, catalog, key);
+    const std::optional<std::string> value = Lookup(Kind::Resource, catalog, key, "BuildResource");
+    // Only copying a string can throw here, std::bad_alloc, as the string
+    // classes do.
     result = value ? QORString(value->c_str()) : defaultValue;
     return value ? 1 : 0;
 }
@@ -238,13 +257,13 @@ QORMsgCatalog::~QORMsgCatalog() = default;
 int QORMsgCatalog::LoadMsgCatalog(const QORString& name, const char*, QORString*)
 {
     EnterCall(ServiceCall::LoadMsgCatalog, name, "", nullptr);
-    return Load(Kind::Message, name) ? 1 : 0;
+    return Load(Kind::Message, name, "LoadMsgCatalog") ? 1 : 0;
 }
 
 int QORMsgCatalog::UnloadMsgCatalog(const QORString& name)
 {
     EnterCall(ServiceCall::UnloadMsgCatalog, name, "", nullptr);
-    return Unload(Kind::Message, name) ? 1 : 0;
+    return Unload(Kind::Message, name, "UnloadMsgCatalog") ? 1 : 0;
 }
 
 const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, const QORString& key,
@@ -253,7 +272,7 @@ const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, con
                                                    QORString* extra)
 {
     EnterCall(ServiceCall::BuildMessage, catalog, key.ConvertToChar(), extra);
-    const std::optional<std::string> value = Lookup(Kind::Message, catalog, key);
+    const std::optional<std::string> value = Lookup(Kind::Message, catalog, key, "BuildMessage");
     return value ? QORUnicodeString(value->c_str()) : defaultMessage;
 }
 
@@ -273,8 +292,10 @@ void UnloadAllCatalogs()
 {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (auto& loaded : registry.loaded)
-        loaded.clear();
+    for (int kind = 0; kind < 2; ++kind) {
+        ++registry.unloads[kind];
+        registry.loaded[kind].clear();
+    }
 }
 
 void LogServiceCalls(bool on)

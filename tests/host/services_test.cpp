@@ -616,6 +616,33 @@ TEST_F(Trace, StandardErrorGetsOneLinePerRecord)
     EXPECT_EQ(written, "QORMoxConfiguration: first\\nsecond\nQORMoxConfiguration: third\n");
 }
 
+TEST_F(Trace, StandardErrorWritesControlCharactersAsEscapes)
+{
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+        {"tab\tkept", "tab\tkept"},
+        {"~ \xC3\xA9 \x80", "~ \xC3\xA9 \x80"}, // printable, and bytes above DEL, as they are
+    };
+    ScopedTraceMode on(TraceMode::AllOn);
+    ZNVSysTrace* trace = nullptr;
+    ZNVSysTraceCreate__(&trace, "T");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ::testing::internal::CaptureStderr();
+        trace->Info("%s", c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("T: ") + c.written + "\n");
+    }
+    ::testing::internal::CaptureStderr();
+    trace->Info("a%cb", 0); // a NUL inside the record
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "T: a\\x00b\n");
+    ZNVSysTraceDestroy__(&trace);
+}
+
 TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)
 {
     ZNVSysTraceCreate__(nullptr, "QORMoxConfiguration");
