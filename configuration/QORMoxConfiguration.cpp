@@ -11,6 +11,9 @@ namespace {
 constexpr const char* kTraceName = "QORMoxConfiguration";
 constexpr const char* kFoundFormat = "Value %s found in %s";
 constexpr const char* kContinuingFormat = "Value %s not found, continuing in %s";
+// The records of a lookup or reload that a host call ended by throwing.
+constexpr const char* kLookupFailedFormat = "Value %s not read from %s: a host call failed";
+constexpr const char* kReloadFailedFormat = "Catalog %s not reloaded: %s";
 
 // A trace handle for the life of one record; released also when Info throws.
 class TraceHandle {
@@ -25,16 +28,39 @@ private:
     ZNVSysTrace* trace_ = nullptr;
 };
 
-// One record with the key, then the catalog name, as its two arguments.
-void WriteRecord(const char* format, const QORString& key, const QORString& catalog)
+// One record with its two text arguments, in that order.
+void WriteRecord(const char* format, const char* first, const char* second)
 {
-    const QORUnicodeString name(catalog.ConvertToChar());
-    const QORUnicodeString keyText(key.ConvertToChar());
+    const QORUnicodeString name(second);
+    const QORUnicodeString keyText(first);
     const QORUnicodeString formatText(format);
     TraceHandle handle;
     if (handle.Get() != nullptr)
         handle.Get()->Info(formatText.ConvertToChar(), keyText.ConvertToChar(),
                            name.ConvertToChar());
+}
+
+void WriteRecord(const char* format, const QORString& key, const QORString& catalog)
+{
+    WriteRecord(format, key.ConvertToChar(), catalog.ConvertToChar());
+}
+
+// Runs `body`, the whole of one exported function. Nothing thrown by a host
+// call (an allocation, a catalog call) leaves the library: the call fails
+// with E_FAIL and the record `report` writes, once the strings and catalog
+// objects of the call are destroyed.
+template <class Body, class Report> HRESULT Guarded(Body body, Report report)
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            report();
+        } catch (...) {
+            // Not even the record can be made: E_FAIL alone reports it.
+        }
+        return E_FAIL;
+    }
 }
 
 // Whether `catalog` names a parent in its resource entry "InheritsFrom".
@@ -105,9 +131,7 @@ HRESULT ReloadCatalog(const QORString& name)
     return (messagesLoaded != 0 && resourcesLoaded != 0) ? S_OK : E_FAIL;
 }
 
-} // namespace
-
-HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key, QORString& value)
+HRESULT LookUpResource(const QORString& catalog, const QORString& key, QORString& value)
 {
     QORString found;
     const HRESULT status = WalkChain(catalog, key, [&](const QORString& name, bool) {
@@ -121,16 +145,8 @@ HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key, QOR
     return status;
 }
 
-HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key, int& value)
-{
-    QORString text;
-    if (GetHierarchicalValue(catalog, key, text) < 0) return E_FAIL;
-    const QORUnicodeString number(text.ConvertToChar());
-    return number.ConvertToNum(&value, "%d") != 0 ? S_OK : E_FAIL;
-}
-
-HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key,
-                             QORUnicodeString& value, QORString* extra)
+HRESULT LookUpMessage(const QORString& catalog, const QORString& key, QORUnicodeString& value,
+                      QORString* extra)
 {
     QORUnicodeString found;
     const HRESULT status = WalkChain(catalog, key, [&](const QORString& name, bool isFirst) {
@@ -145,7 +161,7 @@ HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key,
     return status;
 }
 
-HRESULT HierarchicalReload(const QORString& catalog)
+HRESULT ReloadChain(const QORString& catalog)
 {
     VisitedCatalogs visited;
     HRESULT status = S_OK;
@@ -160,6 +176,40 @@ HRESULT HierarchicalReload(const QORString& catalog)
         if (!hasParent) return status;
         name = parent;
     }
+}
+
+} // namespace
+
+HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key, QORString& value)
+{
+    return Guarded([&] { return LookUpResource(catalog, key, value); },
+                   [&] { WriteRecord(kLookupFailedFormat, key, catalog); });
+}
+
+HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key, int& value)
+{
+    return Guarded(
+        [&] {
+            QORString text;
+            if (LookUpResource(catalog, key, text) < 0) return E_FAIL;
+            const QORUnicodeString number(text.ConvertToChar());
+            return number.ConvertToNum(&value, "%d") != 0 ? S_OK : E_FAIL;
+        },
+        [&] { WriteRecord(kLookupFailedFormat, key, catalog); });
+}
+
+HRESULT GetHierarchicalValue(const QORString& catalog, const QORString& key,
+                             QORUnicodeString& value, QORString* extra)
+{
+    return Guarded([&] { return LookUpMessage(catalog, key, value, extra); },
+                   [&] { WriteRecord(kLookupFailedFormat, key, catalog); });
+}
+
+HRESULT HierarchicalReload(const QORString& catalog)
+{
+    return Guarded(
+        [&] { return ReloadChain(catalog); },
+        [&] { WriteRecord(kReloadFailedFormat, catalog.ConvertToChar(), "a host call failed"); });
 }
 
 } // namespace QORMoxConfiguration

@@ -6,6 +6,10 @@
 // functions return 0 on success and E_FAIL (negative) on failure; an output is
 // written only on success. A chain that comes back to a catalog it has already
 // visited, or that is longer than MaxChainLength catalogs, ends with E_FAIL.
+// Nothing is thrown out of these functions: a host call that throws (for want
+// of memory, say) ends the call with E_FAIL, the output untouched, and one
+// record "Value <key> not read from <catalog>: a host call failed" (for a
+// reload, "Catalog <catalog> not reloaded: a host call failed").
 #pragma once
 
 #include "host/QORPlatformTypes.h"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -343,13 +344,65 @@ TEST_F(Configuration, ChainLongerThanTheLimitFails)
     EXPECT_EQ(Catalogs(ServiceCall::LoadRscCatalog).size(), 2u * static_cast<std::size_t>(limit));
 }
 
-TEST_F(Configuration, HostExceptionPassesThroughWithOutputUntouched)
+TEST_F(Configuration, HostExceptionFailsTheCallWithARecordAndOutputUntouched)
 {
-    Write("Child", "InheritsFrom = Parent\n");
-    Write("Parent", "Quality = high\n");
-    ThrowOnServiceCall(ServiceCall::BuildResource, 2); // the lookup in Parent
-    QORString value("unchanged");
-    EXPECT_THROW(GetHierarchicalValue("Child", "Quality", value), std::runtime_error);
-    EXPECT_STREQ(value.ConvertToChar(), "unchanged");
-    EXPECT_EQ(GetHierarchicalValue("Child", "Quality", value), S_OK);
+    Write("Child", "InheritsFrom = Parent\n", "");
+    Write("Parent", "Quality = 7\n", "Title = T\n");
+    QORString text("unchanged");
+    int number = -1;
+    QORUnicodeString message("unchanged");
+    struct Case {
+        const char* function;
+        ServiceCall call;
+        int skip; // the calls of that kind that run before the one that throws
+        std::function<HRESULT()> run;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"string", ServiceCall::BuildResource, 2, // the lookup in Parent
+         [&] { return GetHierarchicalValue("Child", "Quality", text); },
+         "Value Quality not read from Child: a host call failed"},
+        {"integer", ServiceCall::BuildResource, 0,
+         [&] { return GetHierarchicalValue("Child", "Quality", number); },
+         "Value Quality not read from Child: a host call failed"},
+        {"message", ServiceCall::BuildMessage, 1,
+         [&] { return GetHierarchicalValue("Child", "Title", message, nullptr); },
+         "Value Title not read from Child: a host call failed"},
+        {"reload", ServiceCall::LoadRscCatalog, 1, [&] { return HierarchicalReload("Child"); },
+         "Catalog Child not reloaded: a host call failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        TraceCapture capture;
+        ThrowOnServiceCall(c.call, c.skip);
+        HRESULT status = S_OK;
+        EXPECT_NO_THROW(status = c.run());
+        EXPECT_EQ(status, E_FAIL);
+        const std::vector<TraceRecord> records = capture.Records("QORMoxConfiguration");
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().text, c.record);
+        ThrowOnServiceCall(c.call, -1);
+    }
+    EXPECT_STREQ(text.ConvertToChar(), "unchanged");
+    EXPECT_EQ(number, -1);
+    EXPECT_STREQ(message.ConvertToChar(), "unchanged");
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(), S_OK) << c.function;
+    EXPECT_STREQ(text.ConvertToChar(), "7");
+    EXPECT_EQ(number, 7);
+}
+
+TEST_F(Configuration, CatalogNameThatIsNotUtf8FailsWithARecord)
+{
+    Write("Bad\xE9", "Quality = high\n", "Title = T\n");
+    HRESULT status = S_OK;
+    EXPECT_NO_THROW(EXPECT_EQ(Resource("Bad\xE9", "Quality", &status), "unchanged"));
+    EXPECT_EQ(status, E_FAIL);
+    const std::vector<TraceRecord> records = capture_.Records("QORHostCatalog");
+    ASSERT_FALSE(records.empty()); // the key's lookup, then the parent's
+    for (const TraceRecord& record : records)
+        EXPECT_NE(record.text.find("refused: not valid UTF-8"), std::string::npos) << record.text;
+    QORUnicodeString message("unchanged");
+    EXPECT_EQ(GetHierarchicalValue("Bad\xE9", "Title", message, nullptr), E_FAIL);
+    EXPECT_STREQ(message.ConvertToChar(), "unchanged");
 }
