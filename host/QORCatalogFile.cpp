@@ -98,12 +98,14 @@ struct Entry {
     std::uint32_t line;
 };
 
-// The most entries a text of `size` bytes can hold: every entry but the last
-// takes at least three bytes ("k=" and a line feed), the last at least two.
+// The most entries the text `text` can hold: one a line, each with an '=',
+// and each but the last taking at least three bytes ("k=" and a line feed).
 std::size_t MaxEntries(std::string_view text)
 {
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return std::min(lines + 1, (text.size() + 1) / 3);
+    const auto count = [&](char c) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+    };
+    return std::min({count('\n') + 1, count('='), (text.size() + 1) / 3});
 }
 
 // The bytes of the entry at `entry`, "key\0value\0".

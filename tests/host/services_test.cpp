@@ -530,6 +530,35 @@ TEST_F(Catalogs, RepeatedKeyKeepsTheLaterEntry)
     EXPECT_NE(HostRecords()[0].text.find("Twice.rsc:2: line repeats a key"), std::string::npos);
 }
 
+TEST_F(Catalogs, RecordsOfOneFileAreLimitedAndCountTheRest)
+{
+    const std::size_t limit = 10, extra = 15;
+    std::string text;
+    for (std::size_t i = 0; i < limit + extra; ++i)
+        text += "malformed line\nKey = " + std::to_string(i) + "\n";
+    Write("Noisy.rsc", text);
+    EXPECT_EQ(Resource("Noisy", "Key"), std::to_string(limit + extra - 1));
+    const std::vector<TraceRecord> records = HostRecords();
+    ASSERT_EQ(records.size(), 2 * limit + 2);
+    for (std::size_t i = 0; i < limit; ++i) {
+        SCOPED_TRACE(i);
+        // The first skipped lines and the first repeats, in file order.
+        EXPECT_NE(records[i].text.find(":" + std::to_string(2 * i + 1) + ": line has no '='"),
+                  std::string::npos)
+            << records[i].text;
+        EXPECT_NE(records[limit + 1 + i].text.find(":" + std::to_string(2 * i + 4) +
+                                                   ": line repeats a key"),
+                  std::string::npos)
+            << records[limit + 1 + i].text;
+    }
+    EXPECT_NE(records[limit].text.find("Noisy.rsc: 15 more skipped lines not reported"),
+              std::string::npos)
+        << records[limit].text;
+    EXPECT_NE(records.back().text.find("Noisy.rsc: 14 more repeated keys not reported"),
+              std::string::npos)
+        << records.back().text;
+}
+
 TEST_F(Catalogs, SearchPathTakesTheFirstFolderHoldingTheFile)
 {
     TempFolder first, second;
