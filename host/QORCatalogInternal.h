@@ -92,11 +92,13 @@ inline constexpr std::size_t MaxCatalogBytes = 16u * 1024u * 1024u;
 // stays untouched for a file that is simply not there.
 FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, const char*& why);
 
-// The UTF-8 text of `path` for the records, never throwing: on Windows a
-// path that has no UTF-8 form is shown with '?' for what does not convert.
+// The UTF-8 text of `path` for the records, never throwing on a path the
+// system holds: on Windows a wide text with no UTF-8 form (a lone surrogate)
+// is shown with U+FFFD there; elsewhere the bytes are given as they are.
 std::string PathText(const std::filesystem::path& path);
 
-// The path of the UTF-8 text `text`; false when it is not valid UTF-8.
+// The path of the UTF-8 text `text`; on Windows false when it is not valid
+// UTF-8, elsewhere the bytes are the path.
 bool PathFromUtf8(const std::string& text, std::filesystem::path& path);
 
 } // namespace qorhost

@@ -16,21 +16,22 @@
 namespace qorhost {
 namespace {
 
+// The text of a path as the system holds it.
 #if defined(_WIN32)
-using PathText_t = std::wstring;
+using NativeText = std::wstring;
 constexpr wchar_t kPathListSeparator = L';';
 #else
-using PathText_t = std::string;
+using NativeText = std::string;
 constexpr char kPathListSeparator = ':';
 #endif
 
 // The non-empty entries of a search path, in order.
-std::vector<PathText_t> SplitPathList(const PathText_t& list)
+std::vector<NativeText> SplitPathList(const NativeText& list)
 {
-    std::vector<PathText_t> entries;
+    std::vector<NativeText> entries;
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(kPathListSeparator, start);
-        if (end == PathText_t::npos) end = list.size();
+        if (end == NativeText::npos) end = list.size();
         if (end > start) entries.push_back(list.substr(start, end - start));
         start = end + 1;
     }
@@ -53,7 +54,7 @@ bool WideFromUtf8(const std::string& text, std::wstring& wide)
                                length) == length;
 }
 
-PathText_t EnvironmentPath()
+NativeText EnvironmentPath()
 {
     const wchar_t* variable = _wgetenv(L"QOR_CATALOG_PATH");
     return variable != nullptr ? variable : L"";
@@ -61,7 +62,7 @@ PathText_t EnvironmentPath()
 
 #else
 
-PathText_t EnvironmentPath()
+NativeText EnvironmentPath()
 {
     const char* variable = std::getenv("QOR_CATALOG_PATH");
     return variable != nullptr ? variable : "";
@@ -108,7 +109,7 @@ std::vector<std::filesystem::path> SearchFolders(const std::optional<std::string
 {
     std::vector<std::filesystem::path> folders;
     if (!pathOverride) {
-        for (const PathText_t& entry : SplitPathList(EnvironmentPath()))
+        for (const NativeText& entry : SplitPathList(EnvironmentPath()))
             folders.emplace_back(entry);
         return folders;
     }
@@ -120,10 +121,11 @@ std::vector<std::filesystem::path> SearchFolders(const std::optional<std::string
         return folders;
     }
 #else
+    // POSIX folder names are bytes: every text is a list of folders.
     const std::string& list = *pathOverride;
-    (void)problems;
+    static_cast<void>(problems);
 #endif
-    for (const PathText_t& entry : SplitPathList(list))
+    for (const NativeText& entry : SplitPathList(list))
         folders.emplace_back(entry);
     return folders;
 }
