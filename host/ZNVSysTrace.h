@@ -4,8 +4,10 @@
 // A trace is on when its name is listed in the environment variable ZNV_TRACE
 // (names separated by commas, semicolons or blanks; "all" turns every trace
 // on), unless a test forces traces on or off (host/ServicesTesting.h). Records
-// go to standard error as one line "<trace name>: <text>", or to the sink a
-// test installs.
+// go to standard error as one line "<trace name>: <text>", line breaks written
+// as \n and \r and every other control character but tab as \xNN, or to the
+// sink a test installs, as they are. Nothing is thrown: a handle that cannot
+// be made is null, a record that cannot be written is not.
 #pragma once
 
 #include "host/QORHostExport.h"
