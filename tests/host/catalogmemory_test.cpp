@@ -1,5 +1,7 @@
-// The memory a catalog load takes, counted by this program's own operator new:
-// bounded by a small multiple of the file size, with no allocation per line.
+// The memory of the catalogs, counted and failed by this program's own
+// operator new: a load takes a small multiple of the file size and no
+// allocation per line, and a failed allocation anywhere in a lookup fails it
+// without an exception leaving the library.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/QORMoxConfiguration.h"
 #include "host/QORCatalog.h"
 #include "host/QORHostTesting.h"
 
@@ -23,12 +26,15 @@ namespace {
 std::atomic<long long> g_LiveBytes{0};
 std::atomic<long long> g_PeakBytes{0};
 std::atomic<long long> g_Allocations{0};
+// The allocations to let through before one fails; negative: none fails.
+std::atomic<long long> g_FailAfter{-1};
 
 // Each block starts with its size, so that delete can count it back.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* Allocate(std::size_t size)
 {
+    if (g_FailAfter.load() >= 0 && g_FailAfter-- == 0) return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (block == nullptr) return nullptr;
     *reinterpret_cast<std::size_t*>(block) = size;
@@ -123,9 +129,9 @@ protected:
             GTEST_SKIP() << "the host's allocations do not pass through this program";
     }
 
-    void Write(const std::string& text)
+    void Write(const std::string& text, const char* name = "Load")
     {
-        std::ofstream(m_Folder / "Load.rsc", std::ios::binary) << text;
+        std::ofstream(m_Folder / (std::string(name) + ".rsc"), std::ios::binary) << text;
     }
 
     fs::path m_Folder;
@@ -187,4 +193,40 @@ TEST_F(CatalogMemory, AllocationsDoNotGrowWithTheLines)
             EXPECT_LE(meter.Allocations(), mode == TraceMode::AllOn ? 200 : 50);
         }
     }
+}
+
+TEST_F(CatalogMemory, AllocationFailureAnywhereFailsTheLookupWithoutThrowing)
+{
+    // Each run fails one more allocation of a lookup that loads two catalogs
+    // and writes records, until a run has no allocation left to fail.
+    Write("InheritsFrom = Parent\nbroken line\n", "Child");
+    Write("Key = found\n", "Parent");
+    const ScopedTraceMode on(TraceMode::AllOn);
+    const TraceCapture capture;
+    const QORString catalog("Child"), key("Key");
+    bool failed = true;
+    long long n = 0;
+    for (; failed; ++n) {
+        UnloadAllCatalogs();
+        QORString value("unchanged");
+        HRESULT status = S_OK;
+        bool threw = false;
+        g_FailAfter = n;
+        try {
+            status = QORMoxConfiguration::GetHierarchicalValue(catalog, key, value);
+        } catch (...) {
+            threw = true;
+        }
+        failed = g_FailAfter.exchange(-1) < 0;
+        SCOPED_TRACE(n);
+        ASSERT_FALSE(threw);
+        const std::string text = value.ConvertToChar();
+        EXPECT_TRUE((status == S_OK && text == "found") ||
+                    (status == E_FAIL && text == "unchanged"))
+            << status << " " << text;
+        if (!failed) {
+            EXPECT_EQ(status, S_OK);
+        }
+    }
+    EXPECT_GT(n, 20); // the lookup did allocate, and each allocation failed once
 }
