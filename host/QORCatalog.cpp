@@ -16,12 +16,16 @@
 
 namespace qorhost {
 
-CatalogDiagnostics::CatalogDiagnostics() : m_Trace(nullptr)
-{
-    ZNVSysTraceCreate__(&m_Trace, "QORHostCatalog");
-}
-
 CatalogDiagnostics::~CatalogDiagnostics() { ZNVSysTraceDestroy__(&m_Trace); }
+
+bool CatalogDiagnostics::IsOn()
+{
+    if (!m_Asked) {
+        m_Asked = true;
+        ZNVSysTraceCreate__(&m_Trace, "QORHostCatalog");
+    }
+    return m_Trace != nullptr;
+}
 
 void CatalogDiagnostics::Write()
 {
@@ -125,15 +129,12 @@ std::optional<CatalogEntries> ReadCatalog(Kind kind, const std::string& name,
 template <class Use>
 bool WithCatalog(Kind kind, const std::string& name, CatalogDiagnostics& problems, Use use)
 {
-    if (const char* why = WhyNotACatalogName(name)) {
-        problems.Add([&] { return "catalog name \"" + name + "\" refused: " + why; });
-        return false;
-    }
     Registry& registry = TheRegistry();
     auto& loaded = registry.loaded[static_cast<int>(kind)];
     std::optional<std::string> pathOverride;
     std::uint64_t unloads;
     {
+        // Only valid names are ever loaded, so a loaded one needs no check.
         std::lock_guard<std::mutex> lock(registry.mutex);
         auto found = loaded.find(name);
         if (found != loaded.end()) {
@@ -142,6 +143,10 @@ bool WithCatalog(Kind kind, const std::string& name, CatalogDiagnostics& problem
         }
         pathOverride = registry.pathOverride;
         unloads = registry.unloads[static_cast<int>(kind)];
+    }
+    if (const char* why = WhyNotACatalogName(name)) {
+        problems.Add([&] { return "catalog name \"" + name + "\" refused: " + why; });
+        return false;
     }
     std::optional<CatalogEntries> entries = ReadCatalog(kind, name, pathOverride, problems);
     if (!entries) return false;

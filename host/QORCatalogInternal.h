@@ -18,15 +18,16 @@ namespace qorhost {
 
 // The records of one catalog call for the trace "QORHostCatalog", written
 // together by Write. No record text is built while that trace is off: Add
-// calls `makeText` only when the trace is on.
+// calls `makeText` only when the trace is on. Whether it is on is asked at
+// the first record, so that a call with nothing to report never asks.
 class CatalogDiagnostics {
 public:
-    CatalogDiagnostics();
+    CatalogDiagnostics() = default;
     ~CatalogDiagnostics();
     CatalogDiagnostics(const CatalogDiagnostics&) = delete;
     CatalogDiagnostics& operator=(const CatalogDiagnostics&) = delete;
 
-    bool IsOn() const { return m_Trace != nullptr; }
+    bool IsOn();
 
     template <class MakeText> void Add(MakeText makeText)
     {
@@ -37,7 +38,8 @@ public:
     void Write();
 
 private:
-    ZNVSysTrace* m_Trace;
+    bool m_Asked = false;
+    ZNVSysTrace* m_Trace = nullptr;
     std::vector<std::string> m_Texts;
 };
 
