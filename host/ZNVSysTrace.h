@@ -4,9 +4,12 @@
 ///
 /// A trace is on when its name is listed in the environment variable ZNV_TRACE
 /// (names separated by commas, semicolons or blanks; "all" turns every trace
-/// on). Records go to standard error as one line "<trace name>: <text>". The
-/// test-support host also lets a test force traces on or off and install a
-/// sink of its own (host/testing/ServicesTesting.h).
+/// on). Records go to standard error as one line "<trace name>: <text>", line
+/// breaks written as \n and \r and every other control character but tab as
+/// \xNN. Nothing is thrown: a handle that cannot be made is null, a record that
+/// cannot be written is not. The test-support host also lets a test force
+/// traces on or off and install a sink of its own, which gets the text as it is
+/// (host/testing/ServicesTesting.h).
 #pragma once
 
 #include "host/QORHostExport.h"
@@ -63,5 +66,5 @@ private:
     explicit ZNVSysTrace(const char* name);
     ~ZNVSysTrace();
 
-    char* name_;
+    char* m_Name;
 };

@@ -334,3 +334,18 @@ TEST_F(Configuration, HostExceptionPassesThroughWithOutputUntouched)
     EXPECT_STREQ(value.ConvertToChar(), "unchanged");
     EXPECT_EQ(GetHierarchicalValue("Child", "Quality", value), S_OK);
 }
+
+TEST_F(Configuration, CatalogNameThatIsNotUtf8FailsWithARecord)
+{
+    Write("Bad\xE9", "Quality = high\n", "Title = T\n");
+    HRESULT status = S_OK;
+    EXPECT_NO_THROW(EXPECT_EQ(Resource("Bad\xE9", "Quality", &status), "unchanged"));
+    EXPECT_EQ(status, E_FAIL);
+    const std::vector<TraceRecord> records = capture_.Records("QORHostCatalog");
+    ASSERT_FALSE(records.empty()); // the key's lookup, then the parent's
+    for (const TraceRecord& record : records)
+        EXPECT_NE(record.text.find("refused: not valid UTF-8"), std::string::npos) << record.text;
+    QORUnicodeString message("unchanged");
+    EXPECT_EQ(GetHierarchicalValue("Bad\xE9", "Title", message, nullptr), E_FAIL);
+    EXPECT_STREQ(message.ConvertToChar(), "unchanged");
+}
