@@ -100,6 +100,8 @@ struct PlainLanes {
     static I Truncate(F v) { return static_cast<I>(v); }
     static F ToFloat(I i) { return static_cast<F>(i); }
     static F Select(bool m, F a, F b) { return m ? a : b; }
+    // The correctly rounded quotient, as the scalar division gives it.
+    static F Divide(F a, F b) { return a / b; }
     static I Perm(I i) { return PermutationLanes.entry[i]; }
     static F GradientX(I h) { return HashedGradients.row[h].gx; }
     static F GradientY(I h) { return HashedGradients.row[h].gy; }
@@ -296,7 +298,7 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
                 pz = pz * lacunarity;
             }
             const F scaled = plan.turbulence ? F(plan.scale) * sum : sum + sum;
-            L::Store(go, ClampUnit<L>((scaled / F(plan.root)) + F(plan.offset)));
+            L::Store(go, ClampUnit<L>(L::Divide(scaled, F(plan.root)) + F(plan.offset)));
             return true;
         },
         [&](const float* sx, const float* sy, const float* sz, int n, float* so) {

@@ -16,7 +16,7 @@ namespace {
 using Arch = xsimd::QOR_BATCH_ARCH;
 
 // xsimd's lanes, with the operations of PlainLanes. Packed addition,
-// subtraction, multiplication and division round as the scalar ones do;
+// subtraction, multiplication and Divide round as the scalar ones do;
 // truncation and conversion match the scalar conversions inside the lattice,
 // the only range they are applied to.
 struct SimdLanes {
@@ -34,6 +34,16 @@ struct SimdLanes {
     static I Truncate(F v) { return xsimd::batch_cast<std::int32_t>(v); }
     static F ToFloat(I i) { return xsimd::batch_cast<float>(i); }
     static F Select(typename F::batch_bool_type m, F a, F b) { return xsimd::select(m, a, b); }
+    // xsimd 8 divides NEON floats by a refined reciprocal estimate, which is
+    // not the correctly rounded quotient: 64-bit ARM has a true division.
+    static F Divide(F a, F b)
+    {
+#if defined(__aarch64__) || defined(_M_ARM64)
+        return F(vdivq_f32(a, b));
+#else
+        return a / b;
+#endif
+    }
     static I Perm(I i) { return I::gather(shading::batch::PermutationLanes.entry, i); }
     // Row h of the hashed gradients holds gx, gy, gz at 4h, 4h + 1, 4h + 2.
     static F Gradient(I h, int component)
