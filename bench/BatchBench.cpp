@@ -49,9 +49,9 @@ void PerBatch(benchmark::State& state, QORBatchPath path, Call call)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    state.SetLabel(BatchPathName(GetBatchPath()));
     SetBatchPath(BatchPathBest);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-    state.SetLabel(BatchPathName(GetBatchPath()));
 }
 
 constexpr QORFractalParameters Fractal8{3, 8.0f, 2.0f, 0.5f};

@@ -26,21 +26,22 @@ namespace batch {
 // Beyond +-2^31 the lattice index of a coordinate does not fit 32 bits.
 inline constexpr float LatticeLimit = 2147483648.0f;
 
-// The permutation with its first entry repeated at 256 (NoisePermutationTail),
-// as 32-bit entries for lane gathers.
-struct PermutationLanesTable {
-    std::int32_t entry[257];
+// Perm[i] and Perm[i + 1] in the low and high 16 bits of entry i (i in
+// 0..255): one lookup gives a lattice index's permuted value and its
+// successor's.
+struct PermutationPairTable {
+    std::int32_t entry[256];
 };
 
-constexpr PermutationLanesTable MakePermutationLanes()
+constexpr PermutationPairTable MakePermutationPairs()
 {
-    PermutationLanesTable t{};
-    for (int i = 0; i < 257; ++i)
-        t.entry[i] = NoisePermutationTail.entry[i];
+    PermutationPairTable t{};
+    for (int i = 0; i < 256; ++i)
+        t.entry[i] = NoisePermutationTail.entry[i] | (NoisePermutationTail.entry[i + 1] << 16);
     return t;
 }
 
-inline constexpr PermutationLanesTable PermutationLanes = MakePermutationLanes();
+inline constexpr PermutationPairTable PermutationPairs = MakePermutationPairs();
 
 // The rows of HashedGradients as one array of floats, four a row.
 inline const float* GradientFloats() { return &HashedGradients.row[0].gx; }
@@ -84,6 +85,15 @@ struct Kernels {
 
 // ---- Plain lanes ------------------------------------------------------------
 
+// The gradients of one hash row in every lane, and of a row and the next.
+template <typename F> struct GradientRowLanes {
+    F gx, gy, gz;
+};
+
+template <typename F> struct RowPairLanes {
+    GradientRowLanes<F> lower, upper;
+};
+
 // One float a lane: the lane type of the plain path, and the reference for
 // what each operation of a SIMD lane type must do.
 struct PlainLanes {
@@ -102,10 +112,14 @@ struct PlainLanes {
     static F Select(bool m, F a, F b) { return m ? a : b; }
     // The correctly rounded quotient, as the scalar division gives it.
     static F Divide(F a, F b) { return a / b; }
-    static I Perm(I i) { return PermutationLanes.entry[i]; }
-    static F GradientX(I h) { return HashedGradients.row[h].gx; }
-    static F GradientY(I h) { return HashedGradients.row[h].gy; }
-    static F GradientZ(I h) { return HashedGradients.row[h].gz; }
+    static I PermPair(I i) { return PermutationPairs.entry[i]; }
+    // Rows h and h + 1 of the hashed gradients: the corners ix and ix + 1.
+    static RowPairLanes<F> Rows(I h)
+    {
+        const NoiseGradient& a = HashedGradients.row[h];
+        const NoiseGradient& b = HashedGradients.row[h + 1];
+        return {{a.gx, a.gy, a.gz}, {b.gx, b.gy, b.gz}};
+    }
 };
 
 // ---- The noise in lanes -----------------------------------------------------
@@ -117,7 +131,7 @@ template <class L> struct AxisLanes {
 
 // Axis() of GradientNoiseImpl.h inside the lattice: truncation, one less
 // where that rose above c, offsets to both corners and the Hermite weight.
-template <class L> inline AxisLanes<L> AxisOf(typename L::F c)
+template <class L> QOR_NOISE_INLINE AxisLanes<L> AxisOf(typename L::F c)
 {
     using F = typename L::F;
     using I = typename L::I;
@@ -128,64 +142,80 @@ template <class L> inline AxisLanes<L> AxisOf(typename L::F c)
     return {i & I(255), f, f - F(1.0f), Smoothstep2(f)};
 }
 
-template <class L> inline typename L::F Term1Of(typename L::I h, typename L::F fx)
+// Perm[i] and Perm[i + 1] of a lattice axis's low byte i.
+template <class L> struct PermLanes {
+    typename L::I lower, upper;
+};
+
+template <class L> QOR_NOISE_INLINE PermLanes<L> PermOf(typename L::I i)
 {
-    return L::GradientX(h) * fx;
+    using I = typename L::I;
+    const I pair = L::PermPair(i);
+    return {pair & I(0xFFFF), pair >> 16};
 }
 
-template <class L> inline typename L::F Term2Of(typename L::I h, typename L::F fx, typename L::F fy)
+// The x edge of the corners ix and ix + 1 of hash h: each corner's term,
+// interpolated along x.
+template <class L> QOR_NOISE_INLINE typename L::F Edge1(const AxisLanes<L>& a, typename L::I h)
 {
-    return Dot2(L::GradientX(h), L::GradientY(h), fx, fy);
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, r.lower.gx * a.f, r.upper.gx * a.f1);
 }
 
 template <class L>
-inline typename L::F Term3Of(typename L::I h, typename L::F fx, typename L::F fy, typename L::F fz)
+QOR_NOISE_INLINE typename L::F Edge2(const AxisLanes<L>& a, typename L::I h, typename L::F fy)
 {
-    return Dot3(L::GradientX(h), L::GradientY(h), L::GradientZ(h), fx, fy, fz);
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, Dot2(r.lower.gx, r.lower.gy, a.f, fy), Dot2(r.upper.gx, r.upper.gy, a.f1, fy));
 }
 
-template <class L> inline typename L::F Noise1(typename L::F x)
+template <class L>
+QOR_NOISE_INLINE typename L::F Edge3(const AxisLanes<L>& a, typename L::I h, typename L::F fy,
+                                     typename L::F fz)
 {
-    using I = typename L::I;
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, Dot3(r.lower.gx, r.lower.gy, r.lower.gz, a.f, fy, fz),
+                Dot3(r.upper.gx, r.upper.gy, r.upper.gz, a.f1, fy, fz));
+}
+
+template <class L> QOR_NOISE_INLINE typename L::F Noise1(typename L::F x)
+{
     const AxisLanes<L> a = AxisOf<L>(x);
-    return Lerp(a.w, Term1Of<L>(a.i, a.f), Term1Of<L>(a.i + I(1), a.f1));
+    return Edge1<L>(a, a.i);
 }
 
 // GNoise2: the rows at iy and iy + 1, each interpolated along x, then along y.
-template <class L> inline typename L::F Noise2(typename L::F x, typename L::F y)
+template <class L> QOR_NOISE_INLINE typename L::F Noise2(typename L::F x, typename L::F y)
 {
-    using F = typename L::F;
-    using I = typename L::I;
     const AxisLanes<L> a = AxisOf<L>(x);
     const AxisLanes<L> b = AxisOf<L>(y);
-    const I h0 = a.i + L::Perm(b.i);
-    const I h1 = a.i + L::Perm(b.i + I(1));
-    const F lo = Lerp(a.w, Term2Of<L>(h0, a.f, b.f), Term2Of<L>(h0 + I(1), a.f1, b.f));
-    const F hi = Lerp(a.w, Term2Of<L>(h1, a.f, b.f1), Term2Of<L>(h1 + I(1), a.f1, b.f1));
+    const PermLanes<L> p = PermOf<L>(b.i);
+    const typename L::F lo = Edge2<L>(a, a.i + p.lower, b.f);
+    const typename L::F hi = Edge2<L>(a, a.i + p.upper, b.f1);
     return Lerp(b.w, lo, hi);
 }
 
 // GNoise3: the x edge of each (y, z) corner pair, then the faces at iz and
 // iz + 1 along y, then along z, each from the lower corner to the upper one.
-template <class L> inline typename L::F Noise3(typename L::F x, typename L::F y, typename L::F z)
+template <class L>
+QOR_NOISE_INLINE typename L::F Noise3(typename L::F x, typename L::F y, typename L::F z)
 {
     using F = typename L::F;
     using I = typename L::I;
     const AxisLanes<L> a = AxisOf<L>(x);
     const AxisLanes<L> b = AxisOf<L>(y);
     const AxisLanes<L> c = AxisOf<L>(z);
-    const I y0 = L::Perm(b.i), y1 = L::Perm(b.i + I(1));
-    const I z0 = a.i + L::Perm(c.i), z1 = a.i + L::Perm(c.i + I(1));
-    const auto edge = [&](I h, F fy, F fz) {
-        return Lerp(a.w, Term3Of<L>(h, a.f, fy, fz), Term3Of<L>(h + I(1), a.f1, fy, fz));
-    };
-    const F face0 = Lerp(b.w, edge(z0 + y0, b.f, c.f), edge(z0 + y1, b.f1, c.f));
-    const F face1 = Lerp(b.w, edge(z1 + y0, b.f, c.f1), edge(z1 + y1, b.f1, c.f1));
+    const PermLanes<L> py = PermOf<L>(b.i), pz = PermOf<L>(c.i);
+    const I y0 = py.lower, y1 = py.upper;
+    const I z0 = a.i + pz.lower, z1 = a.i + pz.upper;
+    const F face0 = Lerp(b.w, Edge3<L>(a, z0 + y0, b.f, c.f), Edge3<L>(a, z0 + y1, b.f1, c.f));
+    const F face1 = Lerp(b.w, Edge3<L>(a, z1 + y0, b.f, c.f1), Edge3<L>(a, z1 + y1, b.f1, c.f1));
     return Lerp(c.w, face0, face1);
 }
 
 // The coordinates the noise of dimension D uses all lie inside the lattice.
-template <class L, int D> inline bool InLattice(typename L::F x, typename L::F y, typename L::F z)
+template <class L, int D>
+QOR_NOISE_INLINE bool InLattice(typename L::F x, typename L::F y, typename L::F z)
 {
     if (D == 1) return L::AllInLattice(x);
     if (D == 2) return L::AllInLattice(x) && L::AllInLattice(y);
@@ -194,7 +224,7 @@ template <class L, int D> inline bool InLattice(typename L::F x, typename L::F y
 }
 
 template <class L, int D>
-inline typename L::F NoiseOf(typename L::F x, typename L::F y, typename L::F z)
+QOR_NOISE_INLINE typename L::F NoiseOf(typename L::F x, typename L::F y, typename L::F z)
 {
     if (D == 1) return Noise1<L>(x);
     if (D == 2) return Noise2<L>(x, y);
@@ -266,7 +296,7 @@ inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y, c
 
 // Clamp(v, 0, 1) in every lane: 0 where 0 > v, else 1 where 1 < v, else v
 // (NaN passes).
-template <class L> inline typename L::F ClampUnit(typename L::F v)
+template <class L> QOR_NOISE_INLINE typename L::F ClampUnit(typename L::F v)
 {
     using F = typename L::F;
     return L::Select(F(0.0f) > v, F(0.0f), L::Select(F(1.0f) < v, F(1.0f), v));
