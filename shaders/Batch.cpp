@@ -159,11 +159,65 @@ void Fractal(const FractalPlan& plan, const float* x, const float* y, const floa
     CurrentKernels().fractal(plan, x, y, z, count, out);
 }
 
+// The fade's weight Smoothstep1(0.2, 0.6, w / s), with w = 1 as the
+// textures call it, is the same for every point of the call.
+FadePlan MakeFadePlan(float fadeSize)
+{
+    if (fadeSize == 0.0f) return {FadePlan::One, 0.0f, 0.0f};
+    const float t = shading::Smoothstep1(0.2f, 0.6f, 1.0f / fadeSize);
+    if (t <= 0.0f) return {FadePlan::Value, 0.0f, 0.0f};
+    if (t >= 1.0f) return {FadePlan::Zero, 0.0f, 0.0f};
+    return {FadePlan::Blend, 1.0f - t, 0.0f * t};
+}
+
+RampPlan MakeRampPlan(const ColorCursor* keys)
+{
+    RampPlan plan{};
+    for (int k = 0; k < shading::RampKeyCount; ++k) {
+        if (!shading::IsPresent(keys[k].position)) continue;
+        const int j = plan.count++;
+        plan.position[j] = keys[k].position;
+        plan.color[j] = keys[k].color;
+        if (j == 0) continue;
+        const Text3DRGB& p = plan.color[j - 1];
+        const Text3DRGB& q = plan.color[j];
+        plan.delta[j] = {q.r - p.r, q.g - p.g, q.b - p.b};
+        plan.span[j] = plan.position[j] - plan.position[j - 1];
+    }
+    return plan;
+}
+
+void RampColors(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
+{
+    // No present key: black, for every value.
+    if (plan.count == 0) {
+        for (int k = 0; k < count; ++k)
+            out[k] = shading::Black;
+        return;
+    }
+    CurrentKernels().ramp(plan, t, count, out);
+}
+
 // ---- Chunks and grids ---------------------------------------------------------
 
 // Points go through the textures a chunk at a time: the fractal sums of a
 // chunk into a buffer on the stack, then each point's colour.
 constexpr int Chunk = 256;
+
+// The fractal sums of a chunk, faded, to finish(values, first, m) or, for
+// colour(n, x, y, z) between sum and fade, through it first.
+template <typename Finish>
+void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x, const float* y,
+                   const float* z, int count, Finish finish)
+{
+    float n[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, n);
+        CurrentKernels().fade(fade, n, m);
+        finish(n, start, m);
+    }
+}
 
 template <typename Color>
 void FractalThen(const FractalPlan& plan, const float* x, const float* y, const float* z, int count,
@@ -213,30 +267,40 @@ void Marble(const QORMarbleParameters& p, const float* x, const float* y, const 
             Text3DRGB* out)
 {
     const FractalPlan plan = MakeFractalPlan(p.fractal, p.useTurbulence != 0);
-    FractalThen(plan, x, y, z, count, out, [&p](float n, float, float, float) {
-        return shading::ComputeRampColor(shading::FadePattern(n, p.fadeSize), p.keys);
-    });
+    const RampPlan ramp = MakeRampPlan(p.keys);
+    FadedFractals(plan, MakeFadePlan(p.fadeSize), x, y, z, count,
+                  [&](const float* t, int first, int m) { RampColors(ramp, t, m, out + first); });
 }
 
 void RockColors(const QORRockParameters& p, const float* x, const float* y, const float* z,
                 int count, Text3DRGB* out)
 {
     const FractalPlan plan = MakeFractalPlan(p.fractal, p.useTurbulence != 0);
-    FractalThen(plan, x, y, z, count, out, [&p](float n, float, float, float) {
-        const float f = shading::FadePattern(n, p.fadeSize);
-        return Text3DRGB{shading::Lerp(f, p.color0.r, p.color1.r),
-                         shading::Lerp(f, p.color0.g, p.color1.g),
-                         shading::Lerp(f, p.color0.b, p.color1.b)};
-    });
+    // Lerp(f, c0, c1) = ((c1 - c0) * f) + c0 per channel.
+    const Text3DRGB d{p.color1.r - p.color0.r, p.color1.g - p.color0.g, p.color1.b - p.color0.b};
+    FadedFractals(plan, MakeFadePlan(p.fadeSize), x, y, z, count,
+                  [&](const float* f, int first, int m) {
+                      CurrentKernels().blend(p.color0, d, f, m, out + first);
+                  });
 }
 
+// The band value of each point after its fractal sum, one at a time (the
+// phase's double-precision steps), then the fade and the ramp in lanes.
 void Vein(const QORVeinParameters& p, const float* x, const float* y, const float* z, int count,
           Text3DRGB* out)
 {
     const FractalPlan plan = MakeFractalPlan(p.fractal, VeinUsesTurbulence(p));
-    FractalThen(plan, x, y, z, count, out, [&p](float n, float px, float py, float pz) {
-        return VeinPatternFromNoise(p, n, px, py, pz);
-    });
+    const FadePlan fade = MakeFadePlan(p.fadeSize);
+    const RampPlan ramp = MakeRampPlan(p.keys);
+    float v[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, v);
+        for (int k = 0; k < m; ++k)
+            v[k] = VeinBandValue(p, v[k], x[start + k], y[start + k], z[start + k]);
+        CurrentKernels().fade(fade, v, m);
+        RampColors(ramp, v, m, out + start);
+    }
 }
 
 void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, const float* z,

@@ -73,14 +73,36 @@ struct FractalPlan {
                    float* out);
 };
 
-// One set of kernels per lane path. Each evaluates count points of x, y, z
-// into out, every group in lanes or, off the lattice, through the plan's
-// scalar function.
+// Fadeout(v, 0, 1, fadeSize), whose weight w / s = 1 / fadeSize is fixed
+// for the call: 1, v itself, 0, or MixFloat's blend ((1 - t) * v) + (0 * t).
+struct FadePlan {
+    enum Kind { One, Value, Zero, Blend } kind;
+    float keep; // 1 - t
+    float add;  // 0 * t
+};
+
+// A ramp's present keys, compacted in array order, with each key's colour
+// difference to and span from the key before it.
+struct RampPlan {
+    int count;
+    float position[5];
+    Text3DRGB color[5];
+    Text3DRGB delta[5]; // color[j] - color[j - 1], j >= 1
+    float span[5];      // position[j] - position[j - 1], j >= 1
+};
+
+// One set of kernels per lane path. noise and fractal evaluate count points
+// of x, y, z into out, every group in lanes or, off the lattice, through the
+// plan's scalar function; the others map count values in place or to colours.
 struct Kernels {
     void (*noise)(const NoisePlan&, const float* x, const float* y, const float* z, int count,
                   float* out);
     void (*fractal)(const FractalPlan&, const float* x, const float* y, const float* z, int count,
                     float* out);
+    void (*fade)(const FadePlan&, float* values, int count);
+    void (*ramp)(const RampPlan&, const float* t, int count, Text3DRGB* out);
+    // Rock's blend: ((c1 - c0) * t) + c0 per channel, c1 - c0 given.
+    void (*blend)(Text3DRGB c0, Text3DRGB difference, const float* t, int count, Text3DRGB* out);
 };
 
 // ---- Plain lanes ------------------------------------------------------------
@@ -109,7 +131,11 @@ struct PlainLanes {
     // Truncation toward zero; only ever applied inside the lattice.
     static I Truncate(F v) { return static_cast<I>(v); }
     static F ToFloat(I i) { return static_cast<F>(i); }
-    static F Select(bool m, F a, F b) { return m ? a : b; }
+    using M = bool;
+    static F Select(M m, F a, F b) { return m ? a : b; }
+    static M AndNot(M a, M b) { return a && !b; }
+    static M Or(M a, M b) { return a || b; }
+    static M IsNaN(F v) { return v != v; }
     // The correctly rounded quotient, as the scalar division gives it.
     static F Divide(F a, F b) { return a / b; }
     static I PermPair(I i) { return PermutationPairs.entry[i]; }
@@ -350,12 +376,126 @@ inline void FractalKernel(const FractalPlan& plan, const float* x, const float* 
     }
 }
 
-template <class L> inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>};
+// ---- Fade, ramp and blend ---------------------------------------------------
+
+// Runs group(in, out) over groups of L::Size values, the last one through a
+// zero-padded copy; out receives L::Size results of type T a group.
+template <class L, typename T, typename Group>
+inline void ForEachValueGroup(const float* in, int count, T* out, Group group)
+{
+    constexpr int N = L::Size;
+    int k = 0;
+    for (; k + N <= count; k += N)
+        group(in + k, out + k);
+    const int rest = count - k;
+    if (rest <= 0) return;
+    float pin[N] = {};
+    T pout[N] = {};
+    for (int j = 0; j < rest; ++j)
+        pin[j] = in[k + j];
+    group(pin, pout);
+    for (int j = 0; j < rest; ++j)
+        out[k + j] = pout[j];
+}
+
+template <class L> inline void FadeKernel(const FadePlan& plan, float* values, int count)
+{
+    using F = typename L::F;
+    ForEachValueGroup<L>(values, count, values, [&](const float* in, float* out) {
+        const F v = L::Load(in);
+        switch (plan.kind) {
+        case FadePlan::One: L::Store(out, F(1.0f)); break;
+        case FadePlan::Value: L::Store(out, v); break;
+        case FadePlan::Zero: L::Store(out, F(0.0f)); break;
+        case FadePlan::Blend: L::Store(out, (F(plan.keep) * v) + F(plan.add)); break;
+        }
+    });
+}
+
+template <class L> struct ColorLanes {
+    typename L::F r, g, b;
+};
+
+template <class L>
+inline ColorLanes<L> SelectColor(typename L::M m, const ColorLanes<L>& a, const ColorLanes<L>& b)
+{
+    return {L::Select(m, a.r, b.r), L::Select(m, a.g, b.g), L::Select(m, a.b, b.b)};
+}
+
+template <class L> inline ColorLanes<L> Splat(Text3DRGB c)
+{
+    using F = typename L::F;
+    return {F(c.r), F(c.g), F(c.b)};
+}
+
+template <class L> inline void StoreColors(const ColorLanes<L>& c, Text3DRGB* out)
+{
+    float r[L::Size], g[L::Size], b[L::Size];
+    L::Store(r, c.r);
+    L::Store(g, c.g);
+    L::Store(b, c.b);
+    for (int k = 0; k < L::Size; ++k)
+        out[k] = {r[k], g[k], b[k]};
+}
+
+// ComputeRampColor in lanes: each lane takes the colour of the first present
+// key at or above x (the first key itself, or the blend from the key before
+// it, ((delta * (x - p.position)) / span) + p.colour per channel), the last
+// key's where none is, and the first key's for x outside 0..1 or NaN. Every
+// pair's blend is computed in every lane and one is selected.
+template <class L>
+inline void RampKernel(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    ForEachValueGroup<L>(t, count, out, [&](const float* in, Text3DRGB* o) {
+        const F x = L::Load(in);
+        ColorLanes<L> c = Splat<L>(plan.color[plan.count - 1]);
+        M found = F(1.0f) != F(1.0f);
+        for (int j = 0; j < plan.count; ++j) {
+            const M hit = L::AndNot(F(plan.position[j]) >= x, found);
+            ColorLanes<L> v = Splat<L>(plan.color[j]);
+            if (j > 0) {
+                const F offset = x - F(plan.position[j - 1]);
+                const F span(plan.span[j]);
+                const Text3DRGB& p = plan.color[j - 1];
+                const Text3DRGB& d = plan.delta[j];
+                v = {L::Divide(F(d.r) * offset, span) + F(p.r),
+                     L::Divide(F(d.g) * offset, span) + F(p.g),
+                     L::Divide(F(d.b) * offset, span) + F(p.b)};
+            }
+            c = SelectColor<L>(hit, v, c);
+            found = L::Or(found, hit);
+        }
+        const M below = x < F(0.0f);
+        const M above = F(1.0f) < x;
+        const M outside = L::Or(L::Or(below, above), L::IsNaN(x));
+        StoreColors<L>(SelectColor<L>(outside, Splat<L>(plan.color[0]), c), o);
+    });
+}
+
+template <class L>
+inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int count,
+                        Text3DRGB* out)
+{
+    using F = typename L::F;
+    ForEachValueGroup<L>(t, count, out, [&](const float* in, Text3DRGB* o) {
+        const F f = L::Load(in);
+        StoreColors<L>({(F(difference.r) * f) + F(c0.r), (F(difference.g) * f) + F(c0.g),
+                        (F(difference.b) * f) + F(c0.b)},
+                       o);
+    });
+}
+
+template <class L>
+inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>, RampKernel<L>,
+                                   BlendKernel<L>};
 
 // ---- The vein colours from the fractal sum (Veins.cpp) ----------------------
 
 bool VeinUsesTurbulence(const QORVeinParameters& p);
-Text3DRGB VeinPatternFromNoise(const QORVeinParameters& p, float n, float x, float y, float z);
+// VeinPattern's band value (before the fade) from the fractal sum n.
+float VeinBandValue(const QORVeinParameters& p, float n, float x, float y, float z);
 // Whether any of keys 1..4 is present; without one, VeinAlternateColorPattern
 // is the base colour everywhere.
 bool HasAlternates(const QORVeinParameters& p);

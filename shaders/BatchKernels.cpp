@@ -33,7 +33,12 @@ struct SimdLanes {
     }
     static I Truncate(F v) { return xsimd::batch_cast<std::int32_t>(v); }
     static F ToFloat(I i) { return xsimd::batch_cast<float>(i); }
-    static F Select(typename F::batch_bool_type m, F a, F b) { return xsimd::select(m, a, b); }
+    using M = typename F::batch_bool_type;
+    static F Select(M m, F a, F b) { return xsimd::select(m, a, b); }
+    static M AndNot(M a, M b) { return a & ~b; }
+    static M Or(M a, M b) { return a | b; }
+    // Not v != v: xsimd's AVX inequality is the ordered one, false for NaN.
+    static M IsNaN(F v) { return ~(v == v); }
     // xsimd 8 divides NEON floats by a refined reciprocal estimate, which is
     // not the correctly rounded quotient: 64-bit ARM has a true division.
     static F Divide(F a, F b)

@@ -196,11 +196,9 @@ bool VeinUsesTurbulence(const QORVeinParameters& p)
     return ::VeinUsesTurbulence(p.useTurbulence);
 }
 
-Text3DRGB VeinPatternFromNoise(const QORVeinParameters& p, float n, float x, float y, float z)
+float VeinBandValue(const QORVeinParameters& p, float n, float x, float y, float z)
 {
-    const BandPhase phase = BandPhaseOf(n, AxisValue(p.direction, x, y, z), p.noiseWeight);
-    const float t = FadePattern(BandValue(phase.a), p.fadeSize);
-    return shading::ComputeRampColor(t, p.keys);
+    return BandValue(BandPhaseOf(n, AxisValue(p.direction, x, y, z), p.noiseWeight).a);
 }
 
 bool HasAlternates(const QORVeinParameters& p)
