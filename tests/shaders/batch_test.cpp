@@ -93,7 +93,7 @@ protected:
     void TearDown() override { SetBatchPath(BatchPathBest); }
 };
 
-std::string Where(const Points& p, int k)
+std::string Where(const Points& p, std::size_t k)
 {
     return "point " + std::to_string(k) + " (" + Show(p.x[k]) + ", " + Show(p.y[k]) + ", " +
            Show(p.z[k]) + ")";
@@ -110,21 +110,22 @@ void ExpectSameAsSingle(
 {
     for (int count : Counts) {
         SCOPED_TRACE("count " + std::to_string(count));
-        const int offset = count % 2 == 0 ? 1 : 0;
-        std::vector<float> x(all.x.begin(), all.x.begin() + count + offset);
-        std::vector<float> y(all.y.begin(), all.y.begin() + count + offset);
-        std::vector<float> z(all.z.begin(), all.z.begin() + count + offset);
+        const std::size_t n = static_cast<std::size_t>(count);
+        const std::size_t offset = count % 2 == 0 ? 1 : 0;
+        const std::vector<float> x(all.x.begin(), all.x.begin() + std::ptrdiff_t(n + offset));
+        const std::vector<float> y(all.y.begin(), all.y.begin() + std::ptrdiff_t(n + offset));
+        const std::vector<float> z(all.z.begin(), all.z.begin() + std::ptrdiff_t(n + offset));
         T sentinel{};
         std::memset(static_cast<void*>(&sentinel), 0x5a, sizeof sentinel);
-        std::vector<T> out(static_cast<std::size_t>(count) + offset + 1, sentinel);
+        std::vector<T> out(n + offset + 1, sentinel);
         batch(x.data() + offset, y.data() + offset, z.data() + offset, count, out.data() + offset);
-        for (int k = 0; k < count; ++k) {
-            const int i = k + offset;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = k + offset;
             const T expected = single(x[i], y[i], z[i]);
             ASSERT_TRUE(same(expected, out[i]))
                 << Where(all, i) << ": batch " << ::testing::PrintToString(out[i]);
         }
-        ASSERT_TRUE(std::memcmp(&out[count + offset], &sentinel, sizeof sentinel) == 0)
+        ASSERT_TRUE(std::memcmp(&out[n + offset], &sentinel, sizeof sentinel) == 0)
             << "written past the end";
         if (offset) {
             ASSERT_TRUE(std::memcmp(&out[0], &sentinel, sizeof sentinel) == 0);
@@ -214,7 +215,7 @@ TEST_P(BatchOnPath, FractalSumsPastTheOctaveCapGiveTheSingleCallsBits)
     const QORFractalParameters f{1, 2000.0f, 1.0f, 0.5f};
     std::vector<float> out(p.x.size());
     FbmBatch(f, p.x.data(), p.y.data(), p.z.data(), 37, out.data());
-    for (int k = 0; k < 37; ++k)
+    for (std::size_t k = 0; k < 37; ++k)
         ASSERT_SAME_FLOAT(Fbm(1, p.x[k], p.y[k], p.z[k], 2000.0f, 1.0f, 0.5f), out[k])
             << Where(p, k);
 }
@@ -250,7 +251,8 @@ TEST_P(BatchOnPath, MarbleAndRockGiveTheSingleCallsColours)
 {
     const Points p = MakePoints(700, 15);
     for (const TextureCase& c : TextureCases)
-        for (unsigned char turbulence : {'\0', '\1', '\2'}) {
+        for (int flag : {0, 1, 2}) {
+            const auto turbulence = static_cast<unsigned char>(flag);
             SCOPED_TRACE(Show(c.fractal) + ", turbulence " + std::to_string(turbulence));
             const QORFractalParameters& f = c.fractal;
             const QORMarbleParameters marble{
@@ -309,7 +311,9 @@ TEST_P(BatchOnPath, VeinsGiveTheSingleCallsColours)
             const std::pair<Batch, Texture> pairs[] = {
                 {VeinPatternBatch, VeinPattern},
                 {VeinAlternateColorPatternBatch, VeinAlternateColorPattern}};
-            for (const auto& [batch, single] : pairs)
+            for (const auto& pair : pairs) {
+                const Batch batch = pair.first;
+                const Texture single = pair.second;
                 ExpectSameColors(
                     p,
                     [&](const float* x, const float* y, const float* z, int n, Text3DRGB* out) {
@@ -321,6 +325,7 @@ TEST_P(BatchOnPath, VeinsGiveTheSingleCallsColours)
                                       C0, c.positions[0], C1, c.positions[1], C2, c.positions[2],
                                       C3, c.positions[3], C4, c.positions[4]);
                     });
+            }
         }
 }
 
@@ -402,7 +407,7 @@ void ExpectGridSameAsSingle(const std::function<void(const QORBatchGrid&, T*)>& 
                 ASSERT_TRUE(same(single(x, y, g.z0), actual))
                     << "column " << column << ", row " << row;
             }
-        ASSERT_TRUE(std::memcmp(&out[n], &sentinel, sizeof sentinel) == 0)
+        ASSERT_TRUE(std::memcmp(&out[static_cast<std::size_t>(n)], &sentinel, sizeof sentinel) == 0)
             << "written past the end";
     }
 }
