@@ -296,8 +296,7 @@ void Vein(const QORVeinParameters& p, const float* x, const float* y, const floa
     for (int start = 0; start < count; start += Chunk) {
         const int m = count - start < Chunk ? count - start : Chunk;
         Fractal(plan, x + start, y + start, z + start, m, v);
-        for (int k = 0; k < m; ++k)
-            v[k] = VeinBandValue(p, v[k], x[start + k], y[start + k], z[start + k]);
+        VeinBandValues(p, x + start, y + start, z + start, m, v);
         CurrentKernels().fade(fade, v, m);
         RampColors(ramp, v, m, out + start);
     }

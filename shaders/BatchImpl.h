@@ -494,8 +494,10 @@ inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<
 // ---- The vein colours from the fractal sum (Veins.cpp) ----------------------
 
 bool VeinUsesTurbulence(const QORVeinParameters& p);
-// VeinPattern's band value (before the fade) from the fractal sum n.
-float VeinBandValue(const QORVeinParameters& p, float n, float x, float y, float z);
+// VeinPattern's band values (before the fade): values[k] holds the fractal
+// sum at point k on entry and its band value on return.
+void VeinBandValues(const QORVeinParameters& p, const float* x, const float* y, const float* z,
+                    int count, float* values);
 // Whether any of keys 1..4 is present; without one, VeinAlternateColorPattern
 // is the base colour everywhere.
 bool HasAlternates(const QORVeinParameters& p);

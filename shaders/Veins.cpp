@@ -196,9 +196,13 @@ bool VeinUsesTurbulence(const QORVeinParameters& p)
     return ::VeinUsesTurbulence(p.useTurbulence);
 }
 
-float VeinBandValue(const QORVeinParameters& p, float n, float x, float y, float z)
+void VeinBandValues(const QORVeinParameters& p, const float* x, const float* y, const float* z,
+                    int count, float* values)
 {
-    return BandValue(BandPhaseOf(n, AxisValue(p.direction, x, y, z), p.noiseWeight).a);
+    for (int k = 0; k < count; ++k) {
+        const float c = AxisValue(p.direction, x[k], y[k], z[k]);
+        values[k] = BandValue(BandPhaseOf(values[k], c, p.noiseWeight).a);
+    }
 }
 
 bool HasAlternates(const QORVeinParameters& p)
