@@ -284,19 +284,21 @@ void RockColors(const QORRockParameters& p, const float* x, const float* y, cons
                   });
 }
 
-// The band value of each point after its fractal sum, one at a time (the
-// phase's double-precision steps), then the fade and the ramp in lanes.
+// The fractal sums, the band values, the fade and the ramp, each in lanes.
 void Vein(const QORVeinParameters& p, const float* x, const float* y, const float* z, int count,
           Text3DRGB* out)
 {
     const FractalPlan plan = MakeFractalPlan(p.fractal, VeinUsesTurbulence(p));
     const FadePlan fade = MakeFadePlan(p.fadeSize);
     const RampPlan ramp = MakeRampPlan(p.keys);
+    const BandPlan band{p.noiseWeight, VeinBandValues};
+    // The coordinate across the bands: x, y, or z for every other direction.
+    const float* axis = p.direction == DirectionX ? x : p.direction == DirectionY ? y : z;
     float v[Chunk];
     for (int start = 0; start < count; start += Chunk) {
         const int m = count - start < Chunk ? count - start : Chunk;
         Fractal(plan, x + start, y + start, z + start, m, v);
-        VeinBandValues(p, x + start, y + start, z + start, m, v);
+        CurrentKernels().band(band, axis + start, m, v);
         CurrentKernels().fade(fade, v, m);
         RampColors(ramp, v, m, out + start);
     }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "host/QORMath.h"
 #include "shaders/GradientNoiseImpl.h"
 #include "shaders/QORMoxBatch.h"
 
@@ -91,6 +92,14 @@ struct RampPlan {
     float span[5];      // position[j] - position[j - 1], j >= 1
 };
 
+// VeinPattern's band value from the fractal sum n (values[k] on entry) and
+// the coordinate across the bands (axis[k], before its magnitude is taken).
+struct BandPlan {
+    float noiseWeight;
+    // The single-point steps, for groups whose turn count leaves 0..2^31.
+    void (*scalar)(const BandPlan&, const float* axis, int count, float* values);
+};
+
 // One set of kernels per lane path. noise and fractal evaluate count points
 // of x, y, z into out, every group in lanes or, off the lattice, through the
 // plan's scalar function; the others map count values in place or to colours.
@@ -103,6 +112,7 @@ struct Kernels {
     void (*ramp)(const RampPlan&, const float* t, int count, Text3DRGB* out);
     // Rock's blend: ((c1 - c0) * t) + c0 per channel, c1 - c0 given.
     void (*blend)(Text3DRGB c0, Text3DRGB difference, const float* t, int count, Text3DRGB* out);
+    void (*band)(const BandPlan&, const float* axis, int count, float* values);
 };
 
 // ---- Plain lanes ------------------------------------------------------------
@@ -136,6 +146,20 @@ struct PlainLanes {
     static M AndNot(M a, M b) { return a && !b; }
     static M Or(M a, M b) { return a || b; }
     static M IsNaN(F v) { return v != v; }
+    // Double lanes: a group of floats widens to two halves of doubles (here
+    // one double and an unused one) and narrows back, rounding to nearest.
+    using D = double;
+    using DM = bool;
+    static void Widen(F v, D& lo, D& hi)
+    {
+        lo = static_cast<D>(v);
+        hi = 0.0;
+    }
+    static F Narrow(D lo, D) { return static_cast<F>(lo); }
+    // Truncation toward zero; only applied within the 32-bit range.
+    static D TruncateD(D v) { return static_cast<D>(static_cast<std::int32_t>(v)); }
+    static D SelectD(DM m, D a, D b) { return m ? a : b; }
+    static bool AllTurnsInRange(D lo, D) { return std::fabs(lo) < 2147483648.0; }
     // The correctly rounded quotient, as the scalar division gives it.
     static F Divide(F a, F b) { return a / b; }
     static I PermPair(I i) { return PermutationPairs.entry[i]; }
@@ -487,17 +511,78 @@ inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int 
     });
 }
 
+// ---- The vein band value ----------------------------------------------------
+
+// BandPhaseOf and BandValue (Veins.cpp) on one half of the double lanes:
+// the phase's widening, multiplication by pi and rounding back, the whole
+// turns m = trunc(a / 2 pi) and, where m > 0, the reduction a - m * 2 pi;
+// then the triangle wave's two quotients, each rounded to float. Selections
+// are made on doubles that hold floats exactly.
 template <class L>
-inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>, RampKernel<L>,
-                                   BlendKernel<L>};
+QOR_NOISE_INLINE typename L::F BandValueOf(typename L::F n, typename L::F axis, float noiseWeight,
+                                           bool& inRange)
+{
+    using F = typename L::F;
+    using D = typename L::D;
+    const D pi(QORPI), twoPi(QOR2PI);
+    D lo, hi;
+    L::Widen((n * F(noiseWeight)) + L::Abs(axis), lo, hi);
+    L::Widen(L::Narrow(lo * pi, hi * pi), lo, hi);
+    const D qlo = lo / twoPi, qhi = hi / twoPi;
+    inRange = L::AllTurnsInRange(qlo, qhi);
+    if (!inRange) return F(0.0f);
+    const D mlo = L::TruncateD(qlo), mhi = L::TruncateD(qhi);
+    const D zero(0.0);
+    L::Widen(L::Narrow(L::SelectD(mlo > zero, lo - (mlo * twoPi), lo),
+                       L::SelectD(mhi > zero, hi - (mhi * twoPi), hi)),
+             lo, hi);
+    const F rising = L::Narrow(lo / pi, hi / pi);
+    const F falling = F(1.0f) - L::Narrow((lo - pi) / pi, (hi - pi) / pi);
+    D rlo, rhi, flo, fhi;
+    L::Widen(rising, rlo, rhi);
+    L::Widen(falling, flo, fhi);
+    const auto half = [&](D a, D r, D f) {
+        const D upper = L::SelectD((a > pi) & (twoPi >= a), f, zero);
+        return L::SelectD(pi >= a, r, upper);
+    };
+    return L::Narrow(half(lo, rlo, flo), half(hi, rhi, fhi));
+}
+
+template <class L>
+inline void BandKernel(const BandPlan& plan, const float* axis, int count, float* values)
+{
+    using F = typename L::F;
+    constexpr int N = L::Size;
+    const auto group = [&](const float* a, float* v) {
+        bool inRange = true;
+        const F band = BandValueOf<L>(L::Load(v), L::Load(a), plan.noiseWeight, inRange);
+        if (inRange) L::Store(v, band);
+        return inRange;
+    };
+    int k = 0;
+    for (; k + N <= count; k += N)
+        if (!group(axis + k, values + k)) plan.scalar(plan, axis + k, N, values + k);
+    const int rest = count - k;
+    if (rest <= 0) return;
+    float pa[N] = {}, pv[N] = {};
+    for (int j = 0; j < rest; ++j) {
+        pa[j] = axis[k + j];
+        pv[j] = values[k + j];
+    }
+    if (!group(pa, pv)) return plan.scalar(plan, axis + k, rest, values + k);
+    for (int j = 0; j < rest; ++j)
+        values[k + j] = pv[j];
+}
+
+template <class L>
+inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>,
+                                   RampKernel<L>,  BlendKernel<L>,   BandKernel<L>};
 
 // ---- The vein colours from the fractal sum (Veins.cpp) ----------------------
 
 bool VeinUsesTurbulence(const QORVeinParameters& p);
-// VeinPattern's band values (before the fade): values[k] holds the fractal
-// sum at point k on entry and its band value on return.
-void VeinBandValues(const QORVeinParameters& p, const float* x, const float* y, const float* z,
-                    int count, float* values);
+// VeinPattern's band values (before the fade), one point at a time.
+void VeinBandValues(const BandPlan& plan, const float* axis, int count, float* values);
 // Whether any of keys 1..4 is present; without one, VeinAlternateColorPattern
 // is the base colour everywhere.
 bool HasAlternates(const QORVeinParameters& p);

@@ -39,6 +39,19 @@ struct SimdLanes {
     static M Or(M a, M b) { return a | b; }
     // Not v != v: xsimd's AVX inequality is the ordered one, false for NaN.
     static M IsNaN(F v) { return ~(v == v); }
+    // Double lanes: half as many as float lanes. Widening is exact; narrowing
+    // and the conversions round as the scalar ones do.
+    using D = xsimd::batch<double, Arch>;
+    using DM = typename D::batch_bool_type;
+    QOR_NOISE_INLINE static void Widen(F v, D& lo, D& hi);
+    QOR_NOISE_INLINE static F Narrow(D lo, D hi);
+    QOR_NOISE_INLINE static D TruncateD(D v);
+    static D SelectD(DM m, D a, D b) { return xsimd::select(m, a, b); }
+    static bool AllTurnsInRange(D lo, D hi)
+    {
+        const D limit(2147483648.0);
+        return xsimd::all(xsimd::abs(lo) < limit) && xsimd::all(xsimd::abs(hi) < limit);
+    }
     // xsimd 8 divides NEON floats by a refined reciprocal estimate, which is
     // not the correctly rounded quotient: 64-bit ARM has a true division.
     static F Divide(F a, F b)
@@ -78,6 +91,19 @@ const float* RowAddress(std::int32_t h) { return &shading::HashedGradients.row[h
 
 #if defined(QOR_BATCH_ROWS_SSE2)
 
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = _mm_cvtps_pd(v);
+    hi = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)); }
+
 // Four rows (one per lane) of four floats into their first three components.
 QOR_NOISE_INLINE RowLanes Transpose(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
 {
@@ -98,6 +124,19 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 }
 
 #elif defined(QOR_BATCH_ROWS_AVX2)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v)); }
 
 // The rows of lanes j and j + 4 in the two 128-bit halves of each input.
 QOR_NOISE_INLINE RowLanes Transpose(__m256 r0, __m256 r1, __m256 r2, __m256 r3)
@@ -128,6 +167,21 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 }
 
 #elif defined(QOR_BATCH_ROWS_AVX512)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    const __m512d bits = _mm512_castps_pd(v);
+    lo = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_castpd512_pd256(bits)));
+    hi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(bits, 1)));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    const __m512d low = _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(lo)));
+    return _mm512_castpd_ps(_mm512_insertf64x4(low, _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm512_cvtepi32_pd(_mm512_cvttpd_epi32(v)); }
 
 // The rows of lanes j, j + 4, j + 8 and j + 12 in the four 128-bit blocks.
 QOR_NOISE_INLINE RowLanes Transpose(__m512 r0, __m512 r1, __m512 r2, __m512 r3)
@@ -167,6 +221,16 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 }
 
 #elif defined(QOR_BATCH_ROWS_NEON)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = vcvt_f64_f32(vget_low_f32(v));
+    hi = vcvt_high_f64_f32(v);
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi) { return vcvt_high_f32_f64(vcvt_f32_f64(lo), hi); }
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return vcvtq_f64_s64(vcvtq_s64_f64(v)); }
 
 // A de-interleaving load puts row k's four floats into lane k of four vectors.
 QOR_NOISE_INLINE RowLanes LoadRows(const float* a, const float* b, const float* c, const float* d)

@@ -196,13 +196,10 @@ bool VeinUsesTurbulence(const QORVeinParameters& p)
     return ::VeinUsesTurbulence(p.useTurbulence);
 }
 
-void VeinBandValues(const QORVeinParameters& p, const float* x, const float* y, const float* z,
-                    int count, float* values)
+void VeinBandValues(const BandPlan& plan, const float* axis, int count, float* values)
 {
-    for (int k = 0; k < count; ++k) {
-        const float c = AxisValue(p.direction, x[k], y[k], z[k]);
-        values[k] = BandValue(BandPhaseOf(values[k], c, p.noiseWeight).a);
-    }
+    for (int k = 0; k < count; ++k)
+        values[k] = BandValue(BandPhaseOf(values[k], std::fabs(axis[k]), plan.noiseWeight).a);
 }
 
 bool HasAlternates(const QORVeinParameters& p)
