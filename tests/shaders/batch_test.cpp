@@ -3,6 +3,7 @@
 // points, huge, infinite, NaN), counts around the lane widths, unaligned
 // arrays, and grids with negative steps.
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -499,6 +501,41 @@ TEST(BatchPath, AnUnavailableOrUnknownPathChangesNothing)
     EXPECT_EQ(SetBatchPath(BatchPathPlain), BatchPathPlain);
     EXPECT_STREQ(BatchPathName(GetBatchPath()), "plain");
     EXPECT_EQ(SetBatchPath(BatchPathBest), best);
+}
+
+// Threads evaluating at once while another switches the path: every call
+// finishes with the bits of the single-point functions, on whichever path.
+TEST(BatchPath, ConcurrentCallsWhileThePathChangesGiveTheSameBits)
+{
+    const Points p = MakePoints(300, 18);
+    const int n = static_cast<int>(p.x.size());
+    const QORFractalParameters f{3, 6.0f, 2.0f, 0.5f};
+    std::vector<float> expected(p.x.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        expected[k] = Fbm(3, p.x[k], p.y[k], p.z[k], 6.0f, 2.0f, 0.5f);
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::thread switcher([&] {
+        const std::vector<QORBatchPath> paths = Paths();
+        for (std::size_t i = 0; !done.load(); ++i)
+            SetBatchPath(paths[i % paths.size()]);
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            std::vector<float> out(p.x.size());
+            for (int round = 0; round < 200; ++round) {
+                FbmBatch(f, p.x.data(), p.y.data(), p.z.data(), n, out.data());
+                for (std::size_t k = 0; k < out.size(); ++k)
+                    if (!SameFloat(expected[k], out[k])) ++mismatches;
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    done = true;
+    switcher.join();
+    SetBatchPath(BatchPathBest);
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 } // namespace
