@@ -204,8 +204,8 @@ void RampColors(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
 // chunk into a buffer on the stack, then each point's colour.
 constexpr int Chunk = 256;
 
-// The fractal sums of a chunk, faded, to finish(values, first, m) or, for
-// colour(n, x, y, z) between sum and fade, through it first.
+// The fractal sums of a chunk, faded in lanes, handed to
+// finish(values, first, m).
 template <typename Finish>
 void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x, const float* y,
                    const float* z, int count, Finish finish)
@@ -219,6 +219,8 @@ void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x
     }
 }
 
+// The fractal sums of a chunk, then each point's colour(n, x, y, z), one
+// point at a time.
 template <typename Color>
 void FractalThen(const FractalPlan& plan, const float* x, const float* y, const float* z, int count,
                  Text3DRGB* out, Color color)

@@ -44,9 +44,6 @@ constexpr PermutationPairTable MakePermutationPairs()
 
 inline constexpr PermutationPairTable PermutationPairs = MakePermutationPairs();
 
-// The rows of HashedGradients as one array of floats, four a row.
-inline const float* GradientFloats() { return &HashedGradients.row[0].gx; }
-
 // ---- What a call fixes ------------------------------------------------------
 
 struct NoisePlan {
