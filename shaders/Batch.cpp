@@ -219,21 +219,6 @@ void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x
     }
 }
 
-// The fractal sums of a chunk, then each point's colour(n, x, y, z), one
-// point at a time.
-template <typename Color>
-void FractalThen(const FractalPlan& plan, const float* x, const float* y, const float* z, int count,
-                 Text3DRGB* out, Color color)
-{
-    float n[Chunk];
-    for (int start = 0; start < count; start += Chunk) {
-        const int m = count - start < Chunk ? count - start : Chunk;
-        Fractal(plan, x + start, y + start, z + start, m, n);
-        for (int k = 0; k < m; ++k)
-            out[start + k] = color(n[k], x[start + k], y[start + k], z[start + k]);
-    }
-}
-
 // A grid coordinate: origin + index * step in double, rounded once.
 float GridCoordinate(float origin, int index, float step)
 {
@@ -286,6 +271,13 @@ void RockColors(const QORRockParameters& p, const float* x, const float* y, cons
                   });
 }
 
+// The coordinate across the bands: x, y, or z for every other direction.
+const float* AcrossTheBands(const QORVeinParameters& p, const float* x, const float* y,
+                            const float* z)
+{
+    return p.direction == DirectionX ? x : p.direction == DirectionY ? y : z;
+}
+
 // The fractal sums, the band values, the fade and the ramp, each in lanes.
 void Vein(const QORVeinParameters& p, const float* x, const float* y, const float* z, int count,
           Text3DRGB* out)
@@ -294,8 +286,7 @@ void Vein(const QORVeinParameters& p, const float* x, const float* y, const floa
     const FadePlan fade = MakeFadePlan(p.fadeSize);
     const RampPlan ramp = MakeRampPlan(p.keys);
     const BandPlan band{p.noiseWeight, VeinBandValues};
-    // The coordinate across the bands: x, y, or z for every other direction.
-    const float* axis = p.direction == DirectionX ? x : p.direction == DirectionY ? y : z;
+    const float* axis = AcrossTheBands(p, x, y, z);
     float v[Chunk];
     for (int start = 0; start < count; start += Chunk) {
         const int m = count - start < Chunk ? count - start : Chunk;
@@ -316,9 +307,13 @@ void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, c
         return;
     }
     const FractalPlan plan = MakeFractalPlan(p.fractal, VeinUsesTurbulence(p));
-    FractalThen(plan, x, y, z, count, out, [&p](float n, float px, float py, float pz) {
-        return VeinAlternateFromNoise(p, n, px, py, pz);
-    });
+    const float* axis = AcrossTheBands(p, x, y, z);
+    float n[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, n);
+        VeinAlternateColors(p, n, axis + start, m, out + start);
+    }
 }
 
 void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int count,

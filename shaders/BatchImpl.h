@@ -1,5 +1,6 @@
-// Batch evaluation, inline: the noise and the octave loop over a group of
-// points at once, one point a lane, written once for every lane type.
+// Batch evaluation, inline: the noise, the octave loop, the fade, the ramp
+// and the vein band value over a group of points at once, one point a lane,
+// written once for every lane type.
 //
 // A lane type L supplies F (float lanes), I (int32 lanes), Size and a handful
 // of operations (below, PlainLanes). Batch.cpp instantiates the kernels with
@@ -583,8 +584,10 @@ void VeinBandValues(const BandPlan& plan, const float* axis, int count, float* v
 // Whether any of keys 1..4 is present; without one, VeinAlternateColorPattern
 // is the base colour everywhere.
 bool HasAlternates(const QORVeinParameters& p);
-// For a call with HasAlternates(p).
-Text3DRGB VeinAlternateFromNoise(const QORVeinParameters& p, float n, float x, float y, float z);
+// For a call with HasAlternates(p): the colours of count points from their
+// fractal sums n and coordinates across the bands, the keys packed once.
+void VeinAlternateColors(const QORVeinParameters& p, const float* n, const float* axis, int count,
+                         Text3DRGB* out);
 
 } // namespace batch
 } // namespace shading

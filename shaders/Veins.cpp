@@ -209,13 +209,17 @@ bool HasAlternates(const QORVeinParameters& p)
     return false;
 }
 
-Text3DRGB VeinAlternateFromNoise(const QORVeinParameters& p, float n, float x, float y, float z)
+void VeinAlternateColors(const QORVeinParameters& p, const float* n, const float* axis, int count,
+                         Text3DRGB* out)
 {
     const RampKeys keys{{p.keys[0], p.keys[1], p.keys[2], p.keys[3], p.keys[4]}};
     const VeinCursors cursors = PackAlternates(keys);
-    const BandPhase phase = BandPhaseOf(n, AxisValue(p.direction, x, y, z), p.noiseWeight);
-    const ColorCursor& k = cursors.key[AlternateIndex(phase.m, cursors.count)];
-    return AlternateBandColor(phase.a, BandStart(k.position), p.keys[0].color, k.color, p.fadeSize);
+    for (int j = 0; j < count; ++j) {
+        const BandPhase phase = BandPhaseOf(n[j], std::fabs(axis[j]), p.noiseWeight);
+        const ColorCursor& k = cursors.key[AlternateIndex(phase.m, cursors.count)];
+        out[j] = AlternateBandColor(phase.a, BandStart(k.position), p.keys[0].color, k.color,
+                                    p.fadeSize);
+    }
 }
 
 } // namespace batch
