@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shaders/QORMoxBatch.h"
+
 namespace {
 
 // One line of the table: our benchmark, and where something does the same
@@ -36,7 +38,18 @@ const Row Rows[] = {
     {"Rock (Fbm)",                "Rock",            "our Fbm 8 oct",               "Fbm8",                 0},
     {"VeinPattern (Fbm)",         "VeinPattern",     "our Fbm 8 oct",               "Fbm8",                 1.1},
     {"VeinAlternateColorPattern", "VeinAlternate",   "our Fbm 8 oct",               "Fbm8",                 0},
+    {"GNoise 3D batch",           "GNoise3DBatch",   "our GNoise 3D",               "GNoise3D",             0.35},
+    {"NormalizeGNoise 3D batch",  "NormalizeGNoise3DBatch", "our GNoise 3D",        "GNoise3D",             0},
+    {"Fbm 8 oct batch",           "Fbm8Batch",       "our Fbm 8 oct",               "Fbm8",                 0.33},
+    {"Turbulence 8 oct batch",    "Turbulence8Batch", "our Turbulence 8 oct",       "Turbulence8",          0},
+    {"MarbleShader batch",        "MarbleShaderBatch", "our Fbm 8 oct batch",       "Fbm8Batch",            1.1},
+    {"MarbleShader batch",        "MarbleShaderBatch", "our MarbleShader",          "MarbleShader",         0},
+    {"Rock batch",                "RockBatch",       "our Rock",                    "Rock",                 0},
+    {"VeinPattern batch",         "VeinPatternBatch", "our Fbm 8 oct batch",        "Fbm8Batch",            1.1},
+    {"VeinPattern batch",         "VeinPatternBatch", "our VeinPattern",            "VeinPattern",          0},
+    {"VeinAlternate batch",       "VeinAlternateBatch", "our VeinAlternate",        "VeinAlternate",        0},
     {"Chessboard",                "Chessboard",      nullptr, nullptr, 0},
+    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0},
     {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
     {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
     {"SplineFloat 8 knots",       "SplineFloat",     nullptr, nullptr, 0},
@@ -77,6 +90,8 @@ public:
                     "ratio", "target");
         for (const Row& row : Rows)
             PrintRow(row);
+        std::printf("\nbatch rows on the %s path (the dispatch's choice)\n",
+                    BatchPathName(GetBatchPath()));
 #ifdef QOR_BENCH_MISSING_PEERS
         std::printf("\npeers missing from this build: %s\n", QOR_BENCH_MISSING_PEERS);
 #endif
