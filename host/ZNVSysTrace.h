@@ -41,7 +41,7 @@ class QORHOST_API ZNVSysTrace {
 public:
     /// The longest record in bytes; a longer one is cut at the last whole
     /// UTF-8 character that fits, never inside one.
-    static constexpr int MaxRecordBytes = 4095;
+    static constexpr int kMaxRecordBytes = 4095;
 
     /// Writes one record formatted like printf. Returns the byte length of the
     /// record written, or -1 (and writes nothing) for a null format or a
