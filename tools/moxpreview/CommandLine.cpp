@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxSide = 8192;
 constexpr int kMaxThreads = 256;
 
-enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4 };
+enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4, kServe = 8 };
 
 // The options that steer a run rather than a texture.
 struct RunOption {
@@ -54,13 +54,20 @@ constexpr RunOption kRunOptions[] = {
      "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
      "image, default 256)",
      kRender | kGallery},
-    {"threads", "N", "rendering threads, 1 to 256 (default: one per core)", kRender | kGallery},
+    {"threads", "N", "rendering threads, 1 to 256 (default: one per core)",
+     kRender | kGallery | kServe},
     {"preset", "NAME",
      "start from the preset catalog NAME; options given on the command line override it", kRender},
     {"presets", "DIR",
      "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
      " from the program's folder)",
-     kRender | kGallery | kList},
+     kRender | kGallery | kList | kServe},
+    {"port", "N", "serve: the port to listen on, 0 to 65535; 0 takes any free port (default 8080)",
+     kServe},
+    {"listen", "ADDRESS",
+     "serve: the IP address to listen on (default 127.0.0.1, this machine only); requests must "
+     "name it, or localhost on a loopback address, as their Host",
+     kServe},
     {"quiet", nullptr,
      "no progress bar (it is shown only when standard error is a terminal: percentage, elapsed "
      "and remaining time, then encoding and writing)",
@@ -85,7 +92,7 @@ bool LooksLikeOption(const std::string& text)
     return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::vector<std::string> Commands() { return {"render", "gallery", "list", "help"}; }
+std::vector<std::string> Commands() { return {"render", "gallery", "list", "serve", "help"}; }
 
 struct Argument {
     std::string name; // empty for a positional argument
@@ -154,6 +161,26 @@ std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
     return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
 }
 
+// An IPv4 address in dotted decimal or an IPv6 address in hexadecimal
+// groups: nothing a host name could be confused with.
+bool IsIpAddress(const std::string& text)
+{
+    if (text.empty() || text.size() > 45) return false;
+    if (text.find(':') != std::string::npos)
+        return text.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
+    int parts = 0;
+    for (std::size_t start = 0; start <= text.size(); ++parts) {
+        std::size_t end = text.find('.', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
+            return false;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
 std::optional<int> ReadCount(const std::string& text, int max)
 {
     const auto n = ReadInteger(text);
@@ -194,15 +221,18 @@ public:
         for (const Argument& a : args_)
             if (a.name == "version") return Done(VersionRequest{});
         if (!args_[0].name.empty())
-            return "a command comes first: render, gallery, list or help (see 'moxpreview help')";
+            return "a command comes first: render, gallery, list, serve or help (see 'moxpreview "
+                   "help')";
         const std::string command = args_[0].text;
         if (command == "help") return Help(1);
         if (command == "list") return List();
         if (command == "render") return Render();
         if (command == "gallery") return Gallery();
+        if (command == "serve") return Serve();
         const std::string suggestion = DidYouMean(command, Commands());
         return "unknown command " + Quoted(command) +
-               (suggestion.empty() ? " (commands: render, gallery, list, help)" : suggestion);
+               (suggestion.empty() ? " (commands: render, gallery, list, serve, help)"
+                                   : suggestion);
     }
 
 private:
@@ -293,6 +323,30 @@ private:
             gallery.size = size->first;
         }
         return Done(gallery);
+    }
+
+    std::variant<ParsedCommandLine, std::string> Serve()
+    {
+        std::vector<std::string> positionals;
+        std::vector<Argument> others;
+        if (auto error = Collect(kServe, positionals, others)) return *error;
+        if (!others.empty()) return UnknownRunOption(others[0].name, kServe, "serve");
+        if (!positionals.empty()) return "unexpected argument " + Quoted(positionals[0]);
+        ServeRequest serve;
+        serve.threads = threads_;
+        if (const auto it = run_.find("port"); it != run_.end()) {
+            const auto port = ReadInteger(it->second);
+            if (!port || *port < 0 || *port > 65535)
+                return "--port: " + Quoted(it->second) + " is not an integer from 0 to 65535";
+            serve.port = *port;
+        }
+        if (const auto it = run_.find("listen"); it != run_.end()) {
+            if (!IsIpAddress(it->second))
+                return "--listen: " + Quoted(it->second) +
+                       " is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+            serve.listen = it->second;
+        }
+        return Done(serve);
     }
 
     std::variant<ParsedCommandLine, std::string> Render()
@@ -541,6 +595,8 @@ std::string UsageText()
            "  moxpreview gallery DIR [--size W] [RUN OPTIONS]\n"
            "                              every preset into DIR/NAME.png, and DIR/index.html\n"
            "  moxpreview list             the textures and the presets\n"
+           "  moxpreview serve [--port N] [--listen ADDRESS] [--presets DIR]\n"
+           "                              the live editor in the browser, at the URL it prints\n"
            "  moxpreview help [TEXTURE]   this text, or the options of one texture\n"
            "\nTextures:\n";
     for (const TextureSpec& t : Textures())

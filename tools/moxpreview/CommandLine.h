@@ -58,8 +58,16 @@ struct GalleryRequest {
     bool quiet = false;
 };
 
-using Request =
-    std::variant<HelpRequest, VersionRequest, ListRequest, RenderRequest, GalleryRequest>;
+// The live editor's server: the address it listens on and its port (0: any
+// free port).
+struct ServeRequest {
+    std::string listen = "127.0.0.1";
+    int port = 8080;
+    int threads = 1;
+};
+
+using Request = std::variant<HelpRequest, VersionRequest, ListRequest, RenderRequest,
+                             GalleryRequest, ServeRequest>;
 
 struct ParsedCommandLine {
     Request request;

@@ -12,6 +12,7 @@
 #include "moxpreview/Presets.h"
 #include "moxpreview/Progress.h"
 #include "moxpreview/Render.h"
+#include "moxpreview/Serve.h"
 
 namespace moxpreview {
 namespace {
@@ -248,6 +249,8 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitSuccess;
     }
     if (render != nullptr) return Render(*render, &catalogs, out, err, environment.progress);
+    if (const auto* serve = std::get_if<ServeRequest>(&command.request))
+        return Serve(*serve, catalogs, out, err);
     return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,
                    environment.progress);
 }

@@ -1,4 +1,4 @@
-// The moxpreview commands: render, gallery, list and help.
+// The moxpreview commands: render, gallery, list, serve and help.
 #pragma once
 
 #include <ostream>

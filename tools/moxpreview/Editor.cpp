@@ -1,0 +1,413 @@
+#include "moxpreview/Editor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "moxpreview/CommandLine.h"
+#include "moxpreview/EditorAssets.h"
+#include "moxpreview/ImageFiles.h"
+#include "moxpreview/OutputFile.h"
+#include "moxpreview/Render.h"
+
+namespace moxpreview {
+namespace {
+
+// Clients whose superseded renders are cancelled; beyond this many, a new
+// client's renders simply run to the end.
+constexpr std::size_t kMaxClients = 64;
+constexpr std::size_t kMaxClientId = 32;
+constexpr std::size_t kMaxDescription = 200;
+constexpr std::size_t kMaxParams = 128;
+
+EditorReply Text(int status, const std::string& text)
+{
+    EditorReply reply;
+    reply.status = status;
+    reply.body = text + "\n";
+    return reply;
+}
+
+EditorReply Json(std::string body)
+{
+    EditorReply reply;
+    reply.contentType = "application/json";
+    reply.body = std::move(body);
+    return reply;
+}
+
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Scalar: return "scalar";
+    case Kind::Integer: return "integer";
+    case Kind::Switch: return "switch";
+    case Kind::Direction: return "direction";
+    case Kind::Color: return "color";
+    case Kind::Region: return "region";
+    case Kind::ColorList: return "colors";
+    }
+    return "text";
+}
+
+std::string JsonNumber(float value) { return FormatScalar(value); }
+
+// Every texture and its options, from the texture table, for the page to
+// build its controls from.
+std::string TexturesJson()
+{
+    std::string json = "{\"maxPixels\":" + std::to_string(kEditorMaxPixels) + ",\"textures\":[";
+    for (const TextureSpec& t : Textures()) {
+        if (&t != Textures().data()) json += ",";
+        json += "{\"name\":" + JsonString(t.name) + ",\"summary\":" + JsonString(t.summary) +
+                ",\"width\":" + std::to_string(t.defaultWidth) +
+                ",\"height\":" + std::to_string(t.defaultHeight) + ",\"options\":[";
+        for (const OptionSpec& o : t.options) {
+            if (&o != t.options.data()) json += ",";
+            json += "{\"name\":" + JsonString(o.name) + ",\"kind\":\"" + KindName(o.kind) +
+                    "\",\"default\":" + JsonString(o.defaultText) +
+                    ",\"help\":" + JsonString(o.help) + ",\"min\":" + std::to_string(o.min) +
+                    ",\"max\":" + std::to_string(o.max);
+            if (o.kind == Kind::Scalar) {
+                const SliderRange range = SliderRangeOf(o);
+                json += ",\"low\":" + JsonNumber(range.low) +
+                        ",\"high\":" + JsonNumber(range.high) +
+                        ",\"step\":" + JsonNumber(range.step);
+            }
+            json += "}";
+        }
+        json += "]}";
+    }
+    return json + "]}";
+}
+
+std::string ValuesJson(const TextureSpec& texture, const Values& values)
+{
+    std::string json = "{";
+    for (const OptionSpec& o : texture.options)
+        json += (json.size() > 1 ? "," : "") + JsonString(o.name) + ":" +
+                JsonString(values.Get(o.name).text);
+    return json + "}";
+}
+
+// The one value of `key`, or nullopt when it is absent or given twice.
+std::optional<std::string> Single(const EditorRequest& request, const std::string& key)
+{
+    if (request.params.count(key) != 1) return std::nullopt;
+    return request.params.find(key)->second;
+}
+
+bool IsClientId(const std::string& id)
+{
+    return !id.empty() && id.size() <= kMaxClientId &&
+           std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+// A description fits on one catalog line: no control character, and no
+// backslash, which the catalog reader takes as an escape.
+bool IsDescription(const std::string& text)
+{
+    return text.size() <= kMaxDescription && std::none_of(text.begin(), text.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte == 0x7f || c == '\\';
+           });
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// Counts a render for as long as it runs.
+class RenderSlot {
+public:
+    explicit RenderSlot(std::atomic<int>& renders) : renders_(renders)
+    {
+        taken_ = renders_.fetch_add(1) < kEditorMaxRenders;
+    }
+    ~RenderSlot() { renders_.fetch_sub(1); }
+    RenderSlot(const RenderSlot&) = delete;
+    RenderSlot& operator=(const RenderSlot&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    std::atomic<int>& renders_;
+    bool taken_;
+};
+
+} // namespace
+
+std::string JsonString(const std::string& text)
+{
+    std::string json = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+SliderRange SliderRangeOf(const OptionSpec& option)
+{
+    struct Range {
+        const char* prefix; // an option name, or the start of one ("position")
+        SliderRange range;
+    };
+    static const Range kRanges[] = {
+        {"position", {-1.0f, 1.0f, 0.01f}},     // 0..1, and -1 leaves the key out
+        {"tile-position", {-1.0f, 1.0f, 1.0f}}, // -1 leaves the colour out
+        {"octaves", {1.0f, 16.0f, 0.1f}},       // a fraction adds a whole octave
+        {"lacunarity", {1.0f, 4.0f, 0.01f}},    //
+        {"gain", {0.0f, 1.0f, 0.01f}},          //
+        {"fade-size", {0.0f, 10.0f, 0.01f}},    // 5 or more leaves the pattern unfaded
+        {"noise-weight", {0.0f, 2.0f, 0.01f}},  //
+        {"z", {-4.0f, 4.0f, 0.01f}},            //
+        {"blur", {0.0f, 0.5f, 0.005f}},         // at most 0.5
+        {"row-shift", {0.0f, 1.0f, 0.01f}},     // in tiles
+        {"tile-size", {0.05f, 4.0f, 0.01f}},    //
+        {"edge-size", {0.0f, 1.0f, 0.005f}},    //
+    };
+    for (const Range& r : kRanges)
+        if (option.name.rfind(r.prefix, 0) == 0) return r.range;
+    const float value = ReadScalar(option.defaultText).value_or(0.0f);
+    return {std::min(0.0f, 2.0f * value), std::max(1.0f, 2.0f * value), 0.01f};
+}
+
+Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts)
+    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts))
+{
+}
+
+EditorReply Editor::Respond(const EditorRequest& request)
+{
+    // A page of another site, or one reached through a name that resolves
+    // here (DNS rebinding), names another Host or Origin.
+    const bool ownHost = std::find(hosts_.begin(), hosts_.end(), request.host) != hosts_.end();
+    const bool ownOrigin = request.origin.empty() ||
+                           std::any_of(hosts_.begin(), hosts_.end(), [&](const std::string& host) {
+                               return request.origin == "http://" + host;
+                           });
+    if (!ownHost || !ownOrigin)
+        return Text(403, "refused: the Host or Origin of the request is not this server");
+    if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
+
+    if (request.method == "POST") {
+        if (request.path == "/api/presets") return Save(request);
+        return Text(405, "only /api/presets takes a POST");
+    }
+    if (request.method != "GET") return Text(405, "method not allowed");
+    if (request.path == "/api/textures") return Json(TexturesJson());
+    if (request.path == "/api/presets") return PresetsJson();
+    if (request.path == "/api/render") return Render(request);
+    if (const EditorAsset* asset = FindEditorAsset(request.path.c_str())) {
+        EditorReply reply;
+        reply.contentType = asset->contentType;
+        reply.body.assign(reinterpret_cast<const char*>(asset->bytes), asset->size);
+        return reply;
+    }
+    return Text(404, "not found");
+}
+
+EditorReply Editor::PresetsJson() const
+{
+    // Every preset with the family at the root of its chain; a preset that
+    // does not resolve is listed with its error.
+    std::string presets, families;
+    std::vector<std::string> familyNames;
+    for (const std::string& name : catalogs_.PresetNames()) {
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs_, name, error);
+        const auto values =
+            texture ? ResolveValues(*texture, {}, &catalogs_, name, error) : std::nullopt;
+        presets += presets.empty() ? "" : ",";
+        if (!values) {
+            presets += "{\"name\":" + JsonString(name) + ",\"error\":" + JsonString(error) + "}";
+            continue;
+        }
+        std::string root = name;
+        for (auto parent = catalogs_.Parent(root); parent; parent = catalogs_.Parent(root))
+            root = *parent;
+        presets += "{\"name\":" + JsonString(name) + ",\"texture\":" + JsonString(texture->name) +
+                   ",\"parent\":" + JsonString(catalogs_.Parent(name).value_or("")) +
+                   ",\"family\":" + JsonString(root) + ",\"description\":" +
+                   JsonString(catalogs_.Lookup(name, kDescriptionKey).value_or("")) +
+                   ",\"values\":" + ValuesJson(*texture, *values) + "}";
+        if (std::find(familyNames.begin(), familyNames.end(), root) != familyNames.end()) continue;
+        familyNames.push_back(root);
+        const auto rootValues = ResolveValues(*texture, {}, &catalogs_, root, error);
+        if (!rootValues) continue;
+        families += (families.empty() ? "{" : ",") + JsonString(root) +
+                    ":{\"texture\":" + JsonString(texture->name) +
+                    ",\"values\":" + ValuesJson(*texture, *rootValues) + "}";
+    }
+    return Json("{\"presets\":[" + presets +
+                "],\"families\":" + (families.empty() ? "{" : families) + "}}");
+}
+
+std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto it = generations_.find(id); it != generations_.end()) return it->second;
+    if (generations_.size() >= kMaxClients) {
+        // Forget the clients with no render running.
+        for (auto it = generations_.begin(); it != generations_.end();)
+            it = it->second.use_count() == 1 ? generations_.erase(it) : std::next(it);
+        if (generations_.size() >= kMaxClients) return nullptr;
+    }
+    return generations_[id] = std::make_shared<std::atomic<long>>(-1);
+}
+
+EditorReply Editor::Render(const EditorRequest& request)
+{
+    const auto textureName = Single(request, "texture");
+    const TextureSpec* texture = textureName ? FindTexture(*textureName) : nullptr;
+    if (texture == nullptr) return Text(400, "render needs one known texture=NAME");
+
+    // The request becomes a render command line, checked by the same parser
+    // as the program's; only texture options, the preset and the size pass.
+    std::vector<std::string> args{"render", texture->name, "-o", kStandardOutput, "--quiet"};
+    for (const auto& [key, value] : request.params) {
+        if (request.params.count(key) != 1) return Text(400, key + " given twice");
+        if (key == "texture" || key == "client" || key == "gen") continue;
+        if (key != "preset" && key != "size" && FindOption(*texture, key) == nullptr)
+            return Text(400, "unknown parameter " + key + " for " + texture->name);
+        args.push_back("--" + key + "=" + value);
+    }
+    auto parsed = ParseCommandLine(args, threads_, catalogs_.Folder());
+    if (const auto* error = std::get_if<std::string>(&parsed)) return Text(400, *error);
+    const RenderRequest& r = std::get<RenderRequest>(std::get<ParsedCommandLine>(parsed).request);
+    if (static_cast<long>(r.width) * r.height > kEditorMaxPixels)
+        return Text(400,
+                    "the image is larger than " + std::to_string(kEditorMaxPixels) + " pixels");
+    std::string error;
+    if (!r.preset.empty()) {
+        const TextureSpec* presetTexture = PresetTexture(catalogs_, r.preset, error);
+        if (presetTexture == nullptr) return Text(400, error);
+        if (presetTexture != texture)
+            return Text(400, "preset '" + r.preset + "' is a " + presetTexture->name + " preset");
+    }
+    const auto values = ResolveValues(*texture, r.overrides, &catalogs_, r.preset, error);
+    if (!values) return Text(400, error);
+
+    // A later generation of the same client supersedes this render: its
+    // remaining pixels are skipped and its image dropped.
+    std::shared_ptr<std::atomic<long>> latest;
+    long mine = 0;
+    const auto client = Single(request, "client");
+    const auto gen = Single(request, "gen");
+    if (client || gen) {
+        const int number = ReadInteger(gen.value_or("")).value_or(-1);
+        if (!client || !IsClientId(*client) || number < 0)
+            return Text(400, "client=ID (1 to 32 letters or digits) and gen=N (0 or more) go "
+                             "together");
+        mine = number;
+        latest = Generation(*client);
+    }
+    if (latest) {
+        long seen = latest->load();
+        while (seen < mine && !latest->compare_exchange_weak(seen, mine)) {
+        }
+        if (seen > mine) return Text(409, "superseded");
+    }
+    const RenderSlot slot(renders_);
+    if (!slot.Taken()) return Text(503, "busy: too many renders at once");
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto superseded = [&] {
+        return latest && latest->load(std::memory_order_relaxed) != mine;
+    };
+    const Sampler texel = texture->makeSampler(*values);
+    const Sampler sample = [&](float x, float y) {
+        return superseded() ? Text3DRGB{0.0f, 0.0f, 0.0f} : texel(x, y);
+    };
+    const Image image =
+        RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
+    if (superseded()) return Text(409, "superseded");
+    EditorReply reply;
+    reply.contentType = "image/png";
+    const std::vector<unsigned char> png =
+        EncodeImage(image, {r.format, r.depth, r.encoding}, r.threads);
+    reply.body.assign(png.begin(), png.end());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    reply.headers["X-Render-Milliseconds"] =
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return reply;
+}
+
+EditorReply Editor::Save(const EditorRequest& request)
+{
+    const auto name = Single(request, "name");
+    const auto from = Single(request, "from");
+    if (!name || !IsPresetName(*name))
+        return Text(400, "name: not a preset name (a letter, then up to 63 letters, digits, '_' "
+                         "or '-')");
+    if (!from) return Text(400, "from=PRESET: the preset the new one inherits from");
+    const std::string description = Trimmed(Single(request, "description").value_or(""));
+    if (!IsDescription(description))
+        return Text(400, "description: one line of at most 200 characters, without '\\'");
+
+    // One save at a time, so that two cannot both find the name free.
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::error_code code;
+    const std::filesystem::path file = catalogs_.File(*name);
+    // Anything at the path, a dangling link included, or a path that cannot
+    // be checked, keeps the name taken.
+    if (std::filesystem::symlink_status(file, code).type() != std::filesystem::file_type::not_found)
+        return Text(409, "a catalog " + *name + " exists already; choose another name");
+    std::string error;
+    const TextureSpec* texture = PresetTexture(catalogs_, *from, error);
+    if (texture == nullptr) return Text(400, error);
+    const auto start = ResolveValues(*texture, {}, &catalogs_, *from, error);
+    if (!start) return Text(400, error);
+
+    std::string catalog = "# Saved by moxpreview serve, starting from " + *from + ".\n" +
+                          kInheritsFromKey + " = " + *from + "\n";
+    if (!description.empty()) catalog += std::string(kDescriptionKey) + " = " + description + "\n";
+    std::map<std::string, std::string> wanted;
+    for (const auto& [key, raw] : request.params) {
+        if (key == "name" || key == "from" || key == "description") continue;
+        const OptionSpec* option = FindOption(*texture, key);
+        if (option == nullptr)
+            return Text(400, "unknown parameter " + key + " for " + texture->name);
+        if (request.params.count(key) != 1) return Text(400, key + " given twice");
+        const std::string value = Trimmed(raw);
+        if (!ConvertValue(*option, value))
+            return Text(400, key + ": '" + value + "' is not " + ExpectedForm(*option));
+        wanted[key] = value;
+        if (value != start->Get(key).text) catalog += CatalogKey(key) + " = " + value + "\n";
+    }
+    error = WriteFileAtomically(file.u8string(), {catalog.begin(), catalog.end()});
+    if (!error.empty()) return Text(500, error);
+
+    // Read back as `render --preset` reads it: the same texts, or no file.
+    const auto saved = PresetTexture(catalogs_, *name, error) == texture
+                           ? ResolveValues(*texture, {}, &catalogs_, *name, error)
+                           : std::nullopt;
+    const bool same = saved && std::all_of(wanted.begin(), wanted.end(), [&](const auto& w) {
+                          return saved->Get(w.first).text == w.second;
+                      });
+    if (!same) {
+        std::filesystem::remove(file, code);
+        return Text(500, "the saved preset did not read back as sent" +
+                             (error.empty() ? "" : ": " + error));
+    }
+    return Json("{\"name\":" + JsonString(*name) + "}");
+}
+
+} // namespace moxpreview
