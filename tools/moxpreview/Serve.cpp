@@ -45,7 +45,7 @@ void ToHttp(const EditorReply& reply, httplib::Response& http)
     // The page loads nothing but its own files and talks only to this server.
     http.set_header("Content-Security-Policy",
                     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' "
-                    "blob: data:; connect-src 'self'; base-uri 'none'; form-action 'none'; "
+                    "blob: data:; connect-src 'self' blob:; base-uri 'none'; form-action 'none'; "
                     "frame-ancestors 'none'");
     http.set_header("X-Content-Type-Options", "nosniff");
     http.set_header("Cache-Control", "no-store");

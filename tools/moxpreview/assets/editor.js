@@ -105,11 +105,13 @@ function buildControls() {
     };
     const key = option.name.match(/^position(\d)$/);
     let row = key ? rows.get("color" + key[1]) : undefined;
-    if (row === undefined) {
+    if (row !== undefined) {
+      row.querySelector("label").textContent = "key " + key[1];
+    } else {
       row = document.createElement("div");
       row.className = "row";
       const label = document.createElement("label");
-      label.textContent = key ? "position" + key[1] : option.name;
+      label.textContent = option.name;
       label.title = option.help;
       label.htmlFor = "option-" + option.name;
       const inputs = document.createElement("span");

@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The live editor in a real browser: headless Chromium driven by Selenium.
+
+Starts `moxpreview serve` on a free port over a copy of the shipped presets,
+then checks that the page loads without console errors, that a slider change
+renders a new image byte-identical to `moxpreview render` with the same
+options, that "save as preset" writes a catalog `render --preset` reads, that a
+hostile Host or Origin is refused, and that Ctrl-C stops the server.
+
+    editor_browser_test.py MOXPREVIEW PRESETS [--screenshot FILE]
+
+Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM;
+chromedriver on PATH or in $CHROMEDRIVER.
+"""
+import argparse
+import base64
+import http.client
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+ARGS = None
+TIMEOUT = 60
+
+
+def find_program(setting, names):
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    raise RuntimeError("none of %s on PATH; set %s" % (", ".join(names), setting))
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = find_program("CHROMIUM", ["chromium", "chromium-browser"])
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + profile, "--window-size=1400,1000"]:
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
+    return webdriver.Chrome(service=service, options=options)
+
+
+class Editor(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="moxpreview-editor-")
+        cls.presets = os.path.join(cls.scratch, "presets")
+        shutil.copytree(ARGS.presets, cls.presets)
+        cls.server = subprocess.Popen(
+            [ARGS.moxpreview, "serve", "--port", "0", "--presets", cls.presets, "--threads", "2"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = cls.server.stdout.readline()
+        match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not match:
+            cls.server.kill()
+            raise RuntimeError("no URL in: " + line + cls.server.stderr.read())
+        cls.port = int(match.group(1))
+        cls.url = "http://127.0.0.1:%d/" % cls.port
+        cls.browser = start_browser(os.path.join(cls.scratch, "profile"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        if cls.server.poll() is None:
+            cls.server.kill()
+            cls.server.wait()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    # ---- helpers ----------------------------------------------------------
+
+    def request(self, path, host=None, origin=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        connection.putrequest("GET", path, skip_host=True)
+        connection.putheader("Host", host or "127.0.0.1:%d" % self.port)
+        if origin:
+            connection.putheader("Origin", origin)
+        connection.endheaders()
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response.status, body
+
+    def console_errors(self):
+        return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
+
+    def wait_for_full_image(self, after_generation=0):
+        def done(browser):
+            image = browser.find_element(By.ID, "image")
+            generation = int(image.get_attribute("data-generation") or 0)
+            return image.get_attribute("data-full") == "1" and generation > after_generation
+        WebDriverWait(self.browser, TIMEOUT).until(done)
+        return int(self.browser.find_element(By.ID, "image").get_attribute("data-generation"))
+
+    def shown_png(self):
+        script = """
+            const done = arguments[arguments.length - 1];
+            fetch(document.getElementById("image").src).then(r => r.arrayBuffer()).then(b => {
+                let s = "";
+                for (const byte of new Uint8Array(b)) s += String.fromCharCode(byte);
+                done(btoa(s));
+            });"""
+        return base64.b64decode(self.browser.execute_async_script(script))
+
+    def cli_png(self, args):
+        output = os.path.join(self.scratch, "cli.png")
+        args = list(args)
+        args[args.index("-o") + 1] = output
+        subprocess.run([ARGS.moxpreview] + args + ["--presets", self.presets, "--quiet"],
+                       check=True)
+        with open(output, "rb") as f:
+            return f.read()
+
+    def shown_command(self):
+        return json.loads(self.browser.find_element(By.ID, "command").get_attribute("data-args"))
+
+    def open_page(self, preset):
+        self.browser.get(self.url + "?preset=" + preset)
+        return self.wait_for_full_image()
+
+    # ---- tests, in name order ---------------------------------------------
+
+    def test_1_page_loads_without_console_errors(self):
+        self.open_page("WhiteMarble")
+        self.assertEqual(self.console_errors(), [])
+        self.assertEqual(Select(self.browser.find_element(By.ID, "start")).first_selected_option
+                         .get_attribute("value"), "preset:WhiteMarble")
+        self.assertRegex(self.browser.find_element(By.ID, "status").text,
+                         r"full 512x512: \d+ ms")
+        self.assertEqual(self.shown_png(), self.cli_png(self.shown_command()))
+        if ARGS.screenshot:
+            self.browser.save_screenshot(ARGS.screenshot)
+
+    def test_2_slider_change_renders_the_cli_image(self):
+        before = self.open_page("WhiteMarble")
+        first = self.shown_png()
+        slider = self.browser.find_element(By.ID, "slider-gain")
+        for _ in range(5):
+            slider.send_keys(Keys.ARROW_LEFT)
+        # Each key press superseded the render before it; the image shown is
+        # the last one's.
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: b.find_element(By.ID, "option-gain").get_attribute("value") == "0.75")
+        generation = self.wait_for_full_image(before + 4)
+        args = self.shown_command()
+        self.assertIn("--gain=0.75", args)
+        shown = self.shown_png()
+        self.assertNotEqual(shown, first)
+        self.assertEqual(shown, self.cli_png(args))
+        self.assertEqual(int(self.browser.find_element(By.ID, "image")
+                             .get_attribute("data-generation")), generation)
+        self.assertEqual(self.console_errors(), [])
+
+    def test_3_save_as_preset_writes_a_catalog_render_reads(self):
+        before = self.open_page("WhiteMarble")
+        slider = self.browser.find_element(By.ID, "slider-octaves")
+        slider.send_keys(Keys.ARROW_RIGHT)
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: b.find_element(By.ID, "option-octaves").get_attribute("value") == "14.1")
+        edited = self.wait_for_full_image(before)
+        shown = self.shown_png()
+        self.browser.find_element(By.ID, "save-name").send_keys("BrowserSaved")
+        self.browser.find_element(By.ID, "save-description").send_keys("saved by the browser test")
+        self.browser.find_element(By.ID, "save-button").click()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "Saved" in b.find_element(By.ID, "save-message").text)
+        with open(os.path.join(self.presets, "BrowserSaved.rsc")) as f:
+            keys = [line.split("=")[0].strip() for line in f
+                    if line.strip() and not line.startswith("#")]
+        self.assertEqual(keys, ["InheritsFrom", "Description", "Octaves"])
+        # The page now starts from the new preset, with nothing changed.
+        self.wait_for_full_image(edited)
+        self.assertEqual(Select(self.browser.find_element(By.ID, "start")).first_selected_option
+                         .get_attribute("value"), "preset:BrowserSaved")
+        self.assertEqual(self.shown_png(), shown)
+        self.assertEqual(
+            self.cli_png(["render", "marble", "--preset", "BrowserSaved", "--size", "512x512",
+                          "-o", "x.png"]), shown)
+        self.assertEqual(self.console_errors(), [])
+
+    def test_4_hostile_host_and_origin_are_refused(self):
+        own = "127.0.0.1:%d" % self.port
+        cases = [
+            (own, None, 200),
+            ("localhost:%d" % self.port, None, 200),
+            ("evil.example", None, 403),
+            ("evil.example:%d" % self.port, None, 403),  # DNS rebinding keeps the port
+            ("127.0.0.1:1", None, 403),
+            (own, "http://evil.example", 403),
+            (own, "http://" + own, 200),
+        ]
+        for host, origin, status in cases:
+            with self.subTest(host=host, origin=origin):
+                self.assertEqual(self.request("/api/textures", host, origin)[0], status)
+
+    def test_5_ctrl_c_stops_the_server(self):
+        self.server.send_signal(signal.SIGINT)
+        self.assertEqual(self.server.wait(timeout=30), 0)
+        self.assertIn("stopped", self.server.stdout.read())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("moxpreview")
+    parser.add_argument("presets")
+    parser.add_argument("--screenshot")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
