@@ -104,6 +104,15 @@ TEST(CommandLine, OtherCommands)
     EXPECT_EQ(Parse({"list", "--presets", "elsewhere"}).presetsFolder, "elsewhere");
     EXPECT_EQ(Parse({"list"}).presetsFolder, "shipped");
 
+    const auto serve = std::get<moxpreview::ServeRequest>(Parse({"serve"}).request);
+    EXPECT_EQ(serve.listen, "127.0.0.1"); // this machine only, unless told otherwise
+    EXPECT_EQ(serve.port, 8080);
+    EXPECT_EQ(serve.threads, 5);
+    const auto given = Parse({"serve", "--port", "0", "--listen", "::1", "--presets", "p"});
+    EXPECT_EQ(std::get<moxpreview::ServeRequest>(given.request).port, 0);
+    EXPECT_EQ(std::get<moxpreview::ServeRequest>(given.request).listen, "::1");
+    EXPECT_EQ(given.presetsFolder, "p");
+
     const struct {
         std::vector<std::string> args;
         const char* texture; // null: the general usage
@@ -148,9 +157,20 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"frobnicate"}, "unknown command 'frobnicate' (commands: render, gallery, list, help)"},
+        {{"frobnicate"},
+         "unknown command 'frobnicate' (commands: render, gallery, list, serve, help)"},
         {{"--octaves", "3"},
-         "a command comes first: render, gallery, list or help (see 'moxpreview help')"},
+         "a command comes first: render, gallery, list, serve or help (see 'moxpreview help')"},
+        {{"serve", "--port", "65536"}, "--port: '65536' is not an integer from 0 to 65535"},
+        {{"serve", "--port", "http"}, "--port: 'http' is not an integer from 0 to 65535"},
+        {{"serve", "--listen", "example.com"},
+         "--listen: 'example.com' is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)"},
+        {{"serve", "--listen", "127.0.0.256"},
+         "--listen: '127.0.0.256' is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)"},
+        {{"serve", "--listen", "127.0.0"},
+         "--listen: '127.0.0' is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)"},
+        {{"serve", "--output", out}, "unknown option --output for serve"},
+        {{"serve", "extra"}, "unexpected argument 'extra'"},
         {{"render", "-o", out}, "render needs a TEXTURE " + kTextures},
         {{"render", "marbel", "-o", out}, "unknown texture 'marbel' (did you mean 'marble'?)"},
         {{"help", "Rock"}, "unknown texture 'Rock' (did you mean 'rock'?)"},

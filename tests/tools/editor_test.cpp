@@ -1,0 +1,332 @@
+// The live editor's requests, sent without a socket: the served PNG against
+// the render command's file, the Host and Origin checks, the bounds on
+// renders, cancelled generations and presets saved and read back.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ToolTesting.h"
+#include "moxpreview/Editor.h"
+#include "moxpreview/Serve.h"
+
+namespace {
+
+using namespace moxpreview;
+using tool_testing::ReadFile;
+using tool_testing::RunTool;
+using tool_testing::ShippedPresets;
+using tool_testing::TempFolder;
+
+const char* const kHost = "127.0.0.1:8080";
+
+using Params = std::multimap<std::string, std::string>;
+
+EditorRequest Get(const std::string& path, Params params = {})
+{
+    return {"GET", path, kHost, "", std::move(params)};
+}
+
+EditorRequest Post(const std::string& path, Params params)
+{
+    return {"POST", path, kHost, std::string("http://") + kHost, std::move(params)};
+}
+
+// The bytes `render` writes for the same texture options.
+std::string CliPng(std::vector<std::string> args, const std::string& presets)
+{
+    TempFolder folder;
+    const std::string file = folder / "cli.png";
+    args.insert(args.end(), {"-o", file});
+    const auto result = RunTool(args, presets);
+    EXPECT_EQ(result.status, kExitSuccess) << result.err;
+    return ReadFile(file);
+}
+
+TEST(Editor, RenderIsByteIdenticalToTheRenderCommand)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 3, OwnHosts("127.0.0.1", 8080));
+    const struct {
+        Params params;
+        std::vector<std::string> args;
+    } cases[] = {
+        {{{"texture", "marble"}, {"preset", "WhiteMarble"}, {"size", "96x80"}, {"gain", "0.7"}},
+         {"render", "marble", "--preset", "WhiteMarble", "--size", "96x80", "--gain", "0.7"}},
+        {{{"texture", "vein"}, {"direction", "y"}, {"position2", "-1"}, {"size", "64"}},
+         {"render", "vein", "--direction", "y", "--position2=-1", "--size", "64"}},
+        {{{"texture", "chessboard"}, {"preset", "SoftTiles"}, {"blur", "0.2"}, {"size", "50x70"}},
+         {"render", "chessboard", "--preset", "SoftTiles", "--blur", "0.2", "--size", "50x70"}},
+        {{{"texture", "ramp"}, {"color2", "0.1,0.9,0.2"}},
+         {"render", "ramp", "--color2", "0.1,0.9,0.2"}},
+        {{{"texture", "fbm"},
+          {"dimension", "2"},
+          {"size", "33x17"},
+          {"client", "a1"},
+          {"gen", "3"}},
+         {"render", "fbm", "--dimension", "2", "--size", "33x17"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const EditorReply reply = editor.Respond(Get("/api/render", c.params));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.contentType, "image/png");
+        EXPECT_EQ(reply.body, CliPng(c.args, ShippedPresets()));
+        EXPECT_EQ(reply.headers.count("X-Render-Milliseconds"), 1u);
+    }
+}
+
+TEST(Editor, RefusesAnotherHostOrOrigin)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const struct {
+        const char* host;
+        const char* origin;
+        int status;
+    } cases[] = {
+        {"127.0.0.1:8080", "", 200},
+        {"localhost:8080", "", 200},
+        {"127.0.0.1:8080", "http://localhost:8080", 200},
+        {"", "", 403},                                     // no Host at all
+        {"evil.example:8080", "", 403},                    // a rebound name, same port
+        {"127.0.0.1:8081", "", 403},                       // another port
+        {"127.0.0.1", "", 403},                            // no port
+        {"127.0.0.1:8080", "http://evil.example", 403},    // another site's page
+        {"127.0.0.1:8080", "https://127.0.0.1:8080", 403}, // another scheme
+        {"127.0.0.1:8080", "null", 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + c.origin);
+        EditorRequest request = Get("/api/textures");
+        request.host = c.host;
+        request.origin = c.origin;
+        EXPECT_EQ(editor.Respond(request).status, c.status);
+    }
+}
+
+TEST(Editor, OwnHostsNameLocalhostOnlyOnLoopback)
+{
+    EXPECT_EQ(OwnHosts("127.0.0.1", 80),
+              (std::vector<std::string>{"127.0.0.1:80", "localhost:80"}));
+    EXPECT_EQ(OwnHosts("::1", 8080), (std::vector<std::string>{"[::1]:8080", "localhost:8080"}));
+    EXPECT_EQ(OwnHosts("192.168.1.20", 8080), (std::vector<std::string>{"192.168.1.20:8080"}));
+}
+
+TEST(Editor, ServesItsAssetsAndNothingElse)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const struct {
+        const char* path;
+        int status;
+        const char* type;
+    } cases[] = {
+        {"/", 200, "text/html; charset=utf-8"},
+        {"/editor.js", 200, "text/javascript; charset=utf-8"},
+        {"/editor.css", 200, "text/css; charset=utf-8"},
+        {"/api/textures", 200, "application/json"},
+        {"/api/presets", 200, "application/json"},
+        {"/index.html", 404, "text/plain; charset=utf-8"},
+        {"/../presets/Marble.rsc", 404, "text/plain; charset=utf-8"},
+        {"/Marble.rsc", 404, "text/plain; charset=utf-8"},
+        {"//editor.js", 404, "text/plain; charset=utf-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const EditorReply reply = editor.Respond(Get(c.path));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.contentType, c.type);
+    }
+    // The page names no resource outside the server.
+    const std::string page = editor.Respond(Get("/")).body;
+    EXPECT_EQ(page.find("http"), std::string::npos);
+    EXPECT_EQ(editor.Respond(Post("/", {})).status, 405);
+}
+
+TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSlider)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const std::string json = editor.Respond(Get("/api/textures")).body;
+    for (const TextureSpec& t : Textures()) {
+        EXPECT_NE(json.find("{\"name\":" + JsonString(t.name)), std::string::npos) << t.name;
+        for (const OptionSpec& o : t.options) {
+            SCOPED_TRACE(t.name + " --" + o.name);
+            EXPECT_NE(json.find("{\"name\":" + JsonString(o.name)), std::string::npos);
+            if (o.kind != Kind::Scalar) continue;
+            const SliderRange range = SliderRangeOf(o);
+            const float value = *ReadScalar(o.defaultText);
+            EXPECT_LE(range.low, value);
+            EXPECT_GE(range.high, value);
+            EXPECT_GT(range.step, 0.0f);
+            EXPECT_LT(range.step, range.high - range.low);
+        }
+    }
+}
+
+TEST(Editor, JsonStringEscapesWhatJsonMust)
+{
+    EXPECT_EQ(JsonString("plain"), "\"plain\"");
+    EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JsonString(std::string("\n\t\x01\x7f", 4)), "\"\\u000a\\u0009\\u0001\\u007f\"");
+    EXPECT_EQ(JsonString("</script>"), "\"</script>\"");
+}
+
+TEST(Editor, RefusesBadRenders)
+{
+    TempFolder folder;
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const struct {
+        Params params;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{}, 400, "render needs one known texture=NAME"},
+        {{{"texture", "granite"}}, 400, "render needs one known texture=NAME"},
+        {{{"texture", "marble"}, {"texture", "rock"}}, 400, "render needs one known texture=NAME"},
+        {{{"texture", "marble"}, {"output", folder / "x.png"}},
+         400,
+         "unknown parameter output for marble"},
+        {{{"texture", "fbm"}, {"ramp", "Sunset"}}, 400, "unknown parameter ramp for fbm"},
+        {{{"texture", "marble"}, {"gain", "1"}, {"gain", "2"}}, 400, "gain given twice"},
+        {{{"texture", "marble"}, {"gain", "x"}}, 400, "--gain: 'x' is not a number"},
+        {{{"texture", "marble"}, {"size", "2049x2048"}},
+         400,
+         "the image is larger than 4194304 pixels"},
+        {{{"texture", "marble"}, {"size", "9000"}},
+         400,
+         "--size: '9000' is not W or WxH with sides from 1 to 8192"},
+        {{{"texture", "marble"}, {"preset", "../presets/Marble"}},
+         400,
+         "--preset: '../presets/Marble' is not a preset name (a letter, then letters, digits, "
+         "'_' or '-')"},
+        {{{"texture", "marble"}, {"preset", "Granite"}}, 400, "preset 'Granite' is a rock preset"},
+        {{{"texture", "marble"}, {"gen", "1"}},
+         400,
+         "client=ID (1 to 32 letters or digits) and gen=N (0 or more) go together"},
+        {{{"texture", "marble"}, {"client", "a/b"}, {"gen", "1"}},
+         400,
+         "client=ID (1 to 32 letters or digits) and gen=N (0 or more) go together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.params));
+        const EditorReply reply = editor.Respond(Get("/api/render", c.params));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.message + "\n");
+    }
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST(Editor, LaterGenerationSupersedesAnEarlierOne)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const auto render = [&](const char* client, const char* gen) {
+        return editor
+            .Respond(Get("/api/render",
+                         {{"texture", "noise"}, {"size", "8"}, {"client", client}, {"gen", gen}}))
+            .status;
+    };
+    EXPECT_EQ(render("tab1", "5"), 200);
+    EXPECT_EQ(render("tab1", "4"), 409); // already superseded when it arrives
+    EXPECT_EQ(render("tab1", "5"), 200); // the same generation again: its full image
+    EXPECT_EQ(render("tab2", "1"), 200); // each client counts its own
+    EXPECT_EQ(render("tab1", "6"), 200);
+}
+
+TEST(Editor, SavedPresetHoldsOnlyChangedKeysAndRendersTheSameImage)
+{
+    TempFolder folder;
+    folder.Write("SaveFamily.rsc", "Texture = rock\n");
+    folder.Write("SaveStart.rsc", "InheritsFrom = SaveFamily\nOctaves = 5\nGain = 0.45\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 2, OwnHosts("127.0.0.1", 8080));
+
+    // Every value, as the page sends them; two differ from SaveStart's.
+    Params params{{"name", "SaveResult"}, {"from", "SaveStart"}, {"description", "darker"}};
+    std::string error;
+    const auto start = ResolveValues(*FindTexture("rock"), {}, &catalogs, "SaveStart", error);
+    ASSERT_TRUE(start) << error;
+    for (const OptionSpec& o : FindTexture("rock")->options)
+        params.emplace(o.name, start->Get(o.name).text);
+    params.find("octaves")->second = "7";
+    params.find("color0")->second = " 0.1,0.1,0.1 ";
+    const EditorReply saved = editor.Respond(Post("/api/presets", params));
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(ReadFile(folder / "SaveResult.rsc"),
+              "# Saved by moxpreview serve, starting from SaveStart.\n"
+              "InheritsFrom = SaveStart\n"
+              "Description = darker\n"
+              "Color0 = 0.1,0.1,0.1\n"
+              "Octaves = 7\n");
+    EXPECT_EQ(editor.Respond(Post("/api/presets", params)).status, 409); // never overwritten
+
+    const std::string served = editor
+                                   .Respond(Get("/api/render", {{"texture", "rock"},
+                                                                {"preset", "SaveStart"},
+                                                                {"octaves", "7"},
+                                                                {"color0", "0.1,0.1,0.1"},
+                                                                {"size", "40x30"}}))
+                                   .body;
+    EXPECT_EQ(CliPng({"render", "rock", "--preset", "SaveResult", "--size", "40x30"},
+                     folder.Path().string()),
+              served);
+    const auto list = RunTool({"list"}, folder.Path().string());
+    EXPECT_NE(list.out.find("  SaveResult (rock)\n"), std::string::npos) << list.out;
+}
+
+TEST(Editor, RefusesBadSaves)
+{
+    TempFolder folder;
+    folder.Write("BadSaveFamily.rsc", "Texture = rock\n");
+    folder.Write("BadSaveStart.rsc", "InheritsFrom = BadSaveFamily\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const std::string badName =
+        "name: not a preset name (a letter, then up to 63 letters, digits, '_' or '-')";
+    const struct {
+        Params params;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{{"from", "BadSaveStart"}}, 400, badName},
+        {{{"name", "../Escape"}, {"from", "BadSaveStart"}}, 400, badName},
+        {{{"name", "a/b"}, {"from", "BadSaveStart"}}, 400, badName},
+        {{{"name", "9Lives"}, {"from", "BadSaveStart"}}, 400, badName},
+        {{{"name", std::string(65, 'a')}, {"from", "BadSaveStart"}}, 400, badName},
+        {{{"name", "BadSaveStart"}, {"from", "BadSaveStart"}},
+         409,
+         "a catalog BadSaveStart exists already; choose another name"},
+        {{{"name", "BadSaveFamily"}, {"from", "BadSaveStart"}},
+         409,
+         "a catalog BadSaveFamily exists already; choose another name"},
+        {{{"name", "Fresh"}}, 400, "from=PRESET: the preset the new one inherits from"},
+        {{{"name", "Fresh"}, {"from", "../BadSaveStart"}},
+         400,
+         "bad preset name '../BadSaveStart' (a letter, then letters, digits, '_' or '-', at most "
+         "64)"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"ramp", "x"}},
+         400,
+         "unknown parameter ramp for rock"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"gain", "1\nTexture = marble"}},
+         400,
+         "gain: '1\nTexture = marble' is not a number"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "two\nlines"}},
+         400,
+         "description: one line of at most 200 characters, without '\\'"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "a\\nb"}},
+         400,
+         "description: one line of at most 200 characters, without '\\'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.params));
+        const EditorReply reply = editor.Respond(Post("/api/presets", c.params));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.message + "\n");
+    }
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"BadSaveFamily.rsc", "BadSaveStart.rsc"}));
+}
+
+} // namespace
