@@ -145,7 +145,7 @@ class Editor(unittest.TestCase):
         self.assertEqual(Select(self.browser.find_element(By.ID, "start")).first_selected_option
                          .get_attribute("value"), "preset:WhiteMarble")
         self.assertRegex(self.browser.find_element(By.ID, "status").text,
-                         r"full 512x512: \d+ ms")
+                         r"^quick 128x128: \d+ ms; full 512x512: \d+ ms$")
         self.assertEqual(self.shown_png(), self.cli_png(self.shown_command()))
         if ARGS.screenshot:
             self.browser.save_screenshot(ARGS.screenshot)

@@ -1,0 +1,24 @@
+#!/bin/sh
+# The live editor in a real browser: headless Chromium driven by Selenium
+# against `moxpreview serve` on 127.0.0.1 (tests/browser/editor_browser_test.py),
+# with the moxpreview of the test build.
+set -eu
+cd "$(dirname "$0")/../.."
+
+missing=""
+for package in chromium chromium-driver python3-selenium $(grep -v '^#' tools/packages.txt); do
+    dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    echo "installing:$missing"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null 2>&1 ||
+        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null; }
+fi
+
+cmake --preset test >/dev/null
+cmake --build --preset test --target moxpreview
+# Debian's Selenium is a module of Debian's own Python.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+"$python" tests/browser/editor_browser_test.py build/test/bin/moxpreview presets
