@@ -2,6 +2,7 @@
 // the render command's file, the Host and Origin checks, the bounds on
 // renders, cancelled generations and presets saved and read back.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,28 @@ TEST(Editor, LaterGenerationSupersedesAnEarlierOne)
     EXPECT_EQ(render("tab1", "5"), 200); // the same generation again: its full image
     EXPECT_EQ(render("tab2", "1"), 200); // each client counts its own
     EXPECT_EQ(render("tab1", "6"), 200);
+}
+
+TEST(Editor, RenderInFlightIsDroppedWhenSuperseded)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    // Seconds of work on one thread, unless the later generation stops it;
+    // arriving after that generation it is refused at once, also with 409.
+    EditorReply slow;
+    std::thread first([&] {
+        slow = editor.Respond(Get("/api/render", {{"texture", "marble"},
+                                                  {"octaves", "16"},
+                                                  {"size", "2048"},
+                                                  {"client", "tab"},
+                                                  {"gen", "1"}}));
+    });
+    const EditorReply quick = editor.Respond(
+        Get("/api/render", {{"texture", "noise"}, {"size", "4"}, {"client", "tab"}, {"gen", "2"}}));
+    first.join();
+    EXPECT_EQ(quick.status, 200);
+    EXPECT_EQ(slow.status, 409);
+    EXPECT_EQ(slow.body, "superseded\n");
 }
 
 TEST(Editor, SavedPresetHoldsOnlyChangedKeysAndRendersTheSameImage)
