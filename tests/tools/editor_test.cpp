@@ -109,7 +109,9 @@ TEST(Editor, RefusesAnotherHostOrOrigin)
 TEST(Editor, OwnHostsNameLocalhostOnlyOnLoopback)
 {
     EXPECT_EQ(OwnHosts("127.0.0.1", 80),
-              (std::vector<std::string>{"127.0.0.1:80", "localhost:80"}));
+              (std::vector<std::string>{"127.0.0.1:80", "127.0.0.1", "localhost:80", "localhost"}));
+    EXPECT_EQ(OwnHosts("127.0.0.2", 8080),
+              (std::vector<std::string>{"127.0.0.2:8080", "localhost:8080"}));
     EXPECT_EQ(OwnHosts("::1", 8080), (std::vector<std::string>{"[::1]:8080", "localhost:8080"}));
     EXPECT_EQ(OwnHosts("192.168.1.20", 8080), (std::vector<std::string>{"192.168.1.20:8080"}));
 }

@@ -344,6 +344,10 @@ private:
             if (!IsIpAddress(it->second))
                 return "--listen: " + Quoted(it->second) +
                        " is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+            // Requests must name the address they reach, which "any" is not.
+            if (it->second == "0.0.0.0" || it->second.find_first_not_of(":0") == std::string::npos)
+                return "--listen: " + Quoted(it->second) +
+                       " is every address; give the one address to serve on";
             serve.listen = it->second;
         }
         return Done(serve);

@@ -119,9 +119,14 @@ private:
 
 std::vector<std::string> OwnHosts(const std::string& address, int port)
 {
-    const std::string suffix = ":" + std::to_string(port);
-    std::vector<std::string> hosts{UrlHost(address) + suffix};
-    if (IsLoopback(address)) hosts.push_back("localhost" + suffix);
+    std::vector<std::string> names{UrlHost(address)};
+    if (IsLoopback(address)) names.push_back("localhost");
+    std::vector<std::string> hosts;
+    for (const std::string& name : names) {
+        hosts.push_back(name + ":" + std::to_string(port));
+        // Port 80 is the default, which browsers leave out.
+        if (port == 80) hosts.push_back(name);
+    }
     return hosts;
 }
 
