@@ -162,7 +162,13 @@ async function fetchImage(size, signal) {
   const params = renderParams(size);
   params.set("client", editor.client);
   params.set("gen", String(editor.generation));
-  const response = await fetch("/api/render?" + params.toString(), { signal });
+  let response = await fetch("/api/render?" + params.toString(), { signal });
+  // 503: the server renders its most at once; ask again shortly.
+  for (let tries = 0; response.status === 503 && tries < 20; tries += 1) {
+    await new Promise(resolve => setTimeout(resolve, 100));
+    if (signal.aborted) throw new DOMException("superseded", "AbortError");
+    response = await fetch("/api/render?" + params.toString(), { signal });
+  }
   if (!response.ok) throw new Error((await response.text()).trim());
   return { blob: await response.blob(), milliseconds: response.headers.get("X-Render-Milliseconds") };
 }
