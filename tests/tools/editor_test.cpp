@@ -239,7 +239,7 @@ TEST(Editor, LaterGenerationSupersedesAnEarlierOne)
     EXPECT_EQ(render("tab1", "6"), 200);
 }
 
-TEST(Editor, RenderInFlightIsDroppedWhenSuperseded)
+TEST(Editor, ConcurrentLaterGenerationDropsARenderInFlight)
 {
     const PresetCatalogs catalogs(ShippedPresets());
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
@@ -259,6 +259,43 @@ TEST(Editor, RenderInFlightIsDroppedWhenSuperseded)
     EXPECT_EQ(quick.status, 200);
     EXPECT_EQ(slow.status, 409);
     EXPECT_EQ(slow.body, "superseded\n");
+}
+
+TEST(Editor, ConcurrentRendersListsAndSavesAgree)
+{
+    TempFolder folder;
+    folder.Write("ManyFamily.rsc", "Texture = marble\n");
+    folder.Write("ManyStart.rsc", "InheritsFrom = ManyFamily\nOctaves = 3\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 2, OwnHosts("127.0.0.1", 8080));
+    const EditorRequest render =
+        Get("/api/render", {{"texture", "marble"}, {"preset", "ManyStart"}, {"size", "48"}});
+    const std::string expected = editor.Respond(render).body;
+
+    // Each thread its own client: no render supersedes another.
+    constexpr int kThreads = 4;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string n = std::to_string(t);
+            for (int round = 0; round < 3; ++round) {
+                EditorRequest mine = render;
+                mine.params.insert({{"client", "c" + n}, {"gen", std::to_string(round)}});
+                if (editor.Respond(mine).body != expected) failures[t] += "render ";
+                if (editor.Respond(Get("/api/presets")).status != 200) failures[t] += "list ";
+            }
+            const std::string name = "ManySaved" + n;
+            const EditorReply saved = editor.Respond(
+                Post("/api/presets", {{"name", name}, {"from", "ManyStart"}, {"gain", "0.6"}}));
+            if (saved.status != 200) failures[t] += "save " + saved.body;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+    EXPECT_EQ(folder.Files().size(), 2u + kThreads);
 }
 
 TEST(Editor, SavedPresetHoldsOnlyChangedKeysAndRendersTheSameImage)
