@@ -88,13 +88,16 @@ class Editor(unittest.TestCase):
 
     # ---- helpers ----------------------------------------------------------
 
-    def request(self, path, host=None, origin=None):
+    def request(self, path, host=None, origin=None, body=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
-        connection.putrequest("GET", path, skip_host=True)
+        connection.putrequest("GET" if body is None else "POST", path, skip_host=True)
         connection.putheader("Host", host or "127.0.0.1:%d" % self.port)
         if origin:
             connection.putheader("Origin", origin)
-        connection.endheaders()
+        if body is not None:
+            connection.putheader("Content-Type", "application/x-www-form-urlencoded")
+            connection.putheader("Content-Length", str(len(body)))
+        connection.endheaders(body)
         response = connection.getresponse()
         body = response.read()
         connection.close()
@@ -211,6 +214,15 @@ class Editor(unittest.TestCase):
         for host, origin, status in cases:
             with self.subTest(host=host, origin=origin):
                 self.assertEqual(self.request("/api/textures", host, origin)[0], status)
+
+    def test_4_oversized_requests_are_refused(self):
+        self.assertEqual(self.request("/api/presets", body=b"name=" + b"A" * 70000)[0], 413)
+        status, body = self.request("/api/render?texture=marble&size=4096")
+        self.assertEqual(status, 400)
+        self.assertIn(b"larger than", body)
+        # Nothing written but the catalog the save test made.
+        self.assertEqual(sorted(os.listdir(self.presets)),
+                         sorted(os.listdir(ARGS.presets) + ["BrowserSaved.rsc"]))
 
     def test_5_ctrl_c_stops_the_server(self):
         self.server.send_signal(signal.SIGINT)
