@@ -142,7 +142,7 @@ class Editor(unittest.TestCase):
 
     # ---- tests, in name order ---------------------------------------------
 
-    def test_1_page_loads_without_console_errors(self):
+    def test_0_page_loads_without_console_errors(self):
         self.open_page("WhiteMarble")
         self.assertEqual(self.console_errors(), [])
         self.assertEqual(Select(self.browser.find_element(By.ID, "start")).first_selected_option
@@ -152,6 +152,20 @@ class Editor(unittest.TestCase):
         self.assertEqual(self.shown_png(), self.cli_png(self.shown_command()))
         if ARGS.screenshot:
             self.browser.save_screenshot(ARGS.screenshot)
+
+    def test_1_every_start_point_renders(self):
+        generation = self.open_page("WhiteMarble")
+        keys = [o.get_attribute("value") for o in
+                Select(self.browser.find_element(By.ID, "start")).options]
+        self.assertIn("texture:spline", keys)
+        self.assertIn("preset:Agate", keys)
+        for key in keys:
+            with self.subTest(start=key):
+                Select(self.browser.find_element(By.ID, "start")).select_by_value(key)
+                generation = self.wait_for_full_image(generation)
+                self.assertNotEqual(self.browser.find_element(By.ID, "status")
+                                    .get_attribute("class"), "error")
+        self.assertEqual(self.console_errors(), [])
 
     def test_2_slider_change_renders_the_cli_image(self):
         before = self.open_page("WhiteMarble")
