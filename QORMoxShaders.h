@@ -5,4 +5,5 @@
 #include "configuration/QORMoxConfiguration.h"
 #include "library/Marker.h"
 #include "notifications/QORMoxNotifications.h"
+#include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"

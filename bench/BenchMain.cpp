@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shaders/QORMoxBatch.h"
+
 namespace {
 
 // One line of the table: our benchmark, and where something does the same
@@ -36,7 +38,18 @@ const Row Rows[] = {
     {"Rock (Fbm)",                "Rock",            "our Fbm 8 oct",               "Fbm8",                 0},
     {"VeinPattern (Fbm)",         "VeinPattern",     "our Fbm 8 oct",               "Fbm8",                 1.1},
     {"VeinAlternateColorPattern", "VeinAlternate",   "our Fbm 8 oct",               "Fbm8",                 0},
+    {"GNoise 3D batch",           "GNoise3DBatch",   "our GNoise 3D",               "GNoise3D",             0.35},
+    {"NormalizeGNoise 3D batch",  "NormalizeGNoise3DBatch", "our GNoise 3D",        "GNoise3D",             0},
+    {"Fbm 8 oct batch",           "Fbm8Batch",       "our Fbm 8 oct",               "Fbm8",                 0.33},
+    {"Turbulence 8 oct batch",    "Turbulence8Batch", "our Turbulence 8 oct",       "Turbulence8",          0},
+    {"MarbleShader batch",        "MarbleShaderBatch", "our Fbm 8 oct batch",       "Fbm8Batch",            1.1},
+    {"MarbleShader batch",        "MarbleShaderBatch", "our MarbleShader",          "MarbleShader",         0},
+    {"Rock batch",                "RockBatch",       "our Rock",                    "Rock",                 0},
+    {"VeinPattern batch",         "VeinPatternBatch", "our Fbm 8 oct batch",        "Fbm8Batch",            1.1},
+    {"VeinPattern batch",         "VeinPatternBatch", "our VeinPattern",            "VeinPattern",          0},
+    {"VeinAlternate batch",       "VeinAlternateBatch", "our VeinAlternate",        "VeinAlternate",        0},
     {"Chessboard",                "Chessboard",      nullptr, nullptr, 0},
+    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0},
     {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
     {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
     {"SplineFloat 8 knots",       "SplineFloat",     nullptr, nullptr, 0},
@@ -66,7 +79,7 @@ public:
             if (!median && !single) continue;
             const auto rate = run.counters.find("items_per_second");
             if (rate == run.counters.end() || rate->second.value <= 0) continue;
-            nsPerSample_[run.run_name.str()] = 1e9 / rate->second.value;
+            m_NsPerSample[run.run_name.str()] = 1e9 / rate->second.value;
         }
     }
 
@@ -77,6 +90,8 @@ public:
                     "ratio", "target");
         for (const Row& row : Rows)
             PrintRow(row);
+        std::printf("\nbatch rows on the %s path (the dispatch's choice)\n",
+                    BatchPathName(GetBatchPath()));
 #ifdef QOR_BENCH_MISSING_PEERS
         std::printf("\npeers missing from this build: %s\n", QOR_BENCH_MISSING_PEERS);
 #endif
@@ -86,8 +101,8 @@ private:
     const double* Find(const char* name) const
     {
         if (name == nullptr) return nullptr;
-        const auto it = nsPerSample_.find(name);
-        return it == nsPerSample_.end() ? nullptr : &it->second;
+        const auto it = m_NsPerSample.find(name);
+        return it == m_NsPerSample.end() ? nullptr : &it->second;
     }
 
     void PrintRow(const Row& row) const
@@ -111,7 +126,7 @@ private:
         std::printf("\n");
     }
 
-    std::map<std::string, double> nsPerSample_;
+    std::map<std::string, double> m_NsPerSample;
 };
 
 } // namespace

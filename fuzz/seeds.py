@@ -245,6 +245,28 @@ def configuration():
     write("configuration", "no_messages", graph([(2, 2, keys), (0, 0, keys)], 0, 0, 3))
     write("configuration", "missing_start", graph([(0, 0, keys)], 1, 0, 0))
 
+def batch():
+    """function, path, dimension, octaves, lacunarity, gain, flag byte, vein
+    flag, direction, noise weight, fade size, five keys, then the points."""
+    keys = f(0.1, 0.1, 0.2, 0, 0.8, 0.7, 0.6, 0.25, 0.3, 0.2, 0.1, 0.5,
+             0.9, 0.9, 0.85, 0.75, 0.5, 0.4, 0.3, 1)
+
+    def call(function, path, d, octaves, flag, points):
+        head = byte(function, path) + dim(d) + f(octaves, 2, 0.5) + byte(flag)
+        head += i32(2) + i32(2) + f(0.5, 10) + keys
+        return head + byte(len(points)) + b"".join(f(*p) for p in points)
+
+    ordinary = [(0.3 * k - 4.1, 1.7 - 0.2 * k, 0.05 * k * k) for k in range(17)]
+    edges = ordinary[:7] + [(NAN, 0.5, 0.5), (INF, 1, 2), (3.0e9, -1, 0.5)] + ordinary[7:9]
+    names = ["gnoise", "normalize", "fbm", "turbulence", "marble", "rock", "vein",
+             "vein_alternate", "chessboard"]
+    for function, name in enumerate(names):
+        write("batch", name + "_ordinary", call(function, 0, 3, 8, 0, ordinary))
+        write("batch", name + "_edges", call(function, 2, 3, 4, 1, edges))
+    write("batch", "fbm_plain_2d", call(2, 0, 2, 6, 0, ordinary[:9]))
+    write("batch", "fbm_off_lattice", call(2, 3, 3, 40, 0, ordinary[:8]))
+    write("batch", "noise_none", call(0, 1, 3, 1, 0, []))
+
 
 if __name__ == "__main__":
     noise()
@@ -256,3 +278,4 @@ if __name__ == "__main__":
     textparsing()
     catalogs()
     configuration()
+    batch()

@@ -1,15 +1,7 @@
 #include "host/QORCatalog.h"
 
-#include <cstddef>
-#include <cstdlib>
-#if defined(_MSC_VER)
-#include <stdio.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#endif
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,19 +10,40 @@
 #include <vector>
 
 #include "host/QORCatalogInternal.h"
+#include "host/QORStringInternal.h"
 #include "host/ZNVSysTrace.h"
 #include "host/testing/ServicesTesting.h"
 
+namespace qorhost {
+
+CatalogDiagnostics::~CatalogDiagnostics() { ZNVSysTraceDestroy__(&m_Trace); }
+
+bool CatalogDiagnostics::IsOn()
+{
+    if (!m_Asked) {
+        m_Asked = true;
+        ZNVSysTraceCreate__(&m_Trace, "QORHostCatalog");
+    }
+    return m_Trace != nullptr;
+}
+
+void CatalogDiagnostics::Write()
+{
+    if (m_Trace != nullptr)
+        for (const std::string& text : m_Texts)
+            m_Trace->Info("%s", text.c_str());
+    m_Texts.clear();
+}
+
+} // namespace qorhost
+
 namespace {
 
+using qorhost::CatalogDiagnostics;
 using qorhost::CatalogEntries;
 using qorhost::testing::ServiceCall;
 using qorhost::testing::ServiceCallRecord;
 
-// The host's own diagnostics (refused names, missing files, skipped lines).
-constexpr const char* kCatalogTrace = "QORHostCatalog";
-// A catalog file larger than this is not read: no real catalog comes near it.
-constexpr std::size_t kMaxCatalogBytes = 16u * 1024u * 1024u;
 constexpr int kCallKinds = static_cast<int>(ServiceCall::BuildMessage) + 1;
 
 enum class Kind { Resource = 0, Message = 1 };
@@ -40,6 +53,9 @@ const char* Extension(Kind kind) { return kind == Kind::Resource ? ".rsc" : ".ms
 struct Registry {
     std::mutex mutex;
     std::map<std::string, CatalogEntries> loaded[2];
+    // Per kind, the unloads so far: a catalog read while one ran is not kept,
+    // so that the next load after an unload reads the file afresh.
+    std::uint64_t unloads[2] = {0, 0};
     std::optional<std::string> pathOverride;
     bool logging = false;
     std::vector<ServiceCallRecord> log;
@@ -51,17 +67,6 @@ Registry& TheRegistry()
 {
     static Registry registry;
     return registry;
-}
-
-void Trace(const std::vector<std::string>& records)
-{
-    if (records.empty()) return;
-    ZNVSysTrace* trace = nullptr;
-    ZNVSysTraceCreate__(&trace, kCatalogTrace);
-    if (trace != nullptr)
-        for (const std::string& record : records)
-            trace->Info("%s", record.c_str());
-    ZNVSysTraceDestroy__(&trace);
 }
 
 // Logs the call when the log is on, and throws when a test armed it to.
@@ -77,211 +82,150 @@ void EnterCall(ServiceCall call, const QORString& catalog, const char* key, cons
 
 // A name is a name, not a path: nothing that could leave the search folders or
 // name a drive or stream on Windows. A QORString ends at its first NUL, so a
-// NUL cannot reach the file name either.
-bool IsCatalogName(const std::string& name)
+// NUL cannot reach the file name either. Names are UTF-8, as file names are
+// on every platform the host runs on.
+const char* WhyNotACatalogName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
-           name.find("..") == std::string::npos;
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos ||
+        name.find("..") != std::string::npos)
+        return "a name, not a path";
+    if (!qorhost::IsValidUtf8(name.data(), name.size())) return "not valid UTF-8";
+    return nullptr;
 }
 
-#if defined(_WIN32)
-constexpr char kPathListSeparator = ';';
-#else
-constexpr char kPathListSeparator = ':';
-#endif
-
-// The folders of the search path; empty entries are skipped, so an unset or
-// empty path finds no catalog rather than searching the working directory.
-std::vector<std::string> SearchFolders(const std::optional<std::string>& pathOverride)
-{
-    std::string path;
-    if (pathOverride)
-        path = *pathOverride;
-    else if (const char* variable = std::getenv("QOR_CATALOG_PATH"))
-        path = variable;
-    std::vector<std::string> folders;
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find(kPathListSeparator, start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) folders.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return folders;
-}
-
-#if defined(_MSC_VER)
-// The Microsoft-ABI build has libc++'s headers only, without its compiled
-// file streams and filesystem: files are found and read through the C
-// runtime, by their UTF-8 names widened to the system's UTF-16.
-using CatalogPath = std::string;
-
-CatalogPath Join(const std::string& folder, const std::string& file)
-{
-    const char last = folder.back();
-    return last == '/' || last == '\\' ? folder + file : folder + '\\' + file;
-}
-
-std::wstring Wide(const CatalogPath& path)
-{
-    const int size = static_cast<int>(path.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), length);
-    return wide;
-}
-
-bool IsRegularFile(const CatalogPath& path)
-{
-    struct _stat64 status;
-    return _wstat64(Wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-}
-
-const std::string& Utf8(const CatalogPath& path) { return path; }
-
-// Reads a whole file of at most kMaxCatalogBytes bytes, in blocks, so that a
-// file that grows while it is read is still bounded.
-bool ReadFile(const CatalogPath& file, std::string& text, std::string& why)
-{
-    FILE* in = _wfopen(Wide(file).c_str(), L"rb");
-    if (in == nullptr) {
-        why = "cannot be opened";
-        return false;
-    }
-    char block[16384];
-    std::size_t count;
-    while ((count = fread(block, 1, sizeof block, in)) > 0) {
-        text.append(block, count);
-        if (text.size() > kMaxCatalogBytes) {
-            fclose(in);
-            why = "is larger than 16 MiB";
-            return false;
-        }
-    }
-    const bool failed = ferror(in) != 0;
-    fclose(in);
-    if (failed) {
-        why = "cannot be read";
-        return false;
-    }
-    return true;
-}
-#else
-using CatalogPath = std::filesystem::path;
-
-CatalogPath Join(const std::string& folder, const std::string& file)
-{
-    return std::filesystem::u8path(folder) / std::filesystem::u8path(file);
-}
-
-// Only regular files: a folder or a device of that name is no catalog, and a
-// pipe would block the reader.
-bool IsRegularFile(const CatalogPath& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-std::string Utf8(const CatalogPath& path) { return path.u8string(); }
-
-// Reads a whole file of at most kMaxCatalogBytes bytes, in blocks, so that a
-// file that grows while it is read is still bounded.
-bool ReadFile(const CatalogPath& file, std::string& text, std::string& why)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
-        return false;
-    }
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxCatalogBytes) {
-            why = "is larger than 16 MiB";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        why = "cannot be read";
-        return false;
-    }
-    return true;
-}
-
-#endif
-
-// Reads the catalog `name` from the first search folder that holds its file.
+// Reads the catalog `name` from the first search folder that holds its file
+// as a regular file. No lock is held: a slow or stuck file system stops this
+// call only.
 std::optional<CatalogEntries> ReadCatalog(Kind kind, const std::string& name,
-                                          const std::vector<std::string>& folders,
-                                          std::vector<std::string>& problems)
+                                          const std::optional<std::string>& pathOverride,
+                                          CatalogDiagnostics& problems)
 {
-    for (const std::string& folder : folders) {
-        const CatalogPath file = Join(folder, name + Extension(kind));
-        if (!IsRegularFile(file)) continue;
-        std::string text, why;
-        if (!ReadFile(file, text, why)) {
-            problems.push_back(Utf8(file) + " " + why);
+    std::filesystem::path fileName;
+    qorhost::PathFromUtf8(name + Extension(kind), fileName); // a valid UTF-8 name converts
+    for (const std::filesystem::path& folder : qorhost::SearchFolders(pathOverride, problems)) {
+        const std::filesystem::path file = folder / fileName;
+        std::string text;
+        const char* why = nullptr;
+        switch (qorhost::ReadCatalogFile(file, text, why)) {
+        case qorhost::FileRead::Read:
+            return qorhost::ParseCatalog(std::move(text), qorhost::PathText(file), problems);
+        case qorhost::FileRead::Failed:
+            problems.Add([&] { return qorhost::PathText(file) + " " + why; });
             return std::nullopt;
+        case qorhost::FileRead::NotRegular:
+            if (why != nullptr)
+                problems.Add([&] { return qorhost::PathText(file) + " " + why + "; skipped"; });
+            break;
         }
-        return qorhost::ParseCatalog(text, Utf8(file), problems);
     }
-    problems.push_back("catalog " + name + Extension(kind) + " not found in the search path");
+    problems.Add(
+        [&] { return "catalog " + name + Extension(kind) + " not found in the search path"; });
     return std::nullopt;
 }
 
-// The loaded catalog `name`, loading it first if need be; null when it cannot
-// be loaded. The caller holds the registry lock.
-const CatalogEntries* LoadLocked(Registry& registry, Kind kind, const std::string& name,
-                                 std::vector<std::string>& problems)
-{
-    if (!IsCatalogName(name)) {
-        problems.push_back("catalog name \"" + name + "\" refused: a name, not a path");
-        return nullptr;
-    }
-    auto& loaded = registry.loaded[static_cast<int>(kind)];
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return &found->second;
-    std::optional<CatalogEntries> entries =
-        ReadCatalog(kind, name, SearchFolders(registry.pathOverride), problems);
-    if (!entries) return nullptr;
-    return &loaded.emplace(name, std::move(*entries)).first->second;
-}
-
-bool Load(Kind kind, const QORString& name)
-{
-    std::vector<std::string> problems;
-    bool loaded;
-    {
-        Registry& registry = TheRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        loaded = LoadLocked(registry, kind, name.ConvertToChar(), problems) != nullptr;
-    }
-    Trace(problems);
-    return loaded;
-}
-
-bool Unload(Kind kind, const QORString& name)
+// Calls `use` with the loaded catalog `name`, loading it first if need be;
+// false, without calling it, when the catalog cannot be loaded. `use` runs
+// under the registry lock; the file is read without it.
+template <class Use>
+bool WithCatalog(Kind kind, const std::string& name, CatalogDiagnostics& problems, Use use)
 {
     Registry& registry = TheRegistry();
+    auto& loaded = registry.loaded[static_cast<int>(kind)];
+    std::optional<std::string> pathOverride;
+    std::uint64_t unloads;
+    {
+        // Only valid names are ever loaded, so a loaded one needs no check.
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        auto found = loaded.find(name);
+        if (found != loaded.end()) {
+            use(found->second);
+            return true;
+        }
+        pathOverride = registry.pathOverride;
+        unloads = registry.unloads[static_cast<int>(kind)];
+    }
+    if (const char* why = WhyNotACatalogName(name)) {
+        problems.Add([&] { return "catalog name \"" + name + "\" refused: " + why; });
+        return false;
+    }
+    std::optional<CatalogEntries> entries = ReadCatalog(kind, name, pathOverride, problems);
+    if (!entries) return false;
     std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.loaded[static_cast<int>(kind)].erase(name.ConvertToChar()) != 0;
+    auto found = loaded.find(name);
+    if (found != loaded.end()) {
+        use(found->second); // another call loaded it meanwhile
+    } else if (registry.unloads[static_cast<int>(kind)] != unloads) {
+        use(*entries); // an unload ran meanwhile and comes after this call
+    } else {
+        use(loaded.emplace(name, std::move(*entries)).first->second);
+    }
+    return true;
+}
+
+// Runs the body of a catalog call. Whatever it throws (an allocation, the
+// file system) fails the call with a record instead of leaving the host; an
+// injected failure (EnterCall) is thrown before the body, on purpose.
+template <class Body, class Failed>
+auto Guarded(const char* call, const QORString& catalog, Body body, Failed failed)
+{
+    try {
+        CatalogDiagnostics problems;
+        auto result = body(problems);
+        problems.Write();
+        return result;
+    } catch (...) {
+        try {
+            CatalogDiagnostics problems;
+            problems.Add([&] {
+                return std::string(call) + " of catalog \"" + catalog.ConvertToChar() + "\" failed";
+            });
+            problems.Write();
+        } catch (...) {
+            // No record can be written either: the result alone reports it.
+        }
+        return failed();
+    }
+}
+
+bool Load(Kind kind, const QORString& name, const char* call)
+{
+    return Guarded(
+        call, name,
+        [&](CatalogDiagnostics& problems) {
+            return WithCatalog(kind, name.ConvertToChar(), problems, [](const CatalogEntries&) {});
+        },
+        [] { return false; });
+}
+
+bool Unload(Kind kind, const QORString& name, const char* call)
+{
+    return Guarded(
+        call, name,
+        [&](CatalogDiagnostics&) {
+            Registry& registry = TheRegistry();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            ++registry.unloads[static_cast<int>(kind)];
+            return registry.loaded[static_cast<int>(kind)].erase(name.ConvertToChar()) != 0;
+        },
+        [] { return false; });
 }
 
 // The value of `key` in the catalog `catalog`, loading it first if need be.
-std::optional<std::string> Lookup(Kind kind, const QORString& catalog, const QORString& key)
+std::optional<std::string> Lookup(Kind kind, const QORString& catalog, const QORString& key,
+                                  const char* call)
 {
-    std::vector<std::string> problems;
-    std::optional<std::string> value;
-    {
-        Registry& registry = TheRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (const CatalogEntries* entries =
-                LoadLocked(registry, kind, catalog.ConvertToChar(), problems)) {
-            auto found = entries->find(key.ConvertToChar());
-            if (found != entries->end()) value = found->second;
-        }
-    }
-    Trace(problems);
-    return value;
+    return Guarded(
+        call, catalog,
+        [&](CatalogDiagnostics& problems) {
+            std::optional<std::string> value;
+            WithCatalog(kind, catalog.ConvertToChar(), problems,
+                        [&](const CatalogEntries& entries) {
+                            if (const char* found = entries.Find(key.ConvertToChar()))
+                                value = found;
+                        });
+            return value;
+        },
+        [] { return std::optional<std::string>(); });
 }
 
 } // namespace
@@ -292,20 +236,22 @@ QORRscCatalog::~QORRscCatalog() = default;
 int QORRscCatalog::LoadRscCatalog(const QORString& name, const char*)
 {
     EnterCall(ServiceCall::LoadRscCatalog, name, "", nullptr);
-    return Load(Kind::Resource, name) ? 1 : 0;
+    return Load(Kind::Resource, name, "LoadRscCatalog") ? 1 : 0;
 }
 
 int QORRscCatalog::UnloadRscCatalog(const QORString& name)
 {
     EnterCall(ServiceCall::UnloadRscCatalog, name, "", nullptr);
-    return Unload(Kind::Resource, name) ? 1 : 0;
+    return Unload(Kind::Resource, name, "UnloadRscCatalog") ? 1 : 0;
 }
 
 int QORRscCatalog::BuildResource(const QORString& catalog, const QORString& key, QORString& result,
                                  QORString*, int, const QORString& defaultValue)
 {
     EnterCall(ServiceCall::BuildResource, catalog, key.ConvertToChar(), nullptr);
-    const std::optional<std::string> value = Lookup(Kind::Resource, catalog, key);
+    const std::optional<std::string> value = Lookup(Kind::Resource, catalog, key, "BuildResource");
+    // Only copying a string can throw here, std::bad_alloc, as the string
+    // classes do.
     result = value ? QORString(value->c_str()) : defaultValue;
     return value ? 1 : 0;
 }
@@ -316,13 +262,13 @@ QORMsgCatalog::~QORMsgCatalog() = default;
 int QORMsgCatalog::LoadMsgCatalog(const QORString& name, const char*, QORString*)
 {
     EnterCall(ServiceCall::LoadMsgCatalog, name, "", nullptr);
-    return Load(Kind::Message, name) ? 1 : 0;
+    return Load(Kind::Message, name, "LoadMsgCatalog") ? 1 : 0;
 }
 
 int QORMsgCatalog::UnloadMsgCatalog(const QORString& name)
 {
     EnterCall(ServiceCall::UnloadMsgCatalog, name, "", nullptr);
-    return Unload(Kind::Message, name) ? 1 : 0;
+    return Unload(Kind::Message, name, "UnloadMsgCatalog") ? 1 : 0;
 }
 
 const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, const QORString& key,
@@ -331,7 +277,7 @@ const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, con
                                                    QORString* extra)
 {
     EnterCall(ServiceCall::BuildMessage, catalog, key.ConvertToChar(), extra);
-    const std::optional<std::string> value = Lookup(Kind::Message, catalog, key);
+    const std::optional<std::string> value = Lookup(Kind::Message, catalog, key, "BuildMessage");
     return value ? QORUnicodeString(value->c_str()) : defaultMessage;
 }
 
@@ -353,8 +299,10 @@ void UnloadAllCatalogs()
 {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (auto& loaded : registry.loaded)
-        loaded.clear();
+    for (int kind = 0; kind < 2; ++kind) {
+        ++registry.unloads[kind];
+        registry.loaded[kind].clear();
+    }
 }
 
 void LogServiceCalls(bool on)

@@ -7,8 +7,12 @@
 /// A catalog is loaded on first use, by a load call or by a lookup, and stays
 /// loaded, whatever catalog object loaded it, until it is unloaded; the next use
 /// reads the file afresh. A name is a name, not a path: an empty name, or one
-/// holding '/', '\\', ':' or "..", is refused and no file is opened.
-/// Every operation is thread-safe.
+/// holding '/', '\\', ':' or "..", or one that is not valid UTF-8, is refused
+/// and no file is opened. Reading a file never blocks, and no call waits while
+/// another reads a file. Every operation is thread-safe. None throws but for
+/// std::bad_alloc from copying the caller's default into the result (and the
+/// test hook that makes a call throw): a failure inside one fails it, with a
+/// record on the trace "QORHostCatalog".
 #pragma once
 
 #include "host/QORHostExport.h"

@@ -17,23 +17,23 @@ char* DuplicateText(const char* text)
 
 } // namespace qorhost
 
-QORString::QORString() : text_(qorhost::DuplicateText(nullptr)) {}
+QORString::QORString() : m_Text(qorhost::DuplicateText(nullptr)) {}
 
-QORString::QORString(const char* text) : text_(qorhost::DuplicateText(text)) {}
+QORString::QORString(const char* text) : m_Text(qorhost::DuplicateText(text)) {}
 
-QORString::QORString(char* text) : text_(qorhost::DuplicateText(text)) {}
+QORString::QORString(char* text) : m_Text(qorhost::DuplicateText(text)) {}
 
-QORString::QORString(const QORString& other) : text_(qorhost::DuplicateText(other.text_)) {}
+QORString::QORString(const QORString& other) : m_Text(qorhost::DuplicateText(other.m_Text)) {}
 
-QORString::~QORString() { delete[] text_; }
+QORString::~QORString() { delete[] m_Text; }
 
 QORString& QORString::operator=(const QORString& other)
 {
     // Copy first, so self-assignment and a failed allocation leave this intact.
-    char* copy = qorhost::DuplicateText(other.text_);
-    delete[] text_;
-    text_ = copy;
+    char* copy = qorhost::DuplicateText(other.m_Text);
+    delete[] m_Text;
+    m_Text = copy;
     return *this;
 }
 
-const char* QORString::ConvertToChar() const { return text_; }
+const char* QORString::ConvertToChar() const { return m_Text; }

@@ -24,5 +24,5 @@ public:
     const char* ConvertToChar() const;
 
 private:
-    char* text_;
+    char* m_Text;
 };

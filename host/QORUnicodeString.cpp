@@ -64,32 +64,32 @@ std::size_t Utf8CutAtOrBefore(const char* text, std::size_t length, std::size_t 
 
 } // namespace qorhost
 
-QORUnicodeString::QORUnicodeString() : text_(qorhost::DuplicateText(nullptr)) {}
+QORUnicodeString::QORUnicodeString() : m_Text(qorhost::DuplicateText(nullptr)) {}
 
-QORUnicodeString::QORUnicodeString(const char* text) : text_(qorhost::DuplicateText(text)) {}
+QORUnicodeString::QORUnicodeString(const char* text) : m_Text(qorhost::DuplicateText(text)) {}
 
 QORUnicodeString::QORUnicodeString(const QORUnicodeString& other)
-    : text_(qorhost::DuplicateText(other.text_))
+    : m_Text(qorhost::DuplicateText(other.m_Text))
 {
 }
 
-QORUnicodeString::~QORUnicodeString() { delete[] text_; }
+QORUnicodeString::~QORUnicodeString() { delete[] m_Text; }
 
 QORUnicodeString& QORUnicodeString::operator=(const QORUnicodeString& other)
 {
     // Copy first, so self-assignment and a failed allocation leave this intact.
-    char* copy = qorhost::DuplicateText(other.text_);
-    delete[] text_;
-    text_ = copy;
+    char* copy = qorhost::DuplicateText(other.m_Text);
+    delete[] m_Text;
+    m_Text = copy;
     return *this;
 }
 
-const char* QORUnicodeString::ConvertToChar() const { return text_; }
+const char* QORUnicodeString::ConvertToChar() const { return m_Text; }
 
 int QORUnicodeString::GetLengthInChar() const
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_);
-    const std::size_t size = std::strlen(text_);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_Text);
+    const std::size_t size = std::strlen(m_Text);
     // The count cannot exceed the byte size, which is far below INT_MAX for
     // any text the host holds; saturate rather than wrap all the same.
     long long count = 0;
@@ -119,7 +119,7 @@ const char* SkipBlanks(const char* p)
 int QORUnicodeString::ConvertToNum(int* out, const char* format) const
 {
     if (out == nullptr || format == nullptr || std::strcmp(format, "%d") != 0) return 0;
-    const char* p = SkipBlanks(text_);
+    const char* p = SkipBlanks(m_Text);
     const bool negative = (*p == '-');
     if (*p == '-' || *p == '+') ++p;
     // Accumulate the magnitude in 64 bits; stop once it passes the largest

@@ -39,5 +39,5 @@ public:
     int ConvertToNum(int* out, const char* format) const;
 
 private:
-    char* text_;
+    char* m_Text;
 };

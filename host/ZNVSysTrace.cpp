@@ -61,17 +61,22 @@ bool IsTraceOn(const char* name)
     return list != nullptr && ListNames(list, name);
 }
 
-// Writes one record to standard error as one line: line breaks inside the
-// text are written as the escapes \n and \r.
+// Writes one record to standard error as one line that cannot steer a
+// terminal: line breaks are written as \n and \r, every other C0 control
+// character but tab, and DEL, as \xNN.
 void WriteToStandardError(const char* trace, const std::string& text)
 {
+    static const char digits[] = "0123456789abcdef";
     std::string line = trace;
     line += ": ";
     for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '\n')
             line += "\\n";
         else if (c == '\r')
             line += "\\r";
+        else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+            line += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
         else
             line += c;
     }
@@ -104,29 +109,45 @@ bool Format(std::string& text, const char* format, va_list args)
 
 } // namespace
 
-ZNVSysTrace::ZNVSysTrace(const char* name) : name_(qorhost::DuplicateText(name)) {}
+ZNVSysTrace::ZNVSysTrace(const char* name) : m_Name(qorhost::DuplicateText(name)) {}
 
-ZNVSysTrace::~ZNVSysTrace() { delete[] name_; }
+ZNVSysTrace::~ZNVSysTrace() { delete[] m_Name; }
 
 int ZNVSysTrace::Info(const char* format, ...)
 {
     if (format == nullptr) return -1;
+    // Nothing is thrown out of the host: a record that cannot be formatted
+    // or written for want of memory (or a test sink that throws) is not
+    // written.
     std::string text;
+    bool formatted = false;
     va_list args;
     va_start(args, format);
-    const bool formatted = Format(text, format, args);
+    try {
+        formatted = Format(text, format, args);
+    } catch (...) {
+    }
     va_end(args);
     if (!formatted) return -1;
-    text.resize(qorhost::Utf8CutAtOrBefore(text.data(), text.size(),
-                                           static_cast<std::size_t>(MaxRecordBytes)));
-    Emit(name_, text);
+    try {
+        text.resize(qorhost::Utf8CutAtOrBefore(text.data(), text.size(),
+                                               static_cast<std::size_t>(kMaxRecordBytes)));
+        Emit(m_Name, text);
+    } catch (...) {
+        return -1;
+    }
     return static_cast<int>(text.size());
 }
 
 void ZNVSysTraceCreate__(ZNVSysTrace** handle, const char* name)
 {
     if (handle == nullptr) return;
-    *handle = (name != nullptr && IsTraceOn(name)) ? new ZNVSysTrace(name) : nullptr;
+    // A handle that cannot be made for want of memory leaves the trace off.
+    try {
+        *handle = (name != nullptr && IsTraceOn(name)) ? new ZNVSysTrace(name) : nullptr;
+    } catch (...) {
+        *handle = nullptr;
+    }
 }
 
 void ZNVSysTraceDestroy__(ZNVSysTrace** handle)

@@ -232,18 +232,27 @@ inline unsigned Perm(unsigned i) { return kNoisePermutationTail.entry[i]; }
 // hash in 0..767.
 inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
 
+// A gradient's dot product with the offset, summed in this order; written
+// once for a float and for a group of lanes (the batch functions) alike.
+template <typename V> inline V Dot2(V gx, V gy, V fx, V fy) { return (gx * fx) + (gy * fy); }
+
+template <typename V> inline V Dot3(V gx, V gy, V gz, V fx, V fy, V fz)
+{
+    return ((gx * fx) + (gy * fy)) + (gz * fz);
+}
+
 inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
 
 inline float Term2(unsigned hash, float fx, float fy)
 {
     const NoiseGradient& g = GradientRow(hash);
-    return (g.gx * fx) + (g.gy * fy);
+    return Dot2(g.gx, g.gy, fx, fy);
 }
 
 inline float Term3(unsigned hash, float fx, float fy, float fz)
 {
     const NoiseGradient& g = GradientRow(hash);
-    return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
+    return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);
 }
 
 // The gradient term of corner (ix, iy, iz) at offset (fx, fy, fz); 0 for a
@@ -497,12 +506,12 @@ inline Cell3 MakeCell3(float x, float y, float z) { return Cell3FromAxes(x, y, z
 #endif
 
 // Lerp in every lane: ((b - a) * t) + a.
-inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return ((b - a) * t) + a; }
+inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return Lerp(t, a, b); }
 
 // The 3D term ((gx * fx) + (gy * fy)) + (gz * fz) of four corners at once.
 inline Lanes Terms3(const GradientLanes& g, Lanes fx, Lanes fy, Lanes fz)
 {
-    return ((g.gx * fx) + (g.gy * fy)) + (g.gz * fz);
+    return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);
 }
 
 // The cell's eight corners as four x edges, one per lane: lane k joins the

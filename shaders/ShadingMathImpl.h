@@ -74,7 +74,10 @@ inline float Mod(float a, float b)
 
 inline float Step(float edge, float x) { return x >= edge ? 1.0f : 0.0f; }
 
-inline float Lerp(float t, float a, float b) { return ((b - a) * t) + a; }
+// Lerp and Smoothstep2 are written once for a float and for a group of
+// float lanes alike (V: float or a lane type with the same operators), so the
+// noise of one point and of a batch run the same formula.
+template <typename V> inline V Lerp(V t, V a, V b) { return ((b - a) * t) + a; }
 
 inline float MixFloat(float a, float b, float t)
 {
@@ -92,7 +95,7 @@ inline Text3DRGB MixRGB(Text3DRGB c0, Text3DRGB c1, float t)
 }
 
 // The Hermite polynomial 3t^2 - 2t^3, unclamped.
-inline float Smoothstep2(float t) { return (3.0f - (t + t)) * (t * t); }
+template <typename V> inline V Smoothstep2(V t) { return (V(3.0f) - (t + t)) * (t * t); }
 
 inline float Smoothstep1(float e0, float e1, float x)
 {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "host/QORMath.h"
+#include "shaders/BatchImpl.h"
 #include "shaders/FractalNoiseImpl.h"
 #include "shaders/TextureImpl.h"
 
@@ -55,7 +56,18 @@ struct BandPhase {
     int m;   // whole turns of 2 pi, truncated toward zero
 };
 
-// One turn is 2 units of n * noiseWeight + c.
+// One turn is 2 units of n * noiseWeight + c: n is the fractal sum, c the
+// axis value.
+BandPhase BandPhaseOf(float n, float c, float noiseWeight)
+{
+    float a = Narrow(Wide((n * noiseWeight) + c) * QORPI);
+    // Saturated beyond the 32-bit range of turns; a NaN phase gives 0.
+    const int m = shading::TruncateToInt(Wide(a) / QOR2PI);
+    // Below one turn, and for a negative phase, the phase stays as it is.
+    if (m > 0) a = Narrow(Wide(a) - (static_cast<double>(m) * QOR2PI));
+    return {a, m};
+}
+
 BandPhase ComputeBandPhase(int dimension, QORDirectionText3D direction, float x, float y, float z,
                            int useTurbulence, float noiseWeight, float octaves, float lacunarity,
                            float gain)
@@ -63,12 +75,7 @@ BandPhase ComputeBandPhase(int dimension, QORDirectionText3D direction, float x,
     const float c = AxisValue(direction, x, y, z);
     const float n = shading::FractalSum(VeinUsesTurbulence(useTurbulence), dimension, x, y, z,
                                         octaves, lacunarity, gain);
-    float a = Narrow(Wide((n * noiseWeight) + c) * QORPI);
-    // Saturated beyond the 32-bit range of turns; a NaN phase gives 0.
-    const int m = shading::TruncateToInt(Wide(a) / QOR2PI);
-    // Below one turn, and for a negative phase, the phase stays as it is.
-    if (m > 0) a = Narrow(Wide(a) - (static_cast<double>(m) * QOR2PI));
-    return {a, m};
+    return BandPhaseOf(n, c, noiseWeight);
 }
 
 // Triangle wave over one turn: 0 at 0, 1 at pi, 0 at 2 pi. Each quotient is
@@ -177,3 +184,42 @@ Text3DRGB VeinAlternateColorPattern(int dimension, QORDirectionText3D direction,
     const ColorCursor& k = cursors.key[AlternateIndex(phase.m, cursors.count)];
     return AlternateBandColor(phase.a, BandStart(k.position), color0, k.color, fadeSize);
 }
+
+// The batch functions' vein colours: the same steps as above after the
+// fractal sum n, which they compute in lanes.
+namespace shading {
+namespace batch {
+
+bool VeinUsesTurbulence(const QORVeinParameters& p)
+{
+    return ::VeinUsesTurbulence(p.useTurbulence);
+}
+
+void VeinBandValues(const BandPlan& plan, const float* axis, int count, float* values)
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = BandValue(BandPhaseOf(values[k], std::fabs(axis[k]), plan.noiseWeight).a);
+}
+
+bool HasAlternates(const QORVeinParameters& p)
+{
+    for (int k = 1; k < kRampKeyCount; ++k)
+        if (IsPresent(p.keys[k].position)) return true;
+    return false;
+}
+
+void VeinAlternateColors(const QORVeinParameters& p, const float* n, const float* axis, int count,
+                         Text3DRGB* out)
+{
+    const RampKeys keys{{p.keys[0], p.keys[1], p.keys[2], p.keys[3], p.keys[4]}};
+    const VeinCursors cursors = PackAlternates(keys);
+    for (int j = 0; j < count; ++j) {
+        const BandPhase phase = BandPhaseOf(n[j], std::fabs(axis[j]), p.noiseWeight);
+        const ColorCursor& k = cursors.key[AlternateIndex(phase.m, cursors.count)];
+        out[j] = AlternateBandColor(phase.a, BandStart(k.position), p.keys[0].color, k.color,
+                                    p.fadeSize);
+    }
+}
+
+} // namespace batch
+} // namespace shading

@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 
 # The cross toolchains and emulators, installed once per machine.
-packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libfast-float-dev"
+packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev libfast-float-dev"
 missing=""
 for package in $packages; do
     dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||

@@ -99,29 +99,29 @@ class TraceCapture {
 public:
     TraceCapture()
     {
-        previous_ = SetTraceSink([this](const char* trace, const char* text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            records_.push_back({trace, text});
+        m_Previous = SetTraceSink([this](const char* trace, const char* text) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Records.push_back({trace, text});
         });
     }
-    ~TraceCapture() { SetTraceSink(std::move(previous_)); }
+    ~TraceCapture() { SetTraceSink(std::move(m_Previous)); }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
     /// The records of the trace `trace`, or of every trace when it is empty.
     std::vector<TraceRecord> Records(const std::string& trace = std::string()) const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         std::vector<TraceRecord> chosen;
-        for (const TraceRecord& record : records_)
+        for (const TraceRecord& record : m_Records)
             if (trace.empty() || record.trace == trace) chosen.push_back(record);
         return chosen;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<TraceRecord> records_;
-    TraceSink previous_;
+    mutable std::mutex m_Mutex;
+    std::vector<TraceRecord> m_Records;
+    TraceSink m_Previous;
 };
 
 /// Logs catalog calls for its lifetime. There is one log in the process, so

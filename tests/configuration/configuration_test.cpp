@@ -306,7 +306,7 @@ TEST_F(Configuration, KeyBeforeTheCycleIsStillFound)
 
 TEST_F(Configuration, ChainLongerThanTheLimitFails)
 {
-    const int limit = QORMoxConfiguration::MaxChainLength;
+    const int limit = QORMoxConfiguration::kMaxChainLength;
     const auto name = [](int i) { return "Link" + std::to_string(i); };
     for (int i = 0; i <= limit; ++i)
         Write(name(i), i < limit ? "InheritsFrom = " + name(i + 1) + "\n" : "Far = end\n", "");
@@ -333,4 +333,19 @@ TEST_F(Configuration, HostExceptionPassesThroughWithOutputUntouched)
     EXPECT_THROW(GetHierarchicalValue("Child", "Quality", value), std::runtime_error);
     EXPECT_STREQ(value.ConvertToChar(), "unchanged");
     EXPECT_EQ(GetHierarchicalValue("Child", "Quality", value), S_OK);
+}
+
+TEST_F(Configuration, CatalogNameThatIsNotUtf8FailsWithARecord)
+{
+    Write("Bad\xE9", "Quality = high\n", "Title = T\n");
+    HRESULT status = S_OK;
+    EXPECT_NO_THROW(EXPECT_EQ(Resource("Bad\xE9", "Quality", &status), "unchanged"));
+    EXPECT_EQ(status, E_FAIL);
+    const std::vector<TraceRecord> records = capture_.Records("QORHostCatalog");
+    ASSERT_FALSE(records.empty()); // the key's lookup, then the parent's
+    for (const TraceRecord& record : records)
+        EXPECT_NE(record.text.find("refused: not valid UTF-8"), std::string::npos) << record.text;
+    QORUnicodeString message("unchanged");
+    EXPECT_EQ(GetHierarchicalValue("Bad\xE9", "Title", message, nullptr), E_FAIL);
+    EXPECT_STREQ(message.ConvertToChar(), "unchanged");
 }

@@ -2,8 +2,10 @@
 // inputs from a stream seeded by its own name, so rows are independent.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Digest.h"
+#include "shaders/QORMoxBatch.h"
 
 namespace digest {
 namespace {
@@ -404,6 +406,219 @@ void EvaluateChessboard(Results& out)
     });
 }
 
+// ---- Batch evaluation -----------------------------------------------------
+
+// The points of one batch call: up to 40 of them, so that counts below,
+// at and above every lane width occur.
+struct Points {
+    std::vector<float> x, y, z;
+    int Count() const { return static_cast<int>(x.size()); }
+};
+
+template <typename Draw> Points DrawPoints(Inputs& in, Draw draw)
+{
+    Points p;
+    const int n = in.Below(41);
+    for (int k = 0; k < n; ++k) {
+        p.x.push_back(draw());
+        p.y.push_back(draw());
+        p.z.push_back(draw());
+    }
+    return p;
+}
+
+Points DrawScenePoints(Inputs& in)
+{
+    return DrawPoints(in, [&] { return in.Mostly(-20.0f, 20.0f); });
+}
+
+// A small grid: steps of either sign, now and then 0.
+QORBatchGrid DrawGrid(Inputs& in)
+{
+    QORBatchGrid g{};
+    g.x0 = in.Mostly(-20.0f, 20.0f);
+    g.y0 = in.Mostly(-20.0f, 20.0f);
+    g.z0 = in.Mostly(-20.0f, 20.0f);
+    g.dx = in.Below(8) == 0 ? 0.0f : in.Range(-0.5f, 0.5f);
+    g.dy = in.Below(8) == 0 ? 0.0f : in.Range(-0.5f, 0.5f);
+    g.width = in.Below(24);
+    g.height = in.Below(5);
+    return g;
+}
+
+int GridCount(const QORBatchGrid& g)
+{
+    return g.width > 0 && g.height > 0 ? g.width * g.height : 0;
+}
+
+// The results of one call that writes n values of T.
+template <typename T, typename Call> void AddResults(Results& out, int n, Call call)
+{
+    std::vector<T> values(static_cast<std::size_t>(n));
+    call(values.data());
+    for (const T& v : values)
+        out.Add(v);
+}
+
+template <typename Call> void AddFloats(Results& out, int n, Call call)
+{
+    AddResults<float>(out, n, call);
+}
+
+template <typename Call> void AddColors(Results& out, int n, Call call)
+{
+    AddResults<Text3DRGB>(out, n, call);
+}
+
+// A point array, then a grid, of one noise function per draw.
+template <typename Batch, typename Grid>
+void EvaluateNoiseBatch(const char* seed, Batch batch, Grid grid, Results& out)
+{
+    Inputs in(seed);
+    Repeat(800, [&] {
+        const int dimension = Dimension(in);
+        const Points p = DrawPoints(in, [&] { return Coordinate(in); });
+        AddFloats(out, p.Count(), [&](float* r) {
+            batch(dimension, p.x.data(), p.y.data(), p.z.data(), p.Count(), r);
+        });
+        const QORBatchGrid g = DrawGrid(in);
+        AddFloats(out, GridCount(g), [&](float* r) { grid(dimension, g, r); });
+    });
+}
+
+void EvaluateGNoiseBatch(Results& out)
+{
+    EvaluateNoiseBatch("GNoiseBatch", GNoiseBatch, GNoiseGrid, out);
+}
+
+void EvaluateNormalizeGNoiseBatch(Results& out)
+{
+    EvaluateNoiseBatch("NormalizeGNoiseBatch", NormalizeGNoiseBatch, NormalizeGNoiseGrid, out);
+}
+
+QORFractalParameters FractalParameters(const Fractal& f)
+{
+    return {f.dimension, f.octaves, f.lacunarity, f.gain};
+}
+
+template <typename Batch, typename Grid>
+void EvaluateFractalBatch(const char* seed, Batch batch, Grid grid, Results& out)
+{
+    Inputs in(seed);
+    Repeat(300, [&] {
+        const QORFractalParameters f = FractalParameters(DrawFractal(in));
+        const Points p = DrawScenePoints(in);
+        AddFloats(out, p.Count(),
+                  [&](float* r) { batch(f, p.x.data(), p.y.data(), p.z.data(), p.Count(), r); });
+        const QORBatchGrid g = DrawGrid(in);
+        AddFloats(out, GridCount(g), [&](float* r) { grid(f, g, r); });
+    });
+}
+
+void EvaluateFbmBatch(Results& out) { EvaluateFractalBatch("FbmBatch", FbmBatch, FbmGrid, out); }
+
+void EvaluateTurbulenceBatch(Results& out)
+{
+    EvaluateFractalBatch("TurbulenceBatch", TurbulenceBatch, TurbulenceGrid, out);
+}
+
+// A texture's parameters drawn once per call, then a point array and a grid.
+template <typename Draw, typename Batch, typename Grid>
+void EvaluateTextureBatch(const char* seed, Draw draw, Batch batch, Grid grid, Results& out)
+{
+    Inputs in(seed);
+    Repeat(250, [&] {
+        const auto params = draw(in);
+        const Points p = DrawScenePoints(in);
+        AddColors(out, p.Count(), [&](Text3DRGB* r) {
+            batch(params, p.x.data(), p.y.data(), p.z.data(), p.Count(), r);
+        });
+        const QORBatchGrid g = DrawGrid(in);
+        AddColors(out, GridCount(g), [&](Text3DRGB* r) { grid(params, g, r); });
+    });
+}
+
+QORMarbleParameters DrawMarble(Inputs& in)
+{
+    QORMarbleParameters m{};
+    m.fractal = FractalParameters(DrawFractal(in));
+    m.useTurbulence = TurbulenceByte(in);
+    m.fadeSize = FadeSize(in);
+    const Ramp r = DrawRamp(in);
+    for (int k = 0; k < 5; ++k)
+        m.keys[k] = r.keys[k];
+    return m;
+}
+
+QORRockParameters DrawRock(Inputs& in)
+{
+    QORRockParameters r{};
+    r.fractal = FractalParameters(DrawFractal(in));
+    r.useTurbulence = TurbulenceByte(in);
+    r.fadeSize = FadeSize(in);
+    r.color0 = in.Colour();
+    r.color1 = in.Colour();
+    return r;
+}
+
+QORVeinParameters DrawVeinParameters(Inputs& in)
+{
+    QORVeinParameters p{};
+    p.fractal = FractalParameters(DrawFractal(in));
+    const Vein v = DrawVein(in);
+    p.direction = v.direction;
+    p.useTurbulence = v.turbulence;
+    p.noiseWeight = v.noiseWeight;
+    p.fadeSize = v.fadeSize;
+    for (int k = 0; k < 5; ++k)
+        p.keys[k] = v.ramp.keys[k];
+    return p;
+}
+
+void EvaluateMarbleShaderBatch(Results& out)
+{
+    EvaluateTextureBatch("MarbleShaderBatch", DrawMarble, MarbleShaderBatch, MarbleShaderGrid, out);
+}
+
+void EvaluateRockBatch(Results& out)
+{
+    EvaluateTextureBatch("RockBatch", DrawRock, RockBatch, RockGrid, out);
+}
+
+void EvaluateVeinPatternBatch(Results& out)
+{
+    EvaluateTextureBatch("VeinPatternBatch", DrawVeinParameters, VeinPatternBatch, VeinPatternGrid,
+                         out);
+}
+
+void EvaluateVeinAlternateColorPatternBatch(Results& out)
+{
+    EvaluateTextureBatch("VeinAlternateColorPatternBatch", DrawVeinParameters,
+                         VeinAlternateColorPatternBatch, VeinAlternateColorPatternGrid, out);
+}
+
+void EvaluateChessboardBatch(Results& out)
+{
+    Inputs in("ChessboardBatch");
+    Repeat(400, [&] {
+        QORChessboardParameters c{};
+        c.tileSizeX = in.Mostly(0.1f, 3.0f);
+        c.tileSizeY = in.Mostly(0.1f, 3.0f);
+        c.edgeSizeX = in.Below(4) == 0 ? 0.0f : in.Mostly(0.0f, 1.0f);
+        c.edgeSizeY = in.Below(4) == 0 ? 0.0f : in.Mostly(0.0f, 1.0f);
+        c.rowShift = in.Below(2) == 0 ? Pick(in, {0.0f, 0.5f}) : in.Range(-1.0f, 1.0f);
+        c.blur = in.Below(2) == 0 ? Pick(in, {0.0f, -1.0f, 0.8f}) : in.Range(0.0f, 0.6f);
+        c.edgeColor = in.Colour();
+        for (ColorCursor& t : c.tiles)
+            t = {in.Colour(), PresenceMark(in)};
+        const Points p = DrawPoints(in, [&] { return in.Mostly(-5.0f, 5.0f); });
+        AddColors(out, p.Count(),
+                  [&](Text3DRGB* r) { ChessboardBatch(c, p.x.data(), p.y.data(), p.Count(), r); });
+        const QORBatchGrid g = DrawGrid(in);
+        AddColors(out, GridCount(g), [&](Text3DRGB* r) { ChessboardGrid(c, g, r); });
+    });
+}
+
 // ---- Colour models --------------------------------------------------------
 
 // A colour component: mostly in 0..1, with exact greys and the ends.
@@ -669,6 +884,15 @@ const std::vector<Row>& Rows()
         {"VeinPattern", EvaluateVeinPattern},
         {"VeinAlternateColorPattern", EvaluateVeinAlternateColorPattern},
         {"Chessboard", EvaluateChessboard},
+        {"GNoiseBatch", EvaluateGNoiseBatch},
+        {"NormalizeGNoiseBatch", EvaluateNormalizeGNoiseBatch},
+        {"FbmBatch", EvaluateFbmBatch},
+        {"TurbulenceBatch", EvaluateTurbulenceBatch},
+        {"MarbleShaderBatch", EvaluateMarbleShaderBatch},
+        {"RockBatch", EvaluateRockBatch},
+        {"VeinPatternBatch", EvaluateVeinPatternBatch},
+        {"VeinAlternateColorPatternBatch", EvaluateVeinAlternateColorPatternBatch},
+        {"ChessboardBatch", EvaluateChessboardBatch},
         {"RGBtoHLS", EvaluateRGBtoHLS},
         {"HLStoRGB", EvaluateHLStoRGB},
         {"RGBtoHSV", EvaluateRGBtoHSV},

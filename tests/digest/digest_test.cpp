@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Digest.h"
+#include "shaders/QORMoxBatch.h"
 
 namespace digest {
 // GoogleTest names a row by its function.
@@ -100,6 +101,26 @@ TEST_P(Digest, MatchesExpected)
     const auto it = expected.find(GetParam().function);
     ASSERT_NE(it, expected.end()) << "no line in expected.txt; this target gives\n" << actual;
     EXPECT_EQ(actual, it->second);
+}
+
+// The batch functions' digests hold on every lane path this machine runs,
+// not only on the one the dispatch chooses.
+TEST(DigestOnEveryPath, BatchRowsMatchExpected)
+{
+    const auto expected = ExpectedLines();
+    for (QORBatchPath path :
+         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON}) {
+        if (!IsBatchPathAvailable(path)) continue;
+        SetBatchPath(path);
+        for (const digest::Row& row : digest::Rows()) {
+            const std::string name = row.function;
+            if (name.size() < 5 || name.compare(name.size() - 5, 5, "Batch") != 0) continue;
+            const auto it = expected.find(name);
+            ASSERT_NE(it, expected.end()) << name;
+            EXPECT_EQ(digest::Line(row), it->second) << "on the " << BatchPathName(path) << " path";
+        }
+    }
+    SetBatchPath(BatchPathBest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, Digest, ::testing::ValuesIn(digest::Rows()),

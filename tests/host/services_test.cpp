@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,14 @@
 #include "host/QORUnicodeString.h"
 #include "host/ZNVSysTrace.h"
 #include "host/testing/QORHostTesting.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace qorhost::testing;
@@ -316,6 +325,114 @@ TEST_F(Catalogs, DirectoryIsNoCatalog)
     EXPECT_EQ(QORRscCatalog().LoadRscCatalog("Folder", nullptr), 0);
 }
 
+#if !defined(_WIN32)
+TEST_F(Catalogs, PipeIsNoCatalogAndTheNextFolderIsSearched)
+{
+    // A pipe without a writer: opening it to read would wait for one.
+    ASSERT_EQ(mkfifo((folder_.Path() / "Pipe.rsc").c_str(), 0600), 0);
+    fs::create_symlink(folder_.Path() / "Pipe.rsc", folder_.Path() / "Linked.rsc");
+    TempFolder next;
+    next.Write("Linked.rsc", "Key = next\n");
+    ScopedCatalogPath path(folder_.Path().u8string() + ":" + next.Path().u8string());
+    EXPECT_EQ(QORRscCatalog().LoadRscCatalog("Pipe", nullptr), 0);
+    EXPECT_EQ(Resource("Linked", "Key"), "next");
+    const std::vector<TraceRecord> records = HostRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_NE(records[0].text.find("Pipe.rsc is not a regular file; skipped"), std::string::npos);
+    EXPECT_NE(records[1].text.find("Pipe.rsc not found"), std::string::npos);
+    EXPECT_NE(records[2].text.find("Linked.rsc is not a regular file; skipped"), std::string::npos);
+}
+
+TEST_F(Catalogs, FileSwappedForAPipeNeverBlocksTheReader)
+{
+    // Swap.rsc is a link turned between a file and a pipe as fast as it can
+    // be, so that some loads see the file when they check and the pipe when
+    // they open. A reader that waits there is let go by the watchdog, which
+    // opens the pipe for writing; the test then fails.
+    const fs::path pipe = folder_.Path() / "pipe", swap = folder_.Path() / "Swap.rsc";
+    Write("file", "Key = value\n");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("file", swap);
+    std::atomic<bool> done{false};
+    std::atomic<int> releases{0};
+    std::thread swapper([&] {
+        const fs::path next = folder_.Path() / "next";
+        for (bool toPipe = true; !done; toPipe = !toPipe) {
+            std::error_code ignored;
+            fs::create_symlink(toPipe ? "pipe" : "file", next, ignored);
+            fs::rename(next, swap, ignored);
+        }
+    });
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() < deadline) continue;
+            const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ++releases;
+                close(writer);
+            }
+        }
+    });
+    ScopedTraceMode off(TraceMode::AllOff);
+    for (int i = 0; i < 2000; ++i) {
+        QORRscCatalog::UnloadRscCatalog("Swap");
+        const std::string value = Resource("Swap", "Key");
+        EXPECT_TRUE(value == "value" || value == "default") << value;
+    }
+    done = true;
+    swapper.join();
+    watchdog.join();
+    EXPECT_EQ(releases.load(), 0) << "a load waited on the pipe";
+}
+#endif
+
+TEST_F(Catalogs, SearchFolderThatIsNotUtf8NeverThrows)
+{
+#if defined(_WIN32)
+    // The path of the hook is UTF-8: one that is not is ignored, with a record.
+    ScopedCatalogPath path(folder_.Path().u8string() + "\\Jos\xE9");
+    int found = 1;
+    EXPECT_NO_THROW(EXPECT_EQ(Resource("Any", "Key", &found), "default"));
+    EXPECT_EQ(found, 0);
+    ASSERT_FALSE(HostRecords().empty());
+    EXPECT_NE(HostRecords()[0].text.find("not valid UTF-8"), std::string::npos);
+#else
+    // POSIX file names are bytes: a folder whose name is no UTF-8 is a folder.
+    TempFolder latin1;
+    latin1.Write("Jos\xE9/Any.rsc", "Key = found\n");
+    ScopedCatalogPath path((latin1.Path() / "Jos\xE9").native());
+    EXPECT_NO_THROW(EXPECT_EQ(Resource("Any", "Key"), "found"));
+#endif
+}
+
+TEST_F(Catalogs, EnvironmentFolderInTheProcessCodePageIsFound)
+{
+    // "José", as the environment holds it: in the process code page on
+    // Windows, in Latin-1 bytes here.
+#if defined(_WIN32)
+    const fs::path folder = folder_.Path() / L"Jos\u00e9";
+    BOOL lossy = FALSE;
+    char ansi[MAX_PATH * 4];
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, ansi,
+                                           sizeof ansi, nullptr, &lossy);
+    if (length <= 0 || lossy) GTEST_SKIP() << "the code page has no \u00e9";
+    const std::string variable = ansi;
+#else
+    const fs::path folder = folder_.Path() / "Jos\xE9";
+    const std::string variable = folder.native();
+#endif
+    fs::create_directory(folder);
+    std::ofstream(folder / "Coded.rsc", std::ios::binary) << "Key = found\n";
+    SetCatalogPath(nullptr);
+    SetEnvironment("QOR_CATALOG_PATH", variable.c_str());
+    std::string value;
+    EXPECT_NO_THROW(value = Resource("Coded", "Key"));
+    SetEnvironment("QOR_CATALOG_PATH", nullptr);
+    EXPECT_EQ(value, "found");
+}
+
 TEST_F(Catalogs, PathLikeNameIsRefusedAndNeverOpened)
 {
     // Every file below is where a name would lead if it were taken as a path.
@@ -411,6 +528,35 @@ TEST_F(Catalogs, RepeatedKeyKeepsTheLaterEntry)
     EXPECT_EQ(Resource("Twice", "Key"), "second");
     ASSERT_EQ(HostRecords().size(), 1u);
     EXPECT_NE(HostRecords()[0].text.find("Twice.rsc:2: line repeats a key"), std::string::npos);
+}
+
+TEST_F(Catalogs, RecordsOfOneFileAreLimitedAndCountTheRest)
+{
+    const std::size_t limit = 10, extra = 15;
+    std::string text;
+    for (std::size_t i = 0; i < limit + extra; ++i)
+        text += "malformed line\nKey = " + std::to_string(i) + "\n";
+    Write("Noisy.rsc", text);
+    EXPECT_EQ(Resource("Noisy", "Key"), std::to_string(limit + extra - 1));
+    const std::vector<TraceRecord> records = HostRecords();
+    ASSERT_EQ(records.size(), 2 * limit + 2);
+    for (std::size_t i = 0; i < limit; ++i) {
+        SCOPED_TRACE(i);
+        // The first skipped lines and the first repeats, in file order.
+        EXPECT_NE(records[i].text.find(":" + std::to_string(2 * i + 1) + ": line has no '='"),
+                  std::string::npos)
+            << records[i].text;
+        EXPECT_NE(records[limit + 1 + i].text.find(":" + std::to_string(2 * i + 4) +
+                                                   ": line repeats a key"),
+                  std::string::npos)
+            << records[limit + 1 + i].text;
+    }
+    EXPECT_NE(records[limit].text.find("Noisy.rsc: 15 more skipped lines not reported"),
+              std::string::npos)
+        << records[limit].text;
+    EXPECT_NE(records.back().text.find("Noisy.rsc: 14 more repeated keys not reported"),
+              std::string::npos)
+        << records.back().text;
 }
 
 TEST_F(Catalogs, SearchPathTakesTheFirstFolderHoldingTheFile)
@@ -575,7 +721,7 @@ TEST_F(Trace, CapturedRecordIsFormattedLikePrintf)
 
 TEST_F(Trace, LongRecordIsCutBeforeAWholeCharacter)
 {
-    const int limit = ZNVSysTrace::MaxRecordBytes;
+    const int limit = ZNVSysTrace::kMaxRecordBytes;
     struct Case {
         std::string text;
         std::size_t kept;
@@ -614,6 +760,33 @@ TEST_F(Trace, StandardErrorGetsOneLinePerRecord)
     const std::string written = ::testing::internal::GetCapturedStderr();
     ZNVSysTraceDestroy__(&trace);
     EXPECT_EQ(written, "QORMoxConfiguration: first\\nsecond\nQORMoxConfiguration: third\n");
+}
+
+TEST_F(Trace, StandardErrorWritesControlCharactersAsEscapes)
+{
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+        {"tab\tkept", "tab\tkept"},
+        {"~ \xC3\xA9 \x80", "~ \xC3\xA9 \x80"}, // printable, and bytes above DEL, as they are
+    };
+    ScopedTraceMode on(TraceMode::AllOn);
+    ZNVSysTrace* trace = nullptr;
+    ZNVSysTraceCreate__(&trace, "T");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ::testing::internal::CaptureStderr();
+        trace->Info("%s", c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("T: ") + c.written + "\n");
+    }
+    ::testing::internal::CaptureStderr();
+    trace->Info("a%cb", 0); // a NUL inside the record
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "T: a\\x00b\n");
+    ZNVSysTraceDestroy__(&trace);
 }
 
 TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)

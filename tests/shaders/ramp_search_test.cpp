@@ -1,8 +1,8 @@
-// The colour ramp as evaluated (the keys around x chosen by selection over all
-// five keys) against a plain transcription of its definition: the present
-// keys compacted into a list, searched from the front, the search ending at
-// the first key at or above x. Compared bit for bit over millions of ramps:
-// absent, NaN, out-of-order and repeated positions, x inside and outside 0..1.
+// The colour ramp, exported and inline, against a transcription of its
+// definition written apart from it: the present keys compacted into a list,
+// searched from the front, the search ending at the first key at or above x.
+// Compared bit for bit over millions of ramps: absent, NaN, out-of-order and
+// repeated positions, x inside and outside 0..1.
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,0 +1,473 @@
+// Exported batch functions: the choice of lane path, the work fixed for a
+// call, grids, and the texture colours after the fractal sum. The lanes
+// themselves live in BatchImpl.h (plain lanes, here) and BatchKernels.cpp
+// (SIMD lanes, one build per instruction set).
+#include <atomic>
+#include <cstddef>
+
+#include "shaders/BatchImpl.h"
+#include "shaders/FractalNoiseImpl.h"
+#include "shaders/QORMoxBatch.h"
+#include "shaders/TextureImpl.h"
+
+namespace shading {
+namespace batch {
+#if defined(QOR_BATCH_X86)
+extern const Kernels Sse2Kernels;
+extern const Kernels Avx2Kernels;
+extern const Kernels Avx512Kernels;
+#endif
+#if defined(QOR_BATCH_NEON)
+extern const Kernels NeonKernels;
+#endif
+} // namespace batch
+} // namespace shading
+
+namespace {
+
+using namespace shading::batch;
+
+// ---- Lane paths -------------------------------------------------------------
+
+bool CpuRuns(QORBatchPath path)
+{
+    switch (path) {
+    case BatchPathPlain: return true;
+#if defined(QOR_BATCH_X86)
+    case BatchPathSSE2: return true;
+    // The compiler's CPU check also asks the operating system whether it
+    // saves the wider registers.
+    case BatchPathAVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
+    case BatchPathAVX512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+#endif
+#if defined(QOR_BATCH_NEON)
+    case BatchPathNEON: return true;
+#endif
+    default: return false;
+    }
+}
+
+QORBatchPath BestPath()
+{
+    static const QORBatchPath order[] = {BatchPathAVX512, BatchPathAVX2, BatchPathSSE2,
+                                         BatchPathNEON};
+    for (QORBatchPath path : order)
+        if (CpuRuns(path)) return path;
+    return BatchPathPlain;
+}
+
+constexpr int Unchosen = -2;
+// The path in effect; chosen on first use. Constant-initialised: no static
+// initialiser runs at load.
+std::atomic<int> chosenPath{Unchosen};
+
+QORBatchPath CurrentPath()
+{
+    int path = chosenPath.load(std::memory_order_relaxed);
+    if (path == Unchosen) {
+        path = BestPath();
+        chosenPath.store(path, std::memory_order_relaxed);
+    }
+    return static_cast<QORBatchPath>(path);
+}
+
+constexpr Kernels PlainKernels = KernelsOf<PlainLanes>;
+
+const Kernels& CurrentKernels()
+{
+    switch (CurrentPath()) {
+#if defined(QOR_BATCH_X86)
+    case BatchPathSSE2: return Sse2Kernels;
+    case BatchPathAVX2: return Avx2Kernels;
+    case BatchPathAVX512: return Avx512Kernels;
+#endif
+#if defined(QOR_BATCH_NEON)
+    case BatchPathNEON: return NeonKernels;
+#endif
+    default: return PlainKernels;
+    }
+}
+
+// ---- Plans: the work fixed for a call -----------------------------------------
+
+void ScalarNoise(const NoisePlan& plan, const float* x, const float* y, const float* z, int count,
+                 float* out)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = plan.normalize ? shading::NormalizeGNoise(plan.dimension, x[k], y[k], z[k])
+                                : shading::GNoise(plan.dimension, x[k], y[k], z[k]);
+}
+
+void ScalarFractal(const FractalPlan& plan, const float* x, const float* y, const float* z,
+                   int count, float* out)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = plan.turbulence ? shading::Turbulence(plan.dimension, x[k], y[k], z[k],
+                                                       plan.octaves, plan.lacunarity, plan.gain)
+                                 : shading::Fbm(plan.dimension, x[k], y[k], z[k], plan.octaves,
+                                                plan.lacunarity, plan.gain);
+}
+
+// The scalar octave loop run once with zero noise counts the passes and
+// leaves the total, which depend on the count and the gain alone.
+FractalPlan MakeFractalPlan(const QORFractalParameters& p, bool turbulence)
+{
+    int passes = 0;
+    const shading::OctaveSum zero = shading::SumOctavesOf<false>(
+        [&passes](float, float, float) {
+            ++passes;
+            return 0.0f;
+        },
+        0.0f, 0.0f, 0.0f, p.octaves, p.lacunarity, p.gain);
+    FractalPlan plan{};
+    plan.dimension = p.dimension;
+    plan.turbulence = turbulence;
+    plan.passes = passes;
+    plan.lacunarity = p.lacunarity;
+    plan.gain = p.gain;
+    plan.octaves = p.octaves;
+    plan.zeroTotal = zero.total == 0.0f;
+    plan.root = std::sqrt(zero.total);
+    plan.scale = shading::TurbulenceScale(p.octaves);
+    plan.offset = turbulence
+                      ? shading::kTurbulenceOffset - (p.gain * shading::kTurbulenceOffsetPerGain)
+                      : 0.5f;
+    plan.scalar = ScalarFractal;
+    return plan;
+}
+
+void Fill(float* out, int count, float v)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = v;
+}
+
+void Noise(int dimension, bool normalize, const float* x, const float* y, const float* z, int count,
+           float* out)
+{
+    if (count <= 0) return;
+    // No lattice outside 1..3: GNoise is 0 and NormalizeGNoise 0.5.
+    if (dimension < 1 || dimension > 3) return Fill(out, count, normalize ? 0.5f : 0.0f);
+    const NoisePlan plan{dimension, normalize, ScalarNoise};
+    CurrentKernels().noise(plan, x, y, z, count, out);
+}
+
+void Fractal(const FractalPlan& plan, const float* x, const float* y, const float* z, int count,
+             float* out)
+{
+    if (count <= 0) return;
+    if (plan.zeroTotal) return Fill(out, count, 0.0f);
+    CurrentKernels().fractal(plan, x, y, z, count, out);
+}
+
+// The fade's weight Smoothstep1(0.2, 0.6, w / s), with w = 1 as the
+// textures call it, is the same for every point of the call.
+FadePlan MakeFadePlan(float fadeSize)
+{
+    if (fadeSize == 0.0f) return {FadePlan::One, 0.0f, 0.0f};
+    const float t = shading::Smoothstep1(0.2f, 0.6f, 1.0f / fadeSize);
+    if (t <= 0.0f) return {FadePlan::Value, 0.0f, 0.0f};
+    if (t >= 1.0f) return {FadePlan::Zero, 0.0f, 0.0f};
+    return {FadePlan::Blend, 1.0f - t, 0.0f * t};
+}
+
+RampPlan MakeRampPlan(const ColorCursor* keys)
+{
+    RampPlan plan{};
+    for (int k = 0; k < shading::kRampKeyCount; ++k) {
+        if (!shading::IsPresent(keys[k].position)) continue;
+        const int j = plan.count++;
+        plan.position[j] = keys[k].position;
+        plan.color[j] = keys[k].color;
+        if (j == 0) continue;
+        const Text3DRGB& p = plan.color[j - 1];
+        const Text3DRGB& q = plan.color[j];
+        plan.delta[j] = {q.r - p.r, q.g - p.g, q.b - p.b};
+        plan.span[j] = plan.position[j] - plan.position[j - 1];
+    }
+    return plan;
+}
+
+void RampColors(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
+{
+    // No present key: black, for every value.
+    if (plan.count == 0) {
+        for (int k = 0; k < count; ++k)
+            out[k] = shading::kBlack;
+        return;
+    }
+    CurrentKernels().ramp(plan, t, count, out);
+}
+
+// ---- Chunks and grids ---------------------------------------------------------
+
+// Points go through the textures a chunk at a time: the fractal sums of a
+// chunk into a buffer on the stack, then each point's colour.
+constexpr int Chunk = 256;
+
+// The fractal sums of a chunk, faded in lanes, handed to
+// finish(values, first, m).
+template <typename Finish>
+void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x, const float* y,
+                   const float* z, int count, Finish finish)
+{
+    float n[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, n);
+        CurrentKernels().fade(fade, n, m);
+        finish(n, start, m);
+    }
+}
+
+// A grid coordinate: origin + index * step in double, rounded once.
+float GridCoordinate(float origin, int index, float step)
+{
+    return static_cast<float>(static_cast<double>(origin) +
+                              static_cast<double>(index) * static_cast<double>(step));
+}
+
+// Calls run(x, y, z, count, first) for the grid's points a chunk at a time,
+// first being the index of the chunk's first result.
+template <typename Run> void ForGridChunks(const QORBatchGrid& grid, Run run)
+{
+    if (grid.width <= 0 || grid.height <= 0) return;
+    float xs[Chunk], ys[Chunk], zs[Chunk];
+    for (int row = 0; row < grid.height; ++row) {
+        const float y = GridCoordinate(grid.y0, row, grid.dy);
+        const std::size_t rowStart =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width);
+        for (int column = 0; column < grid.width; column += Chunk) {
+            const int m = grid.width - column < Chunk ? grid.width - column : Chunk;
+            for (int k = 0; k < m; ++k) {
+                xs[k] = GridCoordinate(grid.x0, column + k, grid.dx);
+                ys[k] = y;
+                zs[k] = grid.z0;
+            }
+            run(xs, ys, zs, m, rowStart + static_cast<std::size_t>(column));
+        }
+    }
+}
+
+// ---- Textures -----------------------------------------------------------------
+
+void Marble(const QORMarbleParameters& p, const float* x, const float* y, const float* z, int count,
+            Text3DRGB* out)
+{
+    const FractalPlan plan = MakeFractalPlan(p.fractal, p.useTurbulence != 0);
+    const RampPlan ramp = MakeRampPlan(p.keys);
+    FadedFractals(plan, MakeFadePlan(p.fadeSize), x, y, z, count,
+                  [&](const float* t, int first, int m) { RampColors(ramp, t, m, out + first); });
+}
+
+void RockColors(const QORRockParameters& p, const float* x, const float* y, const float* z,
+                int count, Text3DRGB* out)
+{
+    const FractalPlan plan = MakeFractalPlan(p.fractal, p.useTurbulence != 0);
+    // Lerp(f, c0, c1) = ((c1 - c0) * f) + c0 per channel.
+    const Text3DRGB d{p.color1.r - p.color0.r, p.color1.g - p.color0.g, p.color1.b - p.color0.b};
+    FadedFractals(plan, MakeFadePlan(p.fadeSize), x, y, z, count,
+                  [&](const float* f, int first, int m) {
+                      CurrentKernels().blend(p.color0, d, f, m, out + first);
+                  });
+}
+
+// The coordinate across the bands: x, y, or z for every other direction.
+const float* AcrossTheBands(const QORVeinParameters& p, const float* x, const float* y,
+                            const float* z)
+{
+    return p.direction == DirectionX ? x : p.direction == DirectionY ? y : z;
+}
+
+// The fractal sums, the band values, the fade and the ramp, each in lanes.
+void Vein(const QORVeinParameters& p, const float* x, const float* y, const float* z, int count,
+          Text3DRGB* out)
+{
+    const FractalPlan plan = MakeFractalPlan(p.fractal, VeinUsesTurbulence(p));
+    const FadePlan fade = MakeFadePlan(p.fadeSize);
+    const RampPlan ramp = MakeRampPlan(p.keys);
+    const BandPlan band{p.noiseWeight, VeinBandValues};
+    const float* axis = AcrossTheBands(p, x, y, z);
+    float v[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, v);
+        CurrentKernels().band(band, axis + start, m, v);
+        CurrentKernels().fade(fade, v, m);
+        RampColors(ramp, v, m, out + start);
+    }
+}
+
+void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, const float* z,
+                   int count, Text3DRGB* out)
+{
+    // With every alternate absent: the base colour throughout.
+    if (!HasAlternates(p)) {
+        for (int k = 0; k < count; ++k)
+            out[k] = p.keys[0].color;
+        return;
+    }
+    const FractalPlan plan = MakeFractalPlan(p.fractal, VeinUsesTurbulence(p));
+    const float* axis = AcrossTheBands(p, x, y, z);
+    float n[Chunk];
+    for (int start = 0; start < count; start += Chunk) {
+        const int m = count - start < Chunk ? count - start : Chunk;
+        Fractal(plan, x + start, y + start, z + start, m, n);
+        VeinAlternateColors(p, n, axis + start, m, out + start);
+    }
+}
+
+void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int count,
+           Text3DRGB* out)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = Chessboard(x[k], y[k], p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY,
+                            p.rowShift, p.blur, p.edgeColor, p.tiles[0].color, p.tiles[0].position,
+                            p.tiles[1].color, p.tiles[1].position, p.tiles[2].color,
+                            p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+}
+
+} // namespace
+
+// ---- Exported -------------------------------------------------------------------
+
+bool IsBatchPathAvailable(QORBatchPath path) { return path == BatchPathBest || CpuRuns(path); }
+
+QORBatchPath SetBatchPath(QORBatchPath path)
+{
+    if (path == BatchPathBest)
+        chosenPath.store(BestPath(), std::memory_order_relaxed);
+    else if (CpuRuns(path))
+        chosenPath.store(path, std::memory_order_relaxed);
+    return CurrentPath();
+}
+
+QORBatchPath GetBatchPath() { return CurrentPath(); }
+
+const char* BatchPathName(QORBatchPath path)
+{
+    switch (path) {
+    case BatchPathBest: return "best";
+    case BatchPathPlain: return "plain";
+    case BatchPathSSE2: return "sse2";
+    case BatchPathAVX2: return "avx2";
+    case BatchPathAVX512: return "avx512";
+    case BatchPathNEON: return "neon";
+    default: return "unknown";
+    }
+}
+
+void GNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
+                 float* out)
+{
+    Noise(dimension, false, x, y, z, count, out);
+}
+
+void GNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
+{
+    ForGridChunks(grid,
+                  [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                      Noise(dimension, false, x, y, z, n, out + first);
+                  });
+}
+
+void NormalizeGNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
+                          float* out)
+{
+    Noise(dimension, true, x, y, z, count, out);
+}
+
+void NormalizeGNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
+{
+    ForGridChunks(grid,
+                  [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                      Noise(dimension, true, x, y, z, n, out + first);
+                  });
+}
+
+void FbmBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
+              int count, float* out)
+{
+    Fractal(MakeFractalPlan(p, false), x, y, z, count, out);
+}
+
+void FbmGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
+{
+    const FractalPlan plan = MakeFractalPlan(p, false);
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { Fractal(plan, x, y, z, n, out + first); });
+}
+
+void TurbulenceBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
+                     int count, float* out)
+{
+    Fractal(MakeFractalPlan(p, true), x, y, z, count, out);
+}
+
+void TurbulenceGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
+{
+    const FractalPlan plan = MakeFractalPlan(p, true);
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { Fractal(plan, x, y, z, n, out + first); });
+}
+
+void MarbleShaderBatch(const QORMarbleParameters& p, const float* x, const float* y, const float* z,
+                       int count, Text3DRGB* out)
+{
+    Marble(p, x, y, z, count, out);
+}
+
+void MarbleShaderGrid(const QORMarbleParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
+{
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { Marble(p, x, y, z, n, out + first); });
+}
+
+void RockBatch(const QORRockParameters& p, const float* x, const float* y, const float* z,
+               int count, Text3DRGB* out)
+{
+    RockColors(p, x, y, z, count, out);
+}
+
+void RockGrid(const QORRockParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
+{
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { RockColors(p, x, y, z, n, out + first); });
+}
+
+void VeinPatternBatch(const QORVeinParameters& p, const float* x, const float* y, const float* z,
+                      int count, Text3DRGB* out)
+{
+    Vein(p, x, y, z, count, out);
+}
+
+void VeinPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
+{
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { Vein(p, x, y, z, n, out + first); });
+}
+
+void VeinAlternateColorPatternBatch(const QORVeinParameters& p, const float* x, const float* y,
+                                    const float* z, int count, Text3DRGB* out)
+{
+    VeinAlternate(p, x, y, z, count, out);
+}
+
+void VeinAlternateColorPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid,
+                                   Text3DRGB* out)
+{
+    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
+                            std::size_t first) { VeinAlternate(p, x, y, z, n, out + first); });
+}
+
+void ChessboardBatch(const QORChessboardParameters& p, const float* x, const float* y, int count,
+                     Text3DRGB* out)
+{
+    Tiles(p, x, y, count, out);
+}
+
+void ChessboardGrid(const QORChessboardParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
+{
+    ForGridChunks(grid, [&](const float* x, const float* y, const float*, int n,
+                            std::size_t first) { Tiles(p, x, y, n, out + first); });
+}

@@ -1,0 +1,265 @@
+// The batch kernels in the SIMD lanes of one instruction set. CMake compiles
+// this one source once per lane path, with that path's compiler flags:
+//   QOR_BATCH_ARCH     the xsimd architecture (sse2, avx2, avx512f, neon64);
+//   QOR_BATCH_KERNELS  the name of the kernel table it defines.
+//
+// Everything here is a template instantiated with this path's lane type or
+// has internal linkage: no inline function shared with the other sources is
+// emitted from this file, so code built for one instruction set never stands
+// in for the baseline's.
+#include <xsimd/xsimd.hpp>
+
+#include "shaders/BatchImpl.h"
+
+namespace {
+
+using Arch = xsimd::QOR_BATCH_ARCH;
+
+// xsimd's lanes, with the operations of PlainLanes. Packed addition,
+// subtraction, multiplication and Divide round as the scalar ones do;
+// truncation and conversion match the scalar conversions inside the lattice,
+// the only range they are applied to.
+struct SimdLanes {
+    using F = xsimd::batch<float, Arch>;
+    using I = xsimd::batch<std::int32_t, Arch>;
+    static constexpr int Size = static_cast<int>(F::size);
+
+    static F Load(const float* p) { return F::load_unaligned(p); }
+    static void Store(float* p, F v) { v.store_unaligned(p); }
+    static F Abs(F v) { return xsimd::abs(v); }
+    static bool AllInLattice(F v) { return xsimd::all(xsimd::abs(v) < F(shading::kInt32Limit)); }
+    static I Truncate(F v) { return xsimd::batch_cast<std::int32_t>(v); }
+    static F ToFloat(I i) { return xsimd::batch_cast<float>(i); }
+    using M = typename F::batch_bool_type;
+    static F Select(M m, F a, F b) { return xsimd::select(m, a, b); }
+    static M AndNot(M a, M b) { return a & ~b; }
+    static M Or(M a, M b) { return a | b; }
+    // Not v != v: xsimd's AVX inequality is the ordered one, false for NaN.
+    static M IsNaN(F v) { return ~(v == v); }
+    // Double lanes: half as many as float lanes. Widening is exact; narrowing
+    // and the conversions round as the scalar ones do.
+    using D = xsimd::batch<double, Arch>;
+    using DM = typename D::batch_bool_type;
+    QOR_NOISE_INLINE static void Widen(F v, D& lo, D& hi);
+    QOR_NOISE_INLINE static F Narrow(D lo, D hi);
+    QOR_NOISE_INLINE static D TruncateD(D v);
+    static D SelectD(DM m, D a, D b) { return xsimd::select(m, a, b); }
+    static bool AllTurnsInRange(D lo, D hi)
+    {
+        const D limit(static_cast<double>(shading::kInt32Limit));
+        return xsimd::all(xsimd::abs(lo) < limit) && xsimd::all(xsimd::abs(hi) < limit);
+    }
+    // xsimd 8 divides NEON floats by a refined reciprocal estimate, which is
+    // not the correctly rounded quotient: 64-bit ARM has a true division.
+    static F Divide(F a, F b)
+    {
+#if defined(__aarch64__) || defined(_M_ARM64)
+        return F(vdivq_f32(a, b));
+#else
+        return a / b;
+#endif
+    }
+    // Looked up lane by lane: cheaper than a gather on the CPUs measured.
+    static I PermPair(I i)
+    {
+        alignas(64) std::int32_t k[Size];
+        i.store_aligned(k);
+#pragma GCC unroll 16
+        for (std::int32_t& v : k)
+            v = shading::batch::PermutationPairs.entry[v];
+        return I::load_aligned(k);
+    }
+    QOR_NOISE_INLINE static shading::batch::RowPairLanes<F> Rows(I h);
+};
+
+// ---- Gradient rows ------------------------------------------------------------
+//
+// The short loops below are unrolled (GCC and clang read the pragma), so
+// that the rows stay in registers.
+//
+// Rows h and h + 1 of every lane's hash, as gx, gy and gz lanes: each lane's
+// padded 16-byte rows are loaded whole and the rows transposed into
+// components, which costs a fraction of three gathers per row.
+
+using RowPair = shading::batch::RowPairLanes<SimdLanes::F>;
+using RowLanes = shading::batch::GradientRowLanes<SimdLanes::F>;
+
+const float* RowAddress(std::int32_t h) { return &shading::kHashedGradients.row[h].gx; }
+
+#if defined(QOR_BATCH_ROWS_SSE2)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = _mm_cvtps_pd(v);
+    hi = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)); }
+
+// Four rows (one per lane) of four floats into their first three components.
+QOR_NOISE_INLINE RowLanes Transpose(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
+{
+    const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
+    const __m128 zw01 = _mm_unpackhi_ps(r0, r1), zw23 = _mm_unpackhi_ps(r2, r3);
+    return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(zw01, zw23)};
+}
+
+QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
+{
+    alignas(16) std::int32_t k[4];
+    h.store_aligned(k);
+    const float *a = RowAddress(k[0]), *b = RowAddress(k[1]);
+    const float *c = RowAddress(k[2]), *d = RowAddress(k[3]);
+    return {
+        Transpose(_mm_load_ps(a), _mm_load_ps(b), _mm_load_ps(c), _mm_load_ps(d)),
+        Transpose(_mm_load_ps(a + 4), _mm_load_ps(b + 4), _mm_load_ps(c + 4), _mm_load_ps(d + 4))};
+}
+
+#elif defined(QOR_BATCH_ROWS_AVX2)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v)); }
+
+// The rows of lanes j and j + 4 in the two 128-bit halves of each input.
+QOR_NOISE_INLINE RowLanes Transpose(__m256 r0, __m256 r1, __m256 r2, __m256 r3)
+{
+    const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 zw01 = _mm256_unpackhi_ps(r0, r1), zw23 = _mm256_unpackhi_ps(r2, r3);
+    return {_mm256_shuffle_ps(xy01, xy23, 0x44), _mm256_shuffle_ps(xy01, xy23, 0xEE),
+            _mm256_shuffle_ps(zw01, zw23, 0x44)};
+}
+
+// One 32-byte load holds a lane's rows h and h + 1.
+QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
+{
+    alignas(32) std::int32_t k[8];
+    h.store_aligned(k);
+    __m256 pair[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j)
+        pair[j] = _mm256_loadu_ps(RowAddress(k[j]));
+    __m256 lower[4], upper[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        lower[j] = _mm256_permute2f128_ps(pair[j], pair[j + 4], 0x20);
+        upper[j] = _mm256_permute2f128_ps(pair[j], pair[j + 4], 0x31);
+    }
+    return {Transpose(lower[0], lower[1], lower[2], lower[3]),
+            Transpose(upper[0], upper[1], upper[2], upper[3])};
+}
+
+#elif defined(QOR_BATCH_ROWS_AVX512)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    const __m512d bits = _mm512_castps_pd(v);
+    lo = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_castpd512_pd256(bits)));
+    hi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(bits, 1)));
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi)
+{
+    const __m512d low = _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(lo)));
+    return _mm512_castpd_ps(_mm512_insertf64x4(low, _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
+}
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return _mm512_cvtepi32_pd(_mm512_cvttpd_epi32(v)); }
+
+// The rows of lanes j, j + 4, j + 8 and j + 12 in the four 128-bit blocks.
+QOR_NOISE_INLINE RowLanes Transpose(__m512 r0, __m512 r1, __m512 r2, __m512 r3)
+{
+    const __m512 xy01 = _mm512_unpacklo_ps(r0, r1), xy23 = _mm512_unpacklo_ps(r2, r3);
+    const __m512 zw01 = _mm512_unpackhi_ps(r0, r1), zw23 = _mm512_unpackhi_ps(r2, r3);
+    return {_mm512_shuffle_ps(xy01, xy23, 0x44), _mm512_shuffle_ps(xy01, xy23, 0xEE),
+            _mm512_shuffle_ps(zw01, zw23, 0x44)};
+}
+
+// Two 32-byte row pairs side by side.
+QOR_NOISE_INLINE __m512 Join(__m256 lo, __m256 hi)
+{
+    const __m512d wide = _mm512_castpd256_pd512(_mm256_castps_pd(lo));
+    return _mm512_castpd_ps(_mm512_insertf64x4(wide, _mm256_castps_pd(hi), 1));
+}
+
+QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
+{
+    alignas(64) std::int32_t k[16];
+    h.store_aligned(k);
+    __m256 pair[16];
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j)
+        pair[j] = _mm256_loadu_ps(RowAddress(k[j]));
+    __m512 lower[4], upper[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        // (h_j, h_j + 1, h_j+4, h_j+4 + 1) and the same for lanes j + 8, j + 12.
+        const __m512 front = Join(pair[j], pair[j + 4]);
+        const __m512 back = Join(pair[j + 8], pair[j + 12]);
+        lower[j] = _mm512_shuffle_f32x4(front, back, _MM_SHUFFLE(2, 0, 2, 0));
+        upper[j] = _mm512_shuffle_f32x4(front, back, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    return {Transpose(lower[0], lower[1], lower[2], lower[3]),
+            Transpose(upper[0], upper[1], upper[2], upper[3])};
+}
+
+#elif defined(QOR_BATCH_ROWS_NEON)
+
+void SimdLanes::Widen(F v, D& lo, D& hi)
+{
+    lo = vcvt_f64_f32(vget_low_f32(v));
+    hi = vcvt_high_f64_f32(v);
+}
+
+SimdLanes::F SimdLanes::Narrow(D lo, D hi) { return vcvt_high_f32_f64(vcvt_f32_f64(lo), hi); }
+
+SimdLanes::D SimdLanes::TruncateD(D v) { return vcvtq_f64_s64(vcvtq_s64_f64(v)); }
+
+// A de-interleaving load puts row k's four floats into lane k of four vectors.
+QOR_NOISE_INLINE RowLanes LoadRows(const float* a, const float* b, const float* c, const float* d)
+{
+    float32x4x4_t v{};
+    v = vld4q_lane_f32(a, v, 0);
+    v = vld4q_lane_f32(b, v, 1);
+    v = vld4q_lane_f32(c, v, 2);
+    v = vld4q_lane_f32(d, v, 3);
+    return {v.val[0], v.val[1], v.val[2]};
+}
+
+QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
+{
+    alignas(16) std::int32_t k[4];
+    h.store_aligned(k);
+    const float *a = RowAddress(k[0]), *b = RowAddress(k[1]);
+    const float *c = RowAddress(k[2]), *d = RowAddress(k[3]);
+    return {LoadRows(a, b, c, d), LoadRows(a + 4, b + 4, c + 4, d + 4)};
+}
+
+#else
+#error "no gradient row loads for this lane path"
+#endif
+
+} // namespace
+
+namespace shading {
+namespace batch {
+
+extern const Kernels QOR_BATCH_KERNELS;
+const Kernels QOR_BATCH_KERNELS = KernelsOf<SimdLanes>;
+
+} // namespace batch
+} // namespace shading
