@@ -369,16 +369,16 @@ Sampler NormalMap(Sampler scalar, float strength, float dx, float dy)
             below[k] = y[k] - dy;
             above[k] = y[k] + dy;
         }
-        std::vector<Text3DRGB> h[4];
-        for (std::vector<Text3DRGB>& heights : h)
-            heights.resize(n);
-        scalar(right.data(), y, count, h[0].data());
-        scalar(left.data(), y, count, h[1].data());
-        scalar(x, above.data(), count, h[2].data());
-        scalar(x, below.data(), count, h[3].data());
+        const auto heights = [&](const float* xs, const float* ys) {
+            std::vector<Text3DRGB> h(n);
+            scalar(xs, ys, count, h.data());
+            return h;
+        };
+        const auto hRight = heights(right.data(), y), hLeft = heights(left.data(), y);
+        const auto hAbove = heights(x, above.data()), hBelow = heights(x, below.data());
         for (std::size_t k = 0; k < n; ++k) {
-            const float slopeX = (h[0][k].r - h[1][k].r) / (dx + dx);
-            const float slopeY = (h[2][k].r - h[3][k].r) / (dy + dy);
+            const float slopeX = (hRight[k].r - hLeft[k].r) / (dx + dx);
+            const float slopeY = (hAbove[k].r - hBelow[k].r) / (dy + dy);
             const float nx = -(strength * slopeX), ny = -(strength * slopeY);
             const float length = std::sqrt(((nx * nx) + (ny * ny)) + 1.0f);
             const auto stored = [length](float c) { return ((c / length) * 0.5f) + 0.5f; };
