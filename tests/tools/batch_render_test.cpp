@@ -223,8 +223,7 @@ void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& exten
 }
 
 // Every texture at odd sizes and thread counts, each noise dimension, the
-// ramp, the normal map, the tiling, the frames, every format and a render
-// whose fractal sums overflow to NaN.
+// ramp, the normal map, the tiling, the frames, every format and NaN pixels.
 TEST(BatchRender, CommandLinesGiveTheBytesOfOnePixelAtATime)
 {
     struct Case {
@@ -257,8 +256,12 @@ TEST(BatchRender, CommandLinesGiveTheBytesOfOnePixelAtATime)
         {{"marble", "--frames", "3", "--z-step", "0.37", "--size", "17x11", "--threads", "3"},
          ".pfm"});
     cases.push_back({{"fbm", "--ramp", "HeatRamp", "--frames", "2", "--size", "9x9"}, ".png"});
-    cases.push_back(
-        {{"turbulence", "--gain", "1e30", "--lacunarity", "1e20", "--size", "37x5"}, ".pfm"});
+    // Fractal sums that overflow to NaN: through the ramps to exact colours,
+    // and as grey only as display codes, since the batch calls promise a NaN
+    // where the single-point call gives one, not its bits.
+    for (const char* t : {"marble", "vein", "vein-alternate"})
+        cases.push_back({{t, "--gain", "1e30", "--size", "37x5"}, ".pfm"});
+    cases.push_back({{"turbulence", "--gain", "1e30", "--size", "37x5"}, ".png"});
     for (const Case& c : cases)
         ExpectPerPixelBytes(c.args, c.extension);
 }
