@@ -55,7 +55,7 @@ void PerBatch(benchmark::State& state, QORBatchPath path, Call call)
 }
 
 constexpr QORFractalParameters Fractal8{3, 8.0f, 2.0f, 0.5f};
-constexpr float FadeSize = 10.0f;
+constexpr float kFadeSize = 10.0f;
 constexpr Text3DRGB C0{0.1f, 0.1f, 0.2f}, C1{0.8f, 0.7f, 0.6f}, C2{0.3f, 0.2f, 0.1f},
     C3{0.9f, 0.9f, 0.85f}, C4{0.5f, 0.4f, 0.3f};
 constexpr ColorCursor Keys[5] = {{C0, 0.0f}, {C1, 0.25f}, {C2, 0.5f}, {C3, 0.75f}, {C4, 1.0f}};
@@ -109,7 +109,7 @@ BENCHMARK(Turbulence8Batch);
 void MarbleShaderBatchFbm(benchmark::State& state)
 {
     const QORMarbleParameters p{
-        Fractal8, 0, FadeSize, {Keys[0], Keys[1], Keys[2], Keys[3], Keys[4]}};
+        Fractal8, 0, kFadeSize, {Keys[0], Keys[1], Keys[2], Keys[3], Keys[4]}};
     PerBatch<Text3DRGB>(state, BatchPathBest,
                         [&p](const float* x, const float* y, const float* z, int n,
                              Text3DRGB* out) { MarbleShaderBatch(p, x, y, z, n, out); });
@@ -118,7 +118,7 @@ BENCHMARK(MarbleShaderBatchFbm)->Name("MarbleShaderBatch");
 
 void RockBatchFbm(benchmark::State& state)
 {
-    const QORRockParameters p{Fractal8, 0, FadeSize, C0, C3};
+    const QORRockParameters p{Fractal8, 0, kFadeSize, C0, C3};
     PerBatch<Text3DRGB>(state, BatchPathBest,
                         [&p](const float* x, const float* y, const float* z, int n,
                              Text3DRGB* out) { RockBatch(p, x, y, z, n, out); });
@@ -126,7 +126,7 @@ void RockBatchFbm(benchmark::State& state)
 BENCHMARK(RockBatchFbm)->Name("RockBatch");
 
 const QORVeinParameters Veins{Fractal8, DirectionZ, 2,
-                              0.5f,     FadeSize,   {Keys[0], Keys[1], Keys[2], Keys[3], Keys[4]}};
+                              0.5f,     kFadeSize,  {Keys[0], Keys[1], Keys[2], Keys[3], Keys[4]}};
 
 void VeinPatternBatchFbm(benchmark::State& state)
 {

@@ -79,7 +79,7 @@ public:
             if (!median && !single) continue;
             const auto rate = run.counters.find("items_per_second");
             if (rate == run.counters.end() || rate->second.value <= 0) continue;
-            nsPerSample_[run.run_name.str()] = 1e9 / rate->second.value;
+            m_NsPerSample[run.run_name.str()] = 1e9 / rate->second.value;
         }
     }
 
@@ -101,8 +101,8 @@ private:
     const double* Find(const char* name) const
     {
         if (name == nullptr) return nullptr;
-        const auto it = nsPerSample_.find(name);
-        return it == nsPerSample_.end() ? nullptr : &it->second;
+        const auto it = m_NsPerSample.find(name);
+        return it == m_NsPerSample.end() ? nullptr : &it->second;
     }
 
     void PrintRow(const Row& row) const
@@ -126,7 +126,7 @@ private:
         std::printf("\n");
     }
 
-    std::map<std::string, double> nsPerSample_;
+    std::map<std::string, double> m_NsPerSample;
 };
 
 } // namespace

@@ -24,7 +24,7 @@ struct Generator {
 std::vector<Point> MakePoints(float extent, std::uint32_t seed)
 {
     Generator g{seed};
-    std::vector<Point> points(SampleCount);
+    std::vector<Point> points(kSampleCount);
     for (Point& p : points) {
         p.x = g.Between(-extent, extent);
         p.y = g.Between(-extent, extent);
@@ -42,7 +42,7 @@ const std::vector<Point>& SamplePoints()
 std::vector<float> MakeValues(float lo, float hi, std::uint32_t seed)
 {
     Generator g{seed};
-    std::vector<float> values(SampleCount);
+    std::vector<float> values(kSampleCount);
     for (float& v : values)
         v = g.Between(lo, hi);
     return values;

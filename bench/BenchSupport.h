@@ -16,9 +16,9 @@ struct Point {
 
 // The sample count: a few thousand points, so no result folds to a constant
 // and the points stay in the first-level cache beside the tables.
-inline constexpr int SampleCount = 4096;
+inline constexpr int kSampleCount = 4096;
 
-// SampleCount points drawn uniformly from the cube [-extent, extent]^3 by a
+// kSampleCount points drawn uniformly from the cube [-extent, extent]^3 by a
 // fixed linear congruential generator: the same points in every run, for ours
 // and for the peers alike.
 std::vector<Point> MakePoints(float extent, std::uint32_t seed = 20261222u);

@@ -39,23 +39,23 @@ BENCHMARK(NotificationClone);
 class CatalogChain {
 public:
     CatalogChain()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("qor_bench_catalogs_" + std::to_string(getpid())))
+        : m_Folder(std::filesystem::temp_directory_path() /
+                   ("qor_bench_catalogs_" + std::to_string(getpid())))
     {
-        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(m_Folder);
         Write("BenchLeaf.rsc", "InheritsFrom = BenchMiddle\nLeafOnly = 1\n");
         Write("BenchMiddle.rsc", "InheritsFrom = BenchBase\nMiddleOnly = 2\n");
         Write("BenchBase.rsc", "Quality = 42\n");
-        setenv("QOR_CATALOG_PATH", folder_.string().c_str(), 1);
+        setenv("QOR_CATALOG_PATH", m_Folder.string().c_str(), 1);
     }
-    ~CatalogChain() { std::filesystem::remove_all(folder_); }
+    ~CatalogChain() { std::filesystem::remove_all(m_Folder); }
     CatalogChain(const CatalogChain&) = delete;
     CatalogChain& operator=(const CatalogChain&) = delete;
 
 private:
-    void Write(const char* name, const char* text) { std::ofstream(folder_ / name) << text; }
+    void Write(const char* name, const char* text) { std::ofstream(m_Folder / name) << text; }
 
-    std::filesystem::path folder_;
+    std::filesystem::path m_Folder;
 };
 
 void HierarchicalLookup(benchmark::State& state)

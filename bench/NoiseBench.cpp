@@ -18,9 +18,9 @@ using bench::Point;
 using bench::SamplePoints;
 
 // The fractal parameters of every 8-octave benchmark, ours and the peers'.
-constexpr int Octaves = 8;
-constexpr float Lacunarity = 2.0f;
-constexpr float Gain = 0.5f;
+constexpr int kOctaves = 8;
+constexpr float kLacunarity = 2.0f;
+constexpr float kGain = 0.5f;
 
 void GNoise1D(benchmark::State& state)
 {
@@ -43,7 +43,7 @@ BENCHMARK(GNoise3D);
 void Fbm8(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return Fbm(3, p.x, p.y, p.z, static_cast<float>(Octaves), Lacunarity, Gain);
+        return Fbm(3, p.x, p.y, p.z, static_cast<float>(kOctaves), kLacunarity, kGain);
     });
 }
 BENCHMARK(Fbm8);
@@ -51,7 +51,7 @@ BENCHMARK(Fbm8);
 void Turbulence8(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return Turbulence(3, p.x, p.y, p.z, static_cast<float>(Octaves), Lacunarity, Gain);
+        return Turbulence(3, p.x, p.y, p.z, static_cast<float>(kOctaves), kLacunarity, kGain);
     });
 }
 BENCHMARK(Turbulence8);
@@ -67,7 +67,7 @@ BENCHMARK(StbPerlinNoise3);
 void StbPerlinFbm8(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return stb_perlin_fbm_noise3(p.x, p.y, p.z, Lacunarity, Gain, Octaves);
+        return stb_perlin_fbm_noise3(p.x, p.y, p.z, kLacunarity, kGain, kOctaves);
     });
 }
 BENCHMARK(StbPerlinFbm8);
@@ -75,7 +75,7 @@ BENCHMARK(StbPerlinFbm8);
 void StbPerlinTurbulence8(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return stb_perlin_turbulence_noise3(p.x, p.y, p.z, Lacunarity, Gain, Octaves);
+        return stb_perlin_turbulence_noise3(p.x, p.y, p.z, kLacunarity, kGain, kOctaves);
     });
 }
 BENCHMARK(StbPerlinTurbulence8);
@@ -96,8 +96,8 @@ void LibnoisePerlin(benchmark::State& state, int octaves)
 {
     noise::module::Perlin perlin;
     perlin.SetOctaveCount(octaves);
-    perlin.SetLacunarity(static_cast<double>(Lacunarity));
-    perlin.SetPersistence(static_cast<double>(Gain));
+    perlin.SetLacunarity(static_cast<double>(kLacunarity));
+    perlin.SetPersistence(static_cast<double>(kGain));
     PerSample(state, SamplePoints(), [&perlin](const Point& p) {
         return perlin.GetValue(static_cast<double>(p.x), static_cast<double>(p.y),
                                static_cast<double>(p.z));
@@ -107,7 +107,7 @@ void LibnoisePerlin(benchmark::State& state, int octaves)
 void LibnoisePerlin1(benchmark::State& state) { LibnoisePerlin(state, 1); }
 BENCHMARK(LibnoisePerlin1);
 
-void LibnoisePerlin8(benchmark::State& state) { LibnoisePerlin(state, Octaves); }
+void LibnoisePerlin8(benchmark::State& state) { LibnoisePerlin(state, kOctaves); }
 BENCHMARK(LibnoisePerlin8);
 #endif
 

@@ -11,24 +11,24 @@ using bench::PerSample;
 using bench::Point;
 using bench::SamplePoints;
 
-constexpr float Octaves = 8.0f;
-constexpr float Lacunarity = 2.0f;
-constexpr float Gain = 0.5f;
+constexpr float kOctaves = 8.0f;
+constexpr float kLacunarity = 2.0f;
+constexpr float kGain = 0.5f;
 // Above 5 the fade leaves the pattern value as it is, so every sample goes
 // through the whole ramp.
-constexpr float FadeSize = 10.0f;
+constexpr float kFadeSize = 10.0f;
 
 // Five present keys, ascending, over the whole 0..1 range.
 constexpr Text3DRGB C0{0.1f, 0.1f, 0.2f}, C1{0.8f, 0.7f, 0.6f}, C2{0.3f, 0.2f, 0.1f},
     C3{0.9f, 0.9f, 0.85f}, C4{0.5f, 0.4f, 0.3f};
-constexpr float P0 = 0.0f, P1 = 0.25f, P2 = 0.5f, P3 = 0.75f, P4 = 1.0f;
+constexpr float kP0 = 0.0f, kP1 = 0.25f, kP2 = 0.5f, kP3 = 0.75f, kP4 = 1.0f;
 
 void MarbleShaderFbm(benchmark::State& state)
 {
     const unsigned char fbm = 0;
     PerSample(state, SamplePoints(), [&fbm](const Point& p) {
-        return MarbleShader(3, p.x, p.y, p.z, fbm, Octaves, Lacunarity, Gain, FadeSize, C0, P0, C1,
-                            P1, C2, P2, C3, P3, C4, P4);
+        return MarbleShader(3, p.x, p.y, p.z, fbm, kOctaves, kLacunarity, kGain, kFadeSize, C0, kP0,
+                            C1, kP1, C2, kP2, C3, kP3, C4, kP4);
     });
 }
 BENCHMARK(MarbleShaderFbm)->Name("MarbleShader");
@@ -36,7 +36,7 @@ BENCHMARK(MarbleShaderFbm)->Name("MarbleShader");
 void RockFbm(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return Rock(3, p.x, p.y, p.z, 0, Octaves, Lacunarity, Gain, FadeSize, C0, C3);
+        return Rock(3, p.x, p.y, p.z, 0, kOctaves, kLacunarity, kGain, kFadeSize, C0, C3);
     });
 }
 BENCHMARK(RockFbm)->Name("Rock");
@@ -44,8 +44,8 @@ BENCHMARK(RockFbm)->Name("Rock");
 void VeinPatternFbm(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return VeinPattern(3, DirectionZ, p.x, p.y, p.z, 2, 0.5f, Octaves, Lacunarity, Gain,
-                           FadeSize, C0, P0, C1, P1, C2, P2, C3, P3, C4, P4);
+        return VeinPattern(3, DirectionZ, p.x, p.y, p.z, 2, 0.5f, kOctaves, kLacunarity, kGain,
+                           kFadeSize, C0, kP0, C1, kP1, C2, kP2, C3, kP3, C4, kP4);
     });
 }
 BENCHMARK(VeinPatternFbm)->Name("VeinPattern");
@@ -53,8 +53,9 @@ BENCHMARK(VeinPatternFbm)->Name("VeinPattern");
 void VeinAlternateFbm(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {
-        return VeinAlternateColorPattern(3, DirectionZ, p.x, p.y, p.z, 2, 0.5f, Octaves, Lacunarity,
-                                         Gain, FadeSize, C0, P0, C1, P1, C2, P2, C3, P3, C4, P4);
+        return VeinAlternateColorPattern(3, DirectionZ, p.x, p.y, p.z, 2, 0.5f, kOctaves,
+                                         kLacunarity, kGain, kFadeSize, C0, kP0, C1, kP1, C2, kP2,
+                                         C3, kP3, C4, kP4);
     });
 }
 BENCHMARK(VeinAlternateFbm)->Name("VeinAlternate");
@@ -82,7 +83,7 @@ BENCHMARK(ChessboardFiltered)->Name("ChessboardBlur");
 
 void Ramp(benchmark::State& state)
 {
-    const ColorCursor keys[5] = {{C0, P0}, {C1, P1}, {C2, P2}, {C3, P3}, {C4, P4}};
+    const ColorCursor keys[5] = {{C0, kP0}, {C1, kP1}, {C2, kP2}, {C3, kP3}, {C4, kP4}};
     const std::vector<float> values = bench::MakeValues(0.0f, 1.0f, 11u);
     bench::PerItem(state, values, [&keys](float v) { return ComputeRampColor(v, keys); });
 }

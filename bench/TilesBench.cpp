@@ -11,31 +11,31 @@ namespace {
 using bench::MakeValues;
 using bench::PerItem;
 
-constexpr int Knots = 8;
+constexpr int kKnots = 8;
 
 void SplineFloatBench(benchmark::State& state)
 {
-    float knots[Knots] = {0.0f, 0.2f, 0.9f, 0.4f, 0.6f, 0.1f, 0.8f, 1.0f};
+    float knots[kKnots] = {0.0f, 0.2f, 0.9f, 0.4f, 0.6f, 0.1f, 0.8f, 1.0f};
     PerItem(state, MakeValues(0.0f, 1.0f, 21u),
-            [&knots](float x) { return SplineFloat(x, Knots, knots); });
+            [&knots](float x) { return SplineFloat(x, kKnots, knots); });
 }
 BENCHMARK(SplineFloatBench)->Name("SplineFloat");
 
 void SplineRGBBench(benchmark::State& state)
 {
-    Text3DRGB knots[Knots] = {{0, 0, 0},       {0.2f, 0.1f, 0}, {0.9f, 0.5f, 0.1f},
-                              {0.4f, 0.4f, 1}, {0.6f, 0, 0.3f}, {0.1f, 0.7f, 0.2f},
-                              {0.8f, 0.8f, 0}, {1, 1, 1}};
+    Text3DRGB knots[kKnots] = {{0, 0, 0},       {0.2f, 0.1f, 0}, {0.9f, 0.5f, 0.1f},
+                               {0.4f, 0.4f, 1}, {0.6f, 0, 0.3f}, {0.1f, 0.7f, 0.2f},
+                               {0.8f, 0.8f, 0}, {1, 1, 1}};
     PerItem(state, MakeValues(0.0f, 1.0f, 22u),
-            [&knots](float x) { return SplineRGB(x, Knots, knots); });
+            [&knots](float x) { return SplineRGB(x, kKnots, knots); });
 }
 BENCHMARK(SplineRGBBench)->Name("SplineRGB");
 
 void SplineUIntBench(benchmark::State& state)
 {
-    unsigned char knots[Knots] = {0, 40, 230, 100, 150, 20, 200, 255};
+    unsigned char knots[kKnots] = {0, 40, 230, 100, 150, 20, 200, 255};
     PerItem(state, MakeValues(0.0f, 1.0f, 23u),
-            [&knots](float x) { return SplineUInt(x, Knots, knots); });
+            [&knots](float x) { return SplineUInt(x, kKnots, knots); });
 }
 BENCHMARK(SplineUIntBench)->Name("SplineUInt");
 

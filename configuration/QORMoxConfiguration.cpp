@@ -18,14 +18,14 @@ constexpr const char* kContinuingFormat = "Value %s not found, continuing in %s"
 // A trace handle for the life of one record; released also when Info throws.
 class TraceHandle {
 public:
-    TraceHandle() { ZNVSysTraceCreate__(&trace_, kTraceName); }
-    ~TraceHandle() { ZNVSysTraceDestroy__(&trace_); }
+    TraceHandle() { ZNVSysTraceCreate__(&m_Trace, kTraceName); }
+    ~TraceHandle() { ZNVSysTraceDestroy__(&m_Trace); }
     TraceHandle(const TraceHandle&) = delete;
     TraceHandle& operator=(const TraceHandle&) = delete;
-    ZNVSysTrace* Get() const { return trace_; }
+    ZNVSysTrace* Get() const { return m_Trace; }
 
 private:
-    ZNVSysTrace* trace_ = nullptr;
+    ZNVSysTrace* m_Trace = nullptr;
 };
 
 // One record with the key, then the catalog name, as its two arguments.
@@ -50,29 +50,29 @@ bool ReadParent(const QORString& catalog, QORString& parent)
 
 // The catalogs a lookup or reload has entered, in order, on the stack of the
 // walk. A chain that comes back to one of them would go round for ever, and
-// one longer than MaxChainLength is no real chain: both end the walk with
+// one longer than kMaxChainLength is no real chain: both end the walk with
 // E_FAIL. The slots stay empty until entered, so the list itself allocates
 // nothing; each entered name is a copy of the walk's QORString.
 class VisitedCatalogs {
 public:
     bool Enter(const QORString& catalog)
     {
-        if (count_ >= names_.size() || Contains(catalog)) return false;
-        names_[count_].emplace(catalog);
-        ++count_;
+        if (m_Count >= m_Names.size() || Contains(catalog)) return false;
+        m_Names[m_Count].emplace(catalog);
+        ++m_Count;
         return true;
     }
 
 private:
     bool Contains(const QORString& catalog) const
     {
-        for (std::size_t i = 0; i < count_; ++i)
-            if (std::strcmp(names_[i]->ConvertToChar(), catalog.ConvertToChar()) == 0) return true;
+        for (std::size_t i = 0; i < m_Count; ++i)
+            if (std::strcmp(m_Names[i]->ConvertToChar(), catalog.ConvertToChar()) == 0) return true;
         return false;
     }
 
-    std::array<std::optional<QORString>, MaxChainLength> names_;
-    std::size_t count_ = 0;
+    std::array<std::optional<QORString>, kMaxChainLength> m_Names;
+    std::size_t m_Count = 0;
 };
 
 // Walks the chain from `catalog` until `lookUp(name, isFirst)` finds the key in

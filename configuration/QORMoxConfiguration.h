@@ -6,7 +6,7 @@
 /// Every step is written to the host trace "QORMoxConfiguration". The
 /// functions return 0 on success and E_FAIL (negative) on failure; an output is
 /// written only on success. A chain that comes back to a catalog it has already
-/// visited, or that is longer than MaxChainLength catalogs, ends with E_FAIL.
+/// visited, or that is longer than kMaxChainLength catalogs, ends with E_FAIL.
 ///
 /// The functions keep no state and take no lock: lookups may run on several
 /// threads at once as far as the host catalogs allow; keeping a reload apart
@@ -24,7 +24,7 @@ namespace QORMoxConfiguration {
 
 /// The most catalogs one lookup or reload visits, far above any real chain; it
 /// bounds the work a chain written by mistake can cause.
-inline constexpr int MaxChainLength = 256;
+inline constexpr int kMaxChainLength = 256;
 
 /// The value of `key` in the resource catalogs of the chain from `catalog`:
 /// the first catalog that holds the key gives its value. Writes one record

@@ -12,7 +12,7 @@
 
 class FuzzInput {
 public:
-    FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    FuzzInput(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
 
     std::uint8_t Byte()
     {
@@ -39,20 +39,20 @@ public:
     // side of them.
     int Dimension() { return static_cast<int>(Byte() % 6) - 1; }
 
-    std::size_t Remaining() const { return size_; }
-    const std::uint8_t* Rest() const { return data_; }
+    std::size_t Remaining() const { return m_Size; }
+    const std::uint8_t* Rest() const { return m_Data; }
 
 private:
     void Take(void* out, std::size_t n)
     {
-        const std::size_t k = n < size_ ? n : size_;
-        std::memcpy(out, data_, k);
-        data_ += k;
-        size_ -= k;
+        const std::size_t k = n < m_Size ? n : m_Size;
+        std::memcpy(out, m_Data, k);
+        m_Data += k;
+        m_Size -= k;
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
+    const std::uint8_t* m_Data;
+    std::size_t m_Size;
 };
 
 inline std::uint32_t Bits(float v)

@@ -9,17 +9,17 @@
 
 namespace {
 
-constexpr int MostPoints = 40;
+constexpr int kMostPoints = 40;
 
 struct Points {
-    float x[MostPoints], y[MostPoints], z[MostPoints];
+    float x[kMostPoints], y[kMostPoints], z[kMostPoints];
     int count;
 };
 
 Points ReadPoints(FuzzInput& in)
 {
     Points p{};
-    p.count = in.Byte() % (MostPoints + 1);
+    p.count = in.Byte() % (kMostPoints + 1);
     for (int k = 0; k < p.count; ++k) {
         p.x[k] = in.Float();
         p.y[k] = in.Float();
@@ -45,34 +45,34 @@ void ReadKeys(FuzzInput& in, ColorCursor* keys, int n)
 }
 
 // One slot past the count holds a marker that must survive the call.
-constexpr float Marker = 123.25f;
+constexpr float kMarker = 123.25f;
 
 template <typename Batch, typename Single>
 void CheckFloats(const Points& p, Batch batch, Single single)
 {
-    float out[MostPoints + 1];
-    out[p.count] = Marker;
+    float out[kMostPoints + 1];
+    out[p.count] = kMarker;
     batch(p.x, p.y, p.z, p.count, out);
     for (int k = 0; k < p.count; ++k) {
         const float want = single(p.x[k], p.y[k], p.z[k]);
         FUZZ_CHECK(SameBits(out[k], want), "point %d (%a, %a, %a): batch %a, single %a", k, p.x[k],
                    p.y[k], p.z[k], out[k], want);
     }
-    FUZZ_CHECK(Bits(out[p.count]) == Bits(Marker), "written past %d points", p.count);
+    FUZZ_CHECK(Bits(out[p.count]) == Bits(kMarker), "written past %d points", p.count);
 }
 
 template <typename Batch, typename Single>
 void CheckColors(const Points& p, Batch batch, Single single)
 {
-    Text3DRGB out[MostPoints + 1];
-    out[p.count] = {Marker, Marker, Marker};
+    Text3DRGB out[kMostPoints + 1];
+    out[p.count] = {kMarker, kMarker, kMarker};
     batch(p.x, p.y, p.z, p.count, out);
     for (int k = 0; k < p.count; ++k) {
         const Text3DRGB want = single(p.x[k], p.y[k], p.z[k]);
         FUZZ_CHECK(SameColor(out[k], want), "point %d (%a, %a, %a): batch (%a, %a, %a)", k, p.x[k],
                    p.y[k], p.z[k], out[k].r, out[k].g, out[k].b);
     }
-    FUZZ_CHECK(Bits(out[p.count].r) == Bits(Marker), "written past %d points", p.count);
+    FUZZ_CHECK(Bits(out[p.count].r) == Bits(kMarker), "written past %d points", p.count);
 }
 
 } // namespace

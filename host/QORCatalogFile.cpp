@@ -84,9 +84,9 @@ std::string Problem(const std::string& source, std::size_t lineNumber, const cha
 void AddRest(CatalogDiagnostics& problems, const std::string& source, std::size_t count,
              const char* what)
 {
-    if (count <= MaxProblemRecordsPerFile) return;
+    if (count <= kMaxProblemRecordsPerFile) return;
     problems.Add([&] {
-        return source + ": " + std::to_string(count - MaxProblemRecordsPerFile) + " more " + what +
+        return source + ": " + std::to_string(count - kMaxProblemRecordsPerFile) + " more " + what +
                " not reported";
     });
 }
@@ -148,7 +148,7 @@ CatalogEntries ParseCatalog(std::string text, const std::string& source,
         if (IsBlankOrComment(line)) continue;
         const std::size_t offset = entryText.size();
         if (const char* why = AppendEntry(line, entryText)) {
-            if (++skipped <= MaxProblemRecordsPerFile)
+            if (++skipped <= kMaxProblemRecordsPerFile)
                 problems.Add([&] { return Problem(source, lineNumber, why) + "; skipped"; });
             continue;
         }
@@ -175,7 +175,7 @@ CatalogEntries ParseCatalog(std::string text, const std::string& source,
             ++repeats;
             if (problems.IsOn()) {
                 reported.push(entries[i].line);
-                if (reported.size() > MaxProblemRecordsPerFile) reported.pop();
+                if (reported.size() > kMaxProblemRecordsPerFile) reported.pop();
             }
         }
         const bool last =

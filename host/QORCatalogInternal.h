@@ -45,7 +45,7 @@ private:
 
 // The most records of one kind (skipped lines, repeated keys) a catalog file
 // reports; one more record gives the count of the rest.
-inline constexpr std::size_t MaxProblemRecordsPerFile = 10;
+inline constexpr std::size_t kMaxProblemRecordsPerFile = 10;
 
 // A loaded catalog in two blocks: the text of every entry, "key\0value\0",
 // and the offsets of the entries in that text, in the order of their keys
@@ -85,9 +85,9 @@ enum class FileRead {
 };
 
 // A catalog file larger than this is not read: no real catalog comes near it.
-inline constexpr std::size_t MaxCatalogBytes = 16u * 1024u * 1024u;
+inline constexpr std::size_t kMaxCatalogBytes = 16u * 1024u * 1024u;
 
-// Reads the file `file` of at most MaxCatalogBytes bytes without blocking:
+// Reads the file `file` of at most kMaxCatalogBytes bytes without blocking:
 // it is opened without waiting (no controlling terminal either) and its type
 // is checked on the opened file, so a file swapped for a pipe after any
 // earlier check cannot block the reader. `why` says what went wrong, or

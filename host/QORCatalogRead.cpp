@@ -173,7 +173,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
     }
     LARGE_INTEGER size;
     if (GetFileSizeEx(handle.Get(), &size) &&
-        static_cast<unsigned long long>(size.QuadPart) <= MaxCatalogBytes)
+        static_cast<unsigned long long>(size.QuadPart) <= kMaxCatalogBytes)
         text.reserve(static_cast<std::size_t>(size.QuadPart));
     char block[16384];
     for (;;) {
@@ -183,7 +183,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
             return FileRead::Failed;
         }
         if (got == 0) return FileRead::Read;
-        if (got > MaxCatalogBytes - text.size()) {
+        if (got > kMaxCatalogBytes - text.size()) {
             why = "is larger than 16 MiB";
             return FileRead::Failed;
         }
@@ -238,7 +238,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
         why = "is not a regular file";
         return FileRead::NotRegular;
     }
-    if (status.st_size >= 0 && static_cast<unsigned long long>(status.st_size) <= MaxCatalogBytes)
+    if (status.st_size >= 0 && static_cast<unsigned long long>(status.st_size) <= kMaxCatalogBytes)
         text.reserve(static_cast<std::size_t>(status.st_size));
     char block[16384];
     for (;;) {
@@ -255,7 +255,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
         if (got == 0) return FileRead::Read;
         // The cap is checked block by block, so that a file growing while
         // it is read stays bounded too.
-        if (static_cast<std::size_t>(got) > MaxCatalogBytes - text.size()) {
+        if (static_cast<std::size_t>(got) > kMaxCatalogBytes - text.size()) {
             why = "is larger than 16 MiB";
             return FileRead::Failed;
         }

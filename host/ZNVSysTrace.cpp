@@ -131,7 +131,7 @@ int ZNVSysTrace::Info(const char* format, ...)
     if (!formatted) return -1;
     try {
         text.resize(qorhost::Utf8CutAtOrBefore(text.data(), text.size(),
-                                               static_cast<std::size_t>(MaxRecordBytes)));
+                                               static_cast<std::size_t>(kMaxRecordBytes)));
         Emit(m_Name, text);
     } catch (...) {
         return -1;

@@ -5,8 +5,8 @@
 /// A trace is on when its name is listed in the environment variable ZNV_TRACE
 /// (names separated by commas, semicolons or blanks; "all" turns every trace
 /// on). Records go to standard error as one line "<trace name>: <text>", line
-/// breaks written as \n and \r and every other control character but tab as
-/// \xNN. Nothing is thrown: a handle that cannot be made is null, a record that
+/// breaks written as `\n` and `\r` and every other control character but tab as
+/// `\xNN`. Nothing is thrown: a handle that cannot be made is null, a record that
 /// cannot be written is not. The test-support host also lets a test force
 /// traces on or off and install a sink of its own, which gets the text as it is
 /// (host/testing/ServicesTesting.h).
@@ -41,7 +41,7 @@ class QORHOST_API ZNVSysTrace {
 public:
     /// The longest record in bytes; a longer one is cut at the last whole
     /// UTF-8 character that fits, never inside one.
-    static constexpr int MaxRecordBytes = 4095;
+    static constexpr int kMaxRecordBytes = 4095;
 
     /// Writes one record formatted like printf. Returns the byte length of the
     /// record written, or -1 (and writes nothing) for a null format or a

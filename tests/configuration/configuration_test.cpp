@@ -306,7 +306,7 @@ TEST_F(Configuration, KeyBeforeTheCycleIsStillFound)
 
 TEST_F(Configuration, ChainLongerThanTheLimitFails)
 {
-    const int limit = QORMoxConfiguration::MaxChainLength;
+    const int limit = QORMoxConfiguration::kMaxChainLength;
     const auto name = [](int i) { return "Link" + std::to_string(i); };
     for (int i = 0; i <= limit; ++i)
         Write(name(i), i < limit ? "InheritsFrom = " + name(i + 1) + "\n" : "Far = end\n", "");

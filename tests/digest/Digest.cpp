@@ -10,9 +10,9 @@ void Results::AddBits(std::uint32_t bits)
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
         static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    hash_.Update(bytes, sizeof bytes);
-    ++count_;
-    if (dump_ != nullptr) std::fprintf(dump_, "%x\n", static_cast<unsigned>(bits));
+    m_Hash.Update(bytes, sizeof bytes);
+    ++m_Count;
+    if (m_Dump != nullptr) std::fprintf(m_Dump, "%x\n", static_cast<unsigned>(bits));
 }
 
 // Every NaN counts as one canonical quiet NaN. The library defines when a
@@ -35,18 +35,18 @@ void Results::Add(Text3DRGB c)
     Add(c.b);
 }
 
-Inputs::Inputs(const char* seed) : state_(0xcbf29ce484222325u)
+Inputs::Inputs(const char* seed) : m_State(0xcbf29ce484222325u)
 {
     // FNV-1a of the seed text.
     for (const char* p = seed; *p != '\0'; ++p)
-        state_ = (state_ ^ static_cast<unsigned char>(*p)) * 0x100000001b3u;
+        m_State = (m_State ^ static_cast<unsigned char>(*p)) * 0x100000001b3u;
 }
 
 std::uint32_t Inputs::Bits()
 {
     // SplitMix64, upper half.
-    state_ += 0x9e3779b97f4a7c15u;
-    std::uint64_t z = state_;
+    m_State += 0x9e3779b97f4a7c15u;
+    std::uint64_t z = m_State;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
     return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);

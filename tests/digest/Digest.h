@@ -24,20 +24,20 @@ public:
     // for finding which results of a function differ between two targets.
     // (C stdio, so that targets whose C++ library has no compiled streams
     // build it too.)
-    explicit Results(std::FILE* dump) : dump_(dump) {}
+    explicit Results(std::FILE* dump) : m_Dump(dump) {}
 
     void Add(float v);
     void Add(int v);
     void Add(Text3DRGB c);
-    std::size_t Count() const { return count_; }
-    std::string Hex() { return ToHex(hash_.Finish()); }
+    std::size_t Count() const { return m_Count; }
+    std::string Hex() { return ToHex(m_Hash.Finish()); }
 
 private:
     void AddBits(std::uint32_t bits);
 
-    Sha256 hash_;
-    std::size_t count_ = 0;
-    std::FILE* dump_ = nullptr;
+    Sha256 m_Hash;
+    std::size_t m_Count = 0;
+    std::FILE* m_Dump = nullptr;
 };
 
 // A deterministic stream of inputs, the same on every target: integer
@@ -66,7 +66,7 @@ public:
     float Position();
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_State;
 };
 
 // The edge values that Inputs::Edge draws from, for exhaustive tables.

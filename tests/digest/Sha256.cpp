@@ -33,8 +33,8 @@ void StoreBigEndian(std::uint64_t v, unsigned char* p, int bytes)
 } // namespace
 
 Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+    : m_State{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
 {
 }
 
@@ -48,8 +48,8 @@ void Sha256::Compress(const unsigned char* block)
         const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    std::uint32_t a = m_State[0], b = m_State[1], c = m_State[2], d = m_State[3];
+    std::uint32_t e = m_State[4], f = m_State[5], g = m_State[6], h = m_State[7];
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
         const std::uint32_t choose = (e & f) ^ (~e & g);
@@ -66,30 +66,30 @@ void Sha256::Compress(const unsigned char* block)
         b = a;
         a = t1 + t2;
     }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    state_[5] += f;
-    state_[6] += g;
-    state_[7] += h;
+    m_State[0] += a;
+    m_State[1] += b;
+    m_State[2] += c;
+    m_State[3] += d;
+    m_State[4] += e;
+    m_State[5] += f;
+    m_State[6] += g;
+    m_State[7] += h;
 }
 
 void Sha256::Update(const unsigned char* data, std::size_t size)
 {
-    length_ += size;
+    m_Length += size;
     while (size > 0) {
-        std::size_t take = buffer_.size() - buffered_;
+        std::size_t take = m_Buffer.size() - m_Buffered;
         if (take > size) take = size;
         for (std::size_t i = 0; i < take; ++i)
-            buffer_[buffered_ + i] = data[i];
-        buffered_ += take;
+            m_Buffer[m_Buffered + i] = data[i];
+        m_Buffered += take;
         data += take;
         size -= take;
-        if (buffered_ == buffer_.size()) {
-            Compress(buffer_.data());
-            buffered_ = 0;
+        if (m_Buffered == m_Buffer.size()) {
+            Compress(m_Buffer.data());
+            m_Buffered = 0;
         }
     }
 }
@@ -99,13 +99,13 @@ std::array<unsigned char, 32> Sha256::Finish()
     // Padding: one 1 bit, zeros, then the message length in bits (big-endian),
     // ending on a block boundary.
     unsigned char tail[72] = {0x80};
-    const std::size_t zeros = (buffered_ < 56 ? 56 : 120) - buffered_;
-    StoreBigEndian(length_ * 8, tail + zeros, 8);
+    const std::size_t zeros = (m_Buffered < 56 ? 56 : 120) - m_Buffered;
+    StoreBigEndian(m_Length * 8, tail + zeros, 8);
     Update(tail, zeros + 8);
 
     std::array<unsigned char, 32> out{};
-    for (std::size_t i = 0; i < state_.size(); ++i)
-        StoreBigEndian(state_[i], out.data() + 4 * i, 4);
+    for (std::size_t i = 0; i < m_State.size(); ++i)
+        StoreBigEndian(m_State[i], out.data() + 4 * i, 4);
     return out;
 }
 

@@ -19,10 +19,10 @@ public:
 private:
     void Compress(const unsigned char* block);
 
-    std::array<std::uint32_t, 8> state_;
-    std::array<unsigned char, 64> buffer_{};
-    std::size_t buffered_ = 0;
-    std::uint64_t length_ = 0; // bytes
+    std::array<std::uint32_t, 8> m_State;
+    std::array<unsigned char, 64> m_Buffer{};
+    std::size_t m_Buffered = 0;
+    std::uint64_t m_Length = 0; // bytes
 };
 
 std::string ToHex(const std::array<unsigned char, 32>& digest);

@@ -721,7 +721,7 @@ TEST_F(Trace, CapturedRecordIsFormattedLikePrintf)
 
 TEST_F(Trace, LongRecordIsCutBeforeAWholeCharacter)
 {
-    const int limit = ZNVSysTrace::MaxRecordBytes;
+    const int limit = ZNVSysTrace::kMaxRecordBytes;
     struct Case {
         std::string text;
         std::size_t kept;

@@ -19,7 +19,9 @@
 
 #include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"
-#include "support/FloatBits.h"
+#include "support/ShadingTesting.h"
+
+using namespace shading_testing;
 
 namespace {
 
@@ -27,17 +29,14 @@ using testing_support::SameColor;
 using testing_support::SameFloat;
 using testing_support::Show;
 
-constexpr float Inf = std::numeric_limits<float>::infinity();
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
 // Values that take the lanes' edge rules: lattice points and their
 // neighbours, both zeros, the 2^23, 2^24 and 2^31 bounds, huge, infinite and
 // NaN coordinates, denormals.
-const float Specials[] = {
-    0.0f,          -0.0f,   0.5f,        -0.5f,       1.0f,        -1.0f,         255.0f,
-    256.0f,        -257.0f, 8388607.5f,  -8388607.5f, 16777216.0f, 2147483520.0f, -2147483648.0f,
-    2147483648.0f, 3e9f,    -3e9f,       1e30f,       Inf,         -Inf,          NaN,
-    1e-45f,        -1e-40f, 0.99999994f, -1.00000012f};
+const float Specials[] = {0.0f,        -0.0f,       0.5f,          -0.5f,          1.0f,
+                          -1.0f,       255.0f,      256.0f,        -257.0f,        8388607.5f,
+                          -8388607.5f, 16777216.0f, 2147483520.0f, -2147483648.0f, 2147483648.0f,
+                          3e9f,        -3e9f,       1e30f,         kInf,           -kInf,
+                          kNaN,        1e-45f,      -1e-40f,       0.99999994f,    -1.00000012f};
 
 // Counts of 0, 1 and around every lane width (4, 8, 16) and the 256-point
 // chunks of the textures.
@@ -176,8 +175,8 @@ TEST_P(BatchOnPath, GNoiseAndNormalizeGNoiseGiveTheSingleCallsBits)
 const QORFractalParameters FractalCases[] = {
     {3, 8.0f, 2.0f, 0.5f}, {3, 2.5f, 1.9f, 0.6f}, {2, 6.0f, 2.0f, 0.5f},  {1, 3.0f, 2.0f, 0.5f},
     {0, 4.0f, 2.0f, 0.5f}, {4, 4.0f, 2.0f, 0.5f}, {3, 0.0f, 2.0f, 0.5f},  {3, -1.0f, 2.0f, 0.5f},
-    {3, NaN, 2.0f, 0.5f},  {3, 4.0f, 2.0f, 0.0f}, {3, 4.0f, 2.0f, -0.5f}, {3, 3.0f, 1.0f, 1.0f},
-    {3, 5.0f, 1e4f, 0.5f}, {2, 1.0f, NaN, 0.5f},  {3, 2.0f, 2.0f, Inf},   {3, 0.01f, -2.0f, 0.7f},
+    {3, kNaN, 2.0f, 0.5f}, {3, 4.0f, 2.0f, 0.0f}, {3, 4.0f, 2.0f, -0.5f}, {3, 3.0f, 1.0f, 1.0f},
+    {3, 5.0f, 1e4f, 0.5f}, {2, 1.0f, kNaN, 0.5f}, {3, 2.0f, 2.0f, kInf},  {3, 0.01f, -2.0f, 0.7f},
 };
 
 std::string Show(const QORFractalParameters& f)
@@ -238,7 +237,7 @@ const TextureCase TextureCases[] = {
     {{3, 8.0f, 2.0f, 0.5f}, 10.0f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},
     {{3, 4.0f, 2.0f, 0.5f}, 4.0f, {0.0f, -1.0f, -1.0f, 1.0f, -1.0f}},
     {{2, 3.0f, 1.9f, 0.6f}, 0.0f, {-1.0f, 0.2f, 0.8f, 0.5f, 1.0f}},
-    {{1, 2.5f, 2.0f, 0.5f}, 1.0f, {0.1f, NaN, 0.4f, 0.9f, -1.0f}},
+    {{1, 2.5f, 2.0f, 0.5f}, 1.0f, {0.1f, kNaN, 0.4f, 0.9f, -1.0f}},
     {{3, 5.0f, 2.0f, -0.5f}, 20.0f, {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}},
     {{3, 0.0f, 2.0f, 0.5f}, 10.0f, {0.0f, 0.5f, 1.0f, -1.0f, 0.3f}},
 };
@@ -350,7 +349,7 @@ TEST_P(BatchOnPath, ChessboardGivesTheSingleCallsColours)
          0.0f,
          0.2f,
          C0,
-         {{C1, -1.0f}, {C2, -1.0f}, {C3, NaN}, {C4, -1.0f}}},
+         {{C1, -1.0f}, {C2, -1.0f}, {C3, kNaN}, {C4, -1.0f}}},
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, 0.0f}}},
     };
     for (const QORChessboardParameters& c : cases)
@@ -389,7 +388,7 @@ void ExpectGridSameAsSingle(const std::function<void(const QORBatchGrid&, T*)>& 
         {100.5f, -40.0f, -7.0f, -0.5f, 0.75f, 300, 2},
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3, 3},
         {2147483000.0f, 1.0f, 1.0f, 64.0f, 1.0f, 20, 2},
-        {-1e20f, NaN, Inf, 1.0f, 1.0f, 5, 2},
+        {-1e20f, kNaN, kInf, 1.0f, 1.0f, 5, 2},
         {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 5},
         {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 5, -1},
     };
