@@ -211,6 +211,8 @@ void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& exten
     }
     for (const QORBatchPath path : AvailablePaths()) {
         SCOPED_TRACE(BatchPathName(path));
+        for (const auto& file : expected)
+            fs::remove(folder / file.first);
         SetBatchPath(path);
         const RunResult run = RunTool(args);
         SetBatchPath(BatchPathBest);
