@@ -1,8 +1,9 @@
 // Chessboard on arbitrary float bit patterns: no read outside the tile colour
-// table and no undefined conversion for any coordinate or size, and inside
-// the texture's limits (positive size sums, tile coordinates within the
-// 32-bit range, tile sums within 2^24) the colour of the tile pattern, built
-// step by step from the exported primitives.
+// table and no undefined conversion for any coordinate or size; a size sum
+// that is not positive and finite gives the edge colour; and inside the
+// texture's other limits (tile coordinates within the 32-bit range, tile sums
+// within 2^24) the colour of the tile pattern, built step by step from the
+// exported primitives.
 #include <cmath>
 
 #include "ShadingFuzz.h"
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const float periodX = edgeX + tileX;
     const float periodY = edgeY + tileY;
-    if (!(periodX > 0.0f && periodY > 0.0f)) return 0;
+    if (!(periodX > 0.0f && periodY > 0.0f && std::isfinite(periodX) && std::isfinite(periodY))) {
+        FUZZ_CHECK(SameColor(got, edge), "size sums %a %a: got=(%a %a %a)", periodX, periodY, got.r,
+                   got.g, got.b);
+        return 0;
+    }
     const float u = (x * 10.0f) / periodX;
     const float v = (y * 10.0f) / periodY;
     const float hx = (edgeX * 0.5f) / periodX;

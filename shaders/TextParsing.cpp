@@ -152,11 +152,11 @@ long long ExponentValue(const char* letter, const char* end)
     return negative ? -e : e;
 }
 
-// Whether a number beyond the float range lies above it rather than below:
-// the place of its leading nonzero digit plus the exponent is positive. An
-// overflow lies above 10^38 (2^127), an underflow below 10^-45 (2^-149), so
-// the sign alone tells them apart.
-bool Overflows(const Field& f)
+// The place of a field's leading nonzero digit plus its exponent (in bits for
+// hex, in decimal digits otherwise), or none when every digit is zero. A
+// number beyond the float range lies above it (10^38, 2^127) when this is
+// positive and below it (10^-45, 2^-149) otherwise.
+std::optional<long long> LeadingPlace(const Field& f)
 {
     long long whole = 0, leadingZeros = 0;
     bool point = false, nonzero = false;
@@ -175,23 +175,33 @@ bool Overflows(const Field& f)
                 nonzero = true;
         }
     }
+    if (!nonzero) return std::nullopt;
     const long long place = whole > 0 ? whole - 1 : -(leadingZeros + 1);
     const long long digitBits = f.kind == Field::Hex ? 4 : 1;
     const long long exponent =
         f.exponentEnd != f.mantissaEnd ? ExponentValue(f.mantissaEnd, f.exponentEnd) : 0;
-    return place * digitBits + exponent > 0;
+    return place * digitBits + exponent;
 }
 
 // The magnitude of a decimal or hex field, exactly rounded.
 std::optional<float> NumberMagnitude(const Field& f)
 {
+    const std::optional<long long> place = LeadingPlace(f);
+    const auto outOfRange = [&] {
+        return *place > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    };
+    // Beyond 2^30 either way a nonzero field is out of range whatever its
+    // digits, and from_chars is not asked: libstdc++ 12's hex conversion
+    // overflows its int exponent near INT_MAX ("0x7p2147483520" gave a
+    // subnormal).
+    constexpr long long kFarOutOfRange = 1LL << 30;
+    if (place && (*place > kFarOutOfRange || *place < -kFarOutOfRange)) return outOfRange();
     const bool hex = f.kind == Field::Hex;
     float magnitude = 0.0f;
     const auto [last, error] =
         std::from_chars(f.mantissa, f.exponentEnd, magnitude,
                         hex ? std::chars_format::hex : std::chars_format::general);
-    if (error == std::errc::result_out_of_range)
-        return Overflows(f) ? std::numeric_limits<float>::infinity() : 0.0f;
+    if (error == std::errc::result_out_of_range) return outOfRange();
     if (error != std::errc() || last != f.exponentEnd) return std::nullopt;
     return magnitude;
 }

@@ -1,14 +1,14 @@
 #!/bin/sh
 # The same digests on every target: x86-64 Release with g++ and clang++, a
-# build for FMA hardware (-march=haswell), aarch64 under qemu-user and the
-# Windows DLL (MinGW-w64) under Wine. Each target's workflow preset builds and
-# runs its tests; qor_digest compares each function's digest with
-# tests/digest/expected.txt.
+# build for FMA hardware (-march=haswell), aarch64 under qemu-user, and the
+# Windows DLLs (MinGW-w64, and clang for the Microsoft C++ ABI) under Wine.
+# Each target's workflow preset builds and runs its tests; qor_digest compares
+# each function's digest with tests/digest/expected.txt.
 set -eu
 cd "$(dirname "$0")/../.."
 
 # The cross toolchains and emulators, installed once per machine.
-packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev"
+packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev libfast-float-dev"
 missing=""
 for package in $packages; do
     dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
@@ -40,18 +40,21 @@ run aarch64 cmake --workflow --preset aarch64
 run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64
 run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
 
-# The DLLs carry the names an MSVC build gives them, and the library imports
-# the host by that name.
+# The DLLs of both Windows targets carry the names an MSVC build gives them,
+# and the library imports the host by that name.
 dlls() {
-    for dll in build/mingw64/bin/QORMoxShaders.dll build/mingw64/host/QORHost.dll; do
-        if [ ! -f "$dll" ]; then
-            echo "no $dll" >&2
+    for target in mingw64 msvc-abi; do
+        for dll in build/$target/bin/QORMoxShaders.dll build/$target/host/QORHost.dll; do
+            if [ ! -f "$dll" ]; then
+                echo "no $dll" >&2
+                return 1
+            fi
+        done
+        x86_64-w64-mingw32-objdump -p build/$target/bin/QORMoxShaders.dll |
+            grep -q 'DLL Name: QORHost.dll' || {
+            echo "$target: QORMoxShaders.dll does not import QORHost.dll" >&2
             return 1
-        fi
+        }
     done
-    x86_64-w64-mingw32-objdump -p build/mingw64/bin/QORMoxShaders.dll | grep -q 'DLL Name: QORHost.dll' || {
-        echo "QORMoxShaders.dll does not import QORHost.dll" >&2
-        return 1
-    }
 }
 run dll-names dlls

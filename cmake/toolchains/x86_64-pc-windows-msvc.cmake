@@ -20,17 +20,33 @@ set(QOR_WINE_LIBS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-resource-dir
   OUTPUT_VARIABLE qor_clang_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-# Headers, in this order: libc++, the compiler's own, the adaptations, Wine's
-# C runtime and Windows headers. libc++ is used from its headers only: no
-# auto-link of a libc++.lib, no dllimport of its symbols. WCHAR is wchar_t,
-# as in the Windows SDK (Wine's headers make it char16_t otherwise).
+# Debian's header-only libraries that the adaptations use (fast_float, for
+# msvc-abi/include-first/charconv), each seen through a link in a folder of
+# the build tree, so that the rest of this machine's /usr/include stays out of
+# sight.
+set(QOR_MSVC_ABI_DEBIAN_INCLUDE ${CMAKE_BINARY_DIR}/msvc-abi-include)
+if(NOT CMAKE_IN_TRY_COMPILE)
+  file(MAKE_DIRECTORY ${QOR_MSVC_ABI_DEBIAN_INCLUDE})
+  foreach(dir fast_float)
+    file(CREATE_LINK /usr/include/${dir} ${QOR_MSVC_ABI_DEBIAN_INCLUDE}/${dir} SYMBOLIC)
+  endforeach()
+endif()
+
+# Headers, in this order: what libc++'s and the compiler's own headers lack
+# (include-first), libc++, the compiler's own, the adaptations, Wine's C
+# runtime and Windows headers, Debian's header-only libraries. libc++ is used
+# from its headers only: no auto-link of a libc++.lib, no dllimport of its
+# symbols. WCHAR is wchar_t, as in the Windows SDK (Wine's headers make it
+# char16_t otherwise).
 string(JOIN " " CMAKE_CXX_FLAGS_INIT
   -nostdinc
+  -isystem ${QOR_MSVC_ABI_DIR}/include-first
   -isystem /usr/lib/llvm-14/include/c++/v1
   -isystem ${qor_clang_resource}/include
   -isystem ${QOR_MSVC_ABI_DIR}/include
   -isystem ${QOR_WINE_INCLUDE}/msvcrt
   -isystem ${QOR_WINE_INCLUDE}/windows
+  -isystem ${QOR_MSVC_ABI_DEBIAN_INCLUDE}
   -D_LIBCPP_NO_AUTO_LINK -D_LIBCPP_DISABLE_VISIBILITY_ANNOTATIONS -DWINE_UNICODE_NATIVE
   -fms-compatibility-version=19.29)
 

@@ -129,6 +129,22 @@ TEST(sscanfScalar, ReadsTheWholeFloatGrammar)
         {"0x.", 1, 0x00000000u},
         {"0x.p1", 1, 0x00000000u},
         {"0xg", 0, 0xc0e80000u},
+        // Hex rounding: halfway cases to even, a nonzero tail past the 60th
+        // bit, a subnormal rounding up to the least normal, overflow by rounding.
+        {"0x1.000001p0", 1, 0x3f800000u},
+        {"0x1.000003p0", 1, 0x3f800002u},
+        {"0x1.00000100000000000000001p0", 1, 0x3f800001u},
+        {"0x1.8p-149", 1, 0x00000002u},
+        {"0x1.7ffffffffffffffffffp-149", 1, 0x00000001u},
+        {"0x.fffffffp-126", 1, 0x00800000u},
+        {"0x1.fffffefp127", 1, 0x7f7fffffu},
+        {"0x1.ffffffp127", 1, 0x7f800000u},
+        {"0x.0000000000000000000000000000000000000001p160", 1, 0x3f800000u},
+        {"0x100000000000000000000000000000000p-128", 1, 0x3f800000u},
+        // Exponents near the ends of int, whatever the digits.
+        {"0x7p2147483520", 1, 0x7f800000u},
+        {"0x1p-2147483648", 1, 0x00000000u},
+        {"0x0p2147483520", 1, 0x00000000u},
         // Infinity and NaN spellings; a started "infinity" must be complete.
         {"inf", 1, 0x7f800000u},
         {"INF", 1, 0x7f800000u},

@@ -42,7 +42,9 @@ TEST(TextureTable, EverySamplerRunsOnItsDefaults)
         std::string error;
         const auto values = ResolveValues(t, {}, nullptr, "", error);
         ASSERT_TRUE(values) << error;
-        const Text3DRGB c = t.makeSampler(*values)(0.3f, 0.7f);
+        const float x = 0.3f, y = 0.7f;
+        Text3DRGB c{};
+        t.makeSampler (*values)(&x, &y, 1, &c);
         EXPECT_TRUE(c.r == c.r && c.g == c.g && c.b == c.b);
         for (const OptionSpec& o : t.options)
             EXPECT_EQ(values->Get(o.name).origin, Origin::BuiltIn);

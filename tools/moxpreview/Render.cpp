@@ -19,13 +19,17 @@ float CellCentre(float a, float b, int count, int index)
                               (static_cast<double>(b) - static_cast<double>(a)) * t);
 }
 
-void RenderRow(const Sampler& sample, const Region& region, Image& image, int row)
+// One row in one sampler call: the pixel centres of the row, `xs` (the same
+// for every row) at the row's y.
+void RenderRow(const Sampler& sample, const std::vector<float>& xs, const Region& region,
+               Image& image, int row)
 {
-    const float y = PixelY(region, image.height, row);
+    const std::vector<float> ys(xs.size(), PixelY(region, image.height, row));
+    std::vector<Text3DRGB> colours(xs.size());
+    sample(xs.data(), ys.data(), image.width, colours.data());
     float* out = image.rgb.data() +
                  static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) * 3;
-    for (int column = 0; column < image.width; ++column) {
-        const Text3DRGB c = sample(PixelX(region, image.width, column), y);
+    for (const Text3DRGB& c : colours) {
         *out++ = c.r;
         *out++ = c.g;
         *out++ = c.b;
@@ -105,10 +109,13 @@ Image RenderImage(const Sampler& sample, const Region& region, int width, int he
     image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0.0f);
     if (height == 0) return image;
 
+    std::vector<float> xs(static_cast<std::size_t>(width));
+    for (int column = 0; column < width; ++column)
+        xs[static_cast<std::size_t>(column)] = PixelX(region, width, column);
     RowQueue queue(height);
     const auto work = [&] {
         for (int row = queue.Take(); row >= 0; row = queue.Take()) {
-            RenderRow(sample, region, image, row);
+            RenderRow(sample, xs, region, image, row);
             queue.Finished();
         }
     };

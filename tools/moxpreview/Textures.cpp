@@ -1,8 +1,11 @@
 #include "moxpreview/Textures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+
+#include "shaders/QORMoxBatch.h"
 
 namespace moxpreview {
 namespace {
@@ -103,118 +106,117 @@ std::array<ColorCursor, 5> Keys(const Values& v)
 }
 
 // The noise arguments of the fractal textures, read once per image.
-struct Fractal {
-    int dimension;
-    int turbulence;
-    float z;
-    float octaves;
-    float lacunarity;
-    float gain;
-};
-
-Fractal FractalFrom(const Values& v, bool hasSwitch)
+QORFractalParameters FractalFrom(const Values& v)
 {
-    return {v.Integer("dimension"), hasSwitch ? v.Integer("turbulence") : 0,
-            v.Scalar("z"),          v.Scalar("octaves"),
-            v.Scalar("lacunarity"), v.Scalar("gain")};
+    return {v.Integer("dimension"), v.Scalar("octaves"), v.Scalar("lacunarity"), v.Scalar("gain")};
 }
 
 Text3DRGB Grey(float v) { return {v, v, v}; }
 
-// ---- Samplers: one call of the library function per pixel -----------------
+// ---- Samplers: one batch call of the library function per call -------------
+
+// The sampler of a batch function of (x, y, z, count, out) over the plane at
+// height z.
+template <class Batch> Sampler OnPlane(float z, Batch batch)
+{
+    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
+        const std::vector<float> zs(static_cast<std::size_t>(count), z);
+        batch(x, y, zs.data(), count, out);
+    };
+}
+
+// The same for a batch function of one float a point, shown as grey.
+template <class Batch> Sampler GreyOnPlane(float z, Batch batch)
+{
+    return OnPlane(z,
+                   [=](const float* x, const float* y, const float* zs, int count, Text3DRGB* out) {
+                       std::vector<float> values(static_cast<std::size_t>(count));
+                       batch(x, y, zs, count, values.data());
+                       std::transform(values.begin(), values.end(), out, Grey);
+                   });
+}
 
 Sampler MakeNoise(const Values& v)
 {
     const int dimension = v.Integer("dimension");
-    const float z = v.Scalar("z");
-    return [=](float x, float y) { return Grey(NormalizeGNoise(dimension, x, y, z)); };
+    return GreyOnPlane(v.Scalar("z"),
+                       [dimension](auto... points) { NormalizeGNoiseBatch(dimension, points...); });
 }
 
 Sampler MakeFbm(const Values& v)
 {
-    const Fractal f = FractalFrom(v, false);
-    return [=](float x, float y) {
-        return Grey(Fbm(f.dimension, x, y, f.z, f.octaves, f.lacunarity, f.gain));
-    };
+    const QORFractalParameters p = FractalFrom(v);
+    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { FbmBatch(p, points...); });
 }
 
 Sampler MakeTurbulence(const Values& v)
 {
-    const Fractal f = FractalFrom(v, false);
-    return [=](float x, float y) {
-        return Grey(Turbulence(f.dimension, x, y, f.z, f.octaves, f.lacunarity, f.gain));
-    };
+    const QORFractalParameters p = FractalFrom(v);
+    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { TurbulenceBatch(p, points...); });
 }
 
 Sampler MakeMarble(const Values& v)
 {
-    const Fractal f = FractalFrom(v, true);
-    const float fade = v.Scalar("fade-size");
-    const auto k = Keys(v);
-    const unsigned char turbulence = static_cast<unsigned char>(f.turbulence);
-    return [=](float x, float y) {
-        return MarbleShader(f.dimension, x, y, f.z, turbulence, f.octaves, f.lacunarity, f.gain,
-                            fade, k[0].color, k[0].position, k[1].color, k[1].position, k[2].color,
-                            k[2].position, k[3].color, k[3].position, k[4].color, k[4].position);
-    };
+    QORMarbleParameters p{FractalFrom(v),
+                          static_cast<unsigned char>(v.Integer("turbulence")),
+                          v.Scalar("fade-size"),
+                          {}};
+    const auto keys = Keys(v);
+    std::copy(keys.begin(), keys.end(), p.keys);
+    return OnPlane(v.Scalar("z"), [p](auto... points) { MarbleShaderBatch(p, points...); });
 }
 
 Sampler MakeRock(const Values& v)
 {
-    const Fractal f = FractalFrom(v, true);
-    const float fade = v.Scalar("fade-size");
-    const Text3DRGB c0 = v.Color("color0"), c1 = v.Color("color1");
-    const unsigned char turbulence = static_cast<unsigned char>(f.turbulence);
-    return [=](float x, float y) {
-        return Rock(f.dimension, x, y, f.z, turbulence, f.octaves, f.lacunarity, f.gain, fade, c0,
-                    c1);
-    };
+    const QORRockParameters p{FractalFrom(v), static_cast<unsigned char>(v.Integer("turbulence")),
+                              v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
+    return OnPlane(v.Scalar("z"), [p](auto... points) { RockBatch(p, points...); });
 }
 
-using VeinFunction = Text3DRGB (*)(int, QORDirectionText3D, float, float, float, int, float, float,
-                                   float, float, float, Text3DRGB, float, Text3DRGB, float,
-                                   Text3DRGB, float, Text3DRGB, float, Text3DRGB, float);
+using VeinBatch = void (*)(const QORVeinParameters&, const float*, const float*, const float*, int,
+                           Text3DRGB*);
 
-// Both vein textures take the same parameter list.
-Sampler MakeVeinWith(VeinFunction vein, const Values& v)
+// Both vein textures take the same parameters.
+Sampler MakeVeinWith(VeinBatch vein, const Values& v)
 {
-    const Fractal f = FractalFrom(v, true);
-    const auto direction = static_cast<QORDirectionText3D>(v.Integer("direction"));
-    const float weight = v.Scalar("noise-weight"), fade = v.Scalar("fade-size");
-    const auto k = Keys(v);
-    return [=](float x, float y) {
-        return vein(f.dimension, direction, x, y, f.z, f.turbulence, weight, f.octaves,
-                    f.lacunarity, f.gain, fade, k[0].color, k[0].position, k[1].color,
-                    k[1].position, k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
-                    k[4].position);
-    };
+    QORVeinParameters p{
+        FractalFrom(v),          static_cast<QORDirectionText3D>(v.Integer("direction")),
+        v.Integer("turbulence"), v.Scalar("noise-weight"),
+        v.Scalar("fade-size"),   {}};
+    const auto keys = Keys(v);
+    std::copy(keys.begin(), keys.end(), p.keys);
+    return OnPlane(v.Scalar("z"), [vein, p](auto... points) { vein(p, points...); });
 }
 
-Sampler MakeVein(const Values& v) { return MakeVeinWith(VeinPattern, v); }
-Sampler MakeVeinAlternate(const Values& v) { return MakeVeinWith(VeinAlternateColorPattern, v); }
+Sampler MakeVein(const Values& v) { return MakeVeinWith(VeinPatternBatch, v); }
+Sampler MakeVeinAlternate(const Values& v)
+{
+    return MakeVeinWith(VeinAlternateColorPatternBatch, v);
+}
 
 Sampler MakeChessboard(const Values& v)
 {
-    const float tx = v.Scalar("tile-size-x"), ty = v.Scalar("tile-size-y");
-    const float ex = v.Scalar("edge-size-x"), ey = v.Scalar("edge-size-y");
-    const float shift = v.Scalar("row-shift"), blur = v.Scalar("blur");
-    const Text3DRGB edge = v.Color("edge-color");
-    std::array<ColorCursor, 4> t{};
+    QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
+                              v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
+                              v.Scalar("row-shift"),   v.Scalar("blur"),
+                              v.Color("edge-color"),   {}};
     for (std::size_t k = 0; k < 4; ++k) {
         const std::string n = std::to_string(k + 1);
-        t[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
+        p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
     }
-    return [=](float x, float y) {
-        return Chessboard(x, y, tx, ty, ex, ey, shift, blur, edge, t[0].color, t[0].position,
-                          t[1].color, t[1].position, t[2].color, t[2].position, t[3].color,
-                          t[3].position);
+    return [p](const float* x, const float* y, int count, Text3DRGB* out) {
+        ChessboardBatch(p, x, y, count, out);
     };
 }
 
+// The ramp and the spline have no batch form: one call a point.
 Sampler MakeRamp(const Values& v)
 {
     const auto keys = Keys(v);
-    return [=](float x, float) { return ComputeRampColor(x, keys.data()); };
+    return [keys](const float* x, const float*, int count, Text3DRGB* out) {
+        std::transform(x, x + count, out,
+                       [&](float t) { return ComputeRampColor(t, keys.data()); });
+    };
 }
 
 Sampler MakeSpline(const Values& v)
@@ -222,8 +224,10 @@ Sampler MakeSpline(const Values& v)
     // SplineRGB takes a pointer to non-const knots but only reads them, so
     // one copy serves every thread.
     auto knots = std::make_shared<std::vector<Text3DRGB>>(v.Colors("knots"));
-    return [knots](float x, float) {
-        return SplineRGB(x, static_cast<int>(knots->size()), knots->data());
+    return [knots](const float* x, const float*, int count, Text3DRGB* out) {
+        std::transform(x, x + count, out, [&](float t) {
+            return SplineRGB(t, static_cast<int>(knots->size()), knots->data());
+        });
     };
 }
 
@@ -346,18 +350,40 @@ const std::vector<TextureSpec>& Textures()
 Sampler ThroughRamp(Sampler scalar, const Values& ramp)
 {
     const auto keys = Keys(ramp);
-    return [=](float x, float y) { return ComputeRampColor(scalar(x, y).r, keys.data()); };
+    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
+        scalar(x, y, count, out);
+        std::transform(out, out + count, out,
+                       [&](Text3DRGB grey) { return ComputeRampColor(grey.r, keys.data()); });
+    };
 }
 
 Sampler NormalMap(Sampler scalar, float strength, float dx, float dy)
 {
-    return [=](float x, float y) {
-        const float slopeX = (scalar(x + dx, y).r - scalar(x - dx, y).r) / (dx + dx);
-        const float slopeY = (scalar(x, y + dy).r - scalar(x, y - dy).r) / (dy + dy);
-        const float nx = -(strength * slopeX), ny = -(strength * slopeY);
-        const float length = std::sqrt(((nx * nx) + (ny * ny)) + 1.0f);
-        const auto stored = [length](float n) { return ((n / length) * 0.5f) + 0.5f; };
-        return Text3DRGB{stored(nx), stored(ny), stored(1.0f)};
+    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
+        const auto n = static_cast<std::size_t>(count);
+        // The neighbours' coordinates, then the height at each neighbour.
+        std::vector<float> left(n), right(n), below(n), above(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            left[k] = x[k] - dx;
+            right[k] = x[k] + dx;
+            below[k] = y[k] - dy;
+            above[k] = y[k] + dy;
+        }
+        const auto heights = [&](const float* xs, const float* ys) {
+            std::vector<Text3DRGB> h(n);
+            scalar(xs, ys, count, h.data());
+            return h;
+        };
+        const auto hRight = heights(right.data(), y), hLeft = heights(left.data(), y);
+        const auto hAbove = heights(x, above.data()), hBelow = heights(x, below.data());
+        for (std::size_t k = 0; k < n; ++k) {
+            const float slopeX = (hRight[k].r - hLeft[k].r) / (dx + dx);
+            const float slopeY = (hAbove[k].r - hBelow[k].r) / (dy + dy);
+            const float nx = -(strength * slopeX), ny = -(strength * slopeY);
+            const float length = std::sqrt(((nx * nx) + (ny * ny)) + 1.0f);
+            const auto stored = [length](float c) { return ((c / length) * 0.5f) + 0.5f; };
+            out[k] = {stored(nx), stored(ny), stored(1.0f)};
+        }
     };
 }
 

@@ -11,9 +11,12 @@
 
 namespace moxpreview {
 
-// The colour at the point (x, y) of the sampled plane. A sampler is pure and
-// may be called from several threads at once.
-using Sampler = std::function<Text3DRGB(float x, float y)>;
+// The colours at the points (x[k], y[k]) of the sampled plane, k < count,
+// into out[k]: one batch call of the library function where it has one, so a
+// row of an image costs one call. out[k] is, bit for bit, what one call at
+// that point alone gives (where that is a NaN, a NaN of any sign and payload).
+// A sampler is pure and may be called from several threads at once.
+using Sampler = std::function<void(const float* x, const float* y, int count, Text3DRGB* out)>;
 
 struct TextureSpec {
     std::string name;

@@ -1,14 +1,17 @@
 // The part of GoogleTest's interface that the notification and object-model
 // tests use, over the plain harness: so that those very test sources run on
 // a target where GoogleTest cannot be built (its streams need a compiled C++
-// library). TEST and TEST_F cases, EXPECT_ and ASSERT_ checks with streamed
-// messages, SCOPED_TRACE.
+// library). TEST and TEST_F cases, TEST_P cases over one
+// INSTANTIATE_TEST_SUITE_P of ValuesIn, EXPECT_ and ASSERT_ checks with
+// streamed messages, SCOPED_TRACE.
 #pragma once
 #pragma GCC system_header // like GoogleTest's own: its templates compare as written
 
 #include <ios>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "PlainTest.h"
 
@@ -59,6 +62,35 @@ private:
 inline AssertionResult AssertionSuccess() { return AssertionResult(true); }
 inline AssertionResult AssertionFailure() { return AssertionResult(false); }
 
+template <class T> std::string PrintToString(const T& value) { return plain::Text(value); }
+
+template <class T> struct TestParamInfo {
+    T param;
+    std::size_t index;
+};
+
+template <class Container> std::vector<typename Container::value_type> ValuesIn(const Container& c)
+{
+    return {c.begin(), c.end()};
+}
+
+} // namespace testing
+
+namespace plain {
+// The parameter of the TEST_P case running now.
+template <class T> const T*& CurrentParam()
+{
+    static const T* param = nullptr;
+    return param;
+}
+} // namespace plain
+
+namespace testing {
+template <class T> class TestWithParam : public Test {
+public:
+    using ParamType = T;
+    const T& GetParam() const { return *plain::CurrentParam<T>(); }
+};
 } // namespace testing
 
 namespace plain {
@@ -168,6 +200,61 @@ template <class T> void RunTest(std::size_t)
     base.TearDown();
 }
 
+// The TEST_P cases of the fixture Suite and the parameters of its one
+// instantiation; case index i runs test i / params.size() on parameter
+// i % params.size().
+template <class Suite> struct ParamSuite {
+    struct Test {
+        std::string name;
+        void (*run)(std::size_t);
+    };
+    static std::vector<Test>& Tests()
+    {
+        static std::vector<Test> tests;
+        return tests;
+    }
+    static std::vector<typename Suite::ParamType>& Params()
+    {
+        static std::vector<typename Suite::ParamType> params;
+        return params;
+    }
+    static void Run(std::size_t index)
+    {
+        const std::size_t count = Params().size();
+        CurrentParam<typename Suite::ParamType>() = &Params()[index % count];
+        Tests()[index / count].run(0);
+    }
+};
+
+struct ParamTestRegistration {
+    template <class Suite>
+    ParamTestRegistration(const Suite*, const char* name, void (*run)(std::size_t))
+    {
+        ParamSuite<Suite>::Tests().push_back({name, run});
+    }
+};
+
+// Registers each TEST_P case of Suite on each parameter, named as
+// GoogleTest names them: Prefix/Suite.Name/ParamName. The cases of the
+// fixture come before its instantiation in the source, so they are known.
+struct Instantiation {
+    template <class Suite, class Namer>
+    Instantiation(const Suite*, const char* prefix, const char* suite,
+                  std::vector<typename Suite::ParamType> params, Namer namer)
+    {
+        using Tests = ParamSuite<Suite>;
+        Tests::Params() = std::move(params);
+        for (std::size_t t = 0; t < Tests::Tests().size(); ++t) {
+            for (std::size_t p = 0; p < Tests::Params().size(); ++p) {
+                const testing::TestParamInfo<typename Suite::ParamType> info{Tests::Params()[p], p};
+                Cases().push_back({std::string(prefix) + "/" + suite + "." +
+                                       Tests::Tests()[t].name + "/" + namer(info),
+                                   Tests::Run, t * Tests::Params().size() + p});
+            }
+        }
+    }
+};
+
 // A success needs no report: what follows SUCCEED() is dropped.
 struct Success {
     void operator=(const testing::Message&) const {}
@@ -186,6 +273,18 @@ struct Success {
     void QOR_GTEST_CLASS_(Suite, Name)::TestBody()
 #define TEST(Suite, Name) QOR_GTEST_(Suite, Name, ::testing::Test)
 #define TEST_F(Fixture, Name) QOR_GTEST_(Fixture, Name, Fixture)
+#define TEST_P(Fixture, Name)                                                                      \
+    class QOR_GTEST_CLASS_(Fixture, Name) : public Fixture {                                       \
+    public:                                                                                        \
+        void TestBody() override;                                                                  \
+    };                                                                                             \
+    static const plain::ParamTestRegistration Fixture##_##Name##_registration(                     \
+        static_cast<const Fixture*>(nullptr), #Name,                                               \
+        plain::RunTest<QOR_GTEST_CLASS_(Fixture, Name)>);                                          \
+    void QOR_GTEST_CLASS_(Fixture, Name)::TestBody()
+#define INSTANTIATE_TEST_SUITE_P(Prefix, Fixture, values, namer)                                   \
+    static const plain::Instantiation Prefix##_##Fixture##_instantiation(                          \
+        static_cast<const Fixture*>(nullptr), #Prefix, #Fixture, values, namer)
 
 // failure: an expression giving the failure's text, empty when the check holds.
 #define QOR_GTEST_CHECK_(failure, on_failure)                                                      \

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,51 @@ size_t __next_prime(size_t n)
 }
 
 _LIBCPP_END_NAMESPACE_STD
+
+// The parts of a Windows path that path's inline members (operator/=,
+// is_absolute, has_filename) ask for, as libc++'s path parser finds them:
+// the root name is a drive "X:" or a server "\\name" (two separators, then
+// a name); the root directory is the separator after it; the file name is
+// what follows the last separator after the root name.
+_LIBCPP_BEGIN_NAMESPACE_FILESYSTEM
+namespace {
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+size_t RootNameLength(const wstring& p)
+{
+    const auto letter = [](wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+    };
+    if (p.size() >= 2 && letter(p[0]) && p[1] == L':') return 2;
+    if (p.size() < 3 || !IsSeparator(p[0]) || !IsSeparator(p[1]) || IsSeparator(p[2])) return 0;
+    size_t end = 3;
+    while (end < p.size() && !IsSeparator(p[end]))
+        ++end;
+    return end;
+}
+} // namespace
+
+path::__string_view path::__root_name() const
+{
+    return __string_view(__pn_).substr(0, RootNameLength(__pn_));
+}
+
+path::__string_view path::__root_directory() const
+{
+    const size_t root = RootNameLength(__pn_);
+    if (root == __pn_.size() || !IsSeparator(__pn_[root])) return {};
+    return __pn_[root] == L'\\' ? L"\\" : L"/";
+}
+
+path::__string_view path::__filename() const
+{
+    const size_t root = RootNameLength(__pn_);
+    size_t start = __pn_.size();
+    while (start > root && !IsSeparator(__pn_[start - 1]))
+        --start;
+    return __string_view(__pn_).substr(start);
+}
+_LIBCPP_END_NAMESPACE_FILESYSTEM
 
 // The standard exceptions carry their message in std::exception here.
 std::logic_error::logic_error(const std::string& message) : exception(message.c_str()) {}
