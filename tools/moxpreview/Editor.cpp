@@ -305,8 +305,7 @@ EditorReply Editor::Render(const EditorRequest& request)
     const auto values = ResolveValues(*texture, r.overrides, &catalogs_, r.preset, error);
     if (!values) return Text(400, error);
 
-    // A later generation of the same client supersedes this render: its
-    // remaining pixels are skipped and its image dropped.
+    // A later generation of the same client supersedes this render.
     std::shared_ptr<std::atomic<long>> latest;
     long mine = 0;
     const auto client = Single(request, "client");
@@ -332,9 +331,12 @@ EditorReply Editor::Render(const EditorRequest& request)
     const auto superseded = [&] {
         return latest && latest->load(std::memory_order_relaxed) != mine;
     };
+    // Checked before each row: a superseded render fills its remaining rows
+    // with black at once, and its image is dropped.
     const Sampler texel = texture->makeSampler(*values);
-    const Sampler sample = [&](float x, float y) {
-        return superseded() ? Text3DRGB{0.0f, 0.0f, 0.0f} : texel(x, y);
+    const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
+        if (!superseded()) return texel(x, y, count, out);
+        std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
     const Image image =
         RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
