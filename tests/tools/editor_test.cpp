@@ -273,10 +273,10 @@ TEST(Editor, ConcurrentRendersListsAndSavesAgree)
     const std::string expected = editor.Respond(render).body;
 
     // Each thread its own client: no render supersedes another.
-    constexpr int kThreads = 4;
+    constexpr std::size_t kThreads = 4;
     std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             const std::string n = std::to_string(t);
             for (int round = 0; round < 3; ++round) {
@@ -293,7 +293,7 @@ TEST(Editor, ConcurrentRendersListsAndSavesAgree)
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (int t = 0; t < kThreads; ++t)
+    for (std::size_t t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[t], "") << "thread " << t;
     EXPECT_EQ(folder.Files().size(), 2u + kThreads);
 }
