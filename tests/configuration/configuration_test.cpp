@@ -311,14 +311,11 @@ TEST_F(Configuration, LongChainIsFollowedToItsEnd)
 {
     constexpr int kLength = 10000;
     const auto name = [](int i) { return "Link" + std::to_string(i); };
-    const auto writeChain = [&](const std::string& last) {
-        for (int i = 0; i < kLength; ++i)
-            Write(name(i), i + 1 < kLength ? "InheritsFrom = " + name(i + 1) + "\n" : last,
-                  i + 1 < kLength ? "" : "Far = end\n");
-    };
+    for (int i = 0; i + 1 < kLength; ++i)
+        Write(name(i), "InheritsFrom = " + name(i + 1) + "\n", "");
+    Write(name(kLength - 1), "Far = end\n", "Far = end\n");
     ScopedTraceMode off(TraceMode::AllOff);
 
-    writeChain("Far = end\n");
     HRESULT status = E_FAIL;
     EXPECT_EQ(Resource("Link0", "Far", &status), "end");
     EXPECT_EQ(status, S_OK);
@@ -330,7 +327,7 @@ TEST_F(Configuration, LongChainIsFollowedToItsEnd)
     EXPECT_EQ(Catalogs(ServiceCall::LoadRscCatalog).size(), static_cast<std::size_t>(kLength));
 
     // The last catalog goes back to the middle of the chain.
-    writeChain("InheritsFrom = " + name(kLength / 2) + "\n");
+    Write(name(kLength - 1), "InheritsFrom = " + name(kLength / 2) + "\n", "Far = end\n");
     UnloadAllCatalogs();
     EXPECT_EQ(Resource("Link0", "Far", &status), "unchanged");
     EXPECT_EQ(status, E_FAIL);
