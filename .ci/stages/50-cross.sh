@@ -36,7 +36,7 @@ run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
 # and the library imports the host by that name.
 dlls() {
     for target in mingw64 msvc-abi; do
-        for dll in build/$target/bin/QORMoxShaders.dll build/$target/host/QORHost.dll; do
+        for dll in build/$target/bin/QORMoxShaders.dll build/$target/bin/QORHost.dll; do
             if [ ! -f "$dll" ]; then
                 echo "no $dll" >&2
                 return 1

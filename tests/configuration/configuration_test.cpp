@@ -306,10 +306,15 @@ TEST_F(Configuration, KeyBeforeTheCycleIsStillFound)
 
 // No length cap: a chain of 10,000 catalogs is followed to its end by every
 // walk, and a cycle far down such a chain still ends it at the first name met
-// twice.
+// twice. The Windows builds run under Wine, whose file calls make 10,000
+// catalog files take minutes: they walk 301, beyond any small fixed cap.
 TEST_F(Configuration, LongChainIsFollowedToItsEnd)
 {
+#if defined(_WIN32)
+    constexpr int kLength = 301;
+#else
     constexpr int kLength = 10000;
+#endif
     const auto name = [](int i) { return "Link" + std::to_string(i); };
     for (int i = 0; i + 1 < kLength; ++i)
         Write(name(i), "InheritsFrom = " + name(i + 1) + "\n", "");
