@@ -11,9 +11,17 @@
 
 namespace table = qorhost::testing::table;
 
+// In the order of the members of HostHooks.
 extern "C" QORHOST_HOOK_TABLE_EXPORT const qorhost::hooks::HostHooks QORHostHooks = {
-    table::EnterHostCall,     table::EnterRetrieval,   table::Retrieved,
-    table::RegistryGeneration, table::FailAllocation,   table::OnAllocatorEvent,
-    table::EnterServiceCall,  table::CatalogPath,      table::CatalogGeneration,
-    table::CurrentTraceMode,  table::TraceRecordTaken,
+    table::EnterHostCall,      // enterHostCall
+    table::EnterRetrieval,     // enterRetrieval
+    table::Retrieved,          // retrieved
+    table::RegistryGeneration, // registryGeneration
+    table::FailAllocation,     // failAllocation
+    table::OnAllocatorEvent,   // allocatorEvent
+    table::EnterServiceCall,   // enterServiceCall
+    table::CatalogPath,        // catalogPath
+    table::CatalogGeneration,  // catalogGeneration
+    table::CurrentTraceMode,   // traceMode
+    table::TraceRecordTaken,   // traceRecord
 };
