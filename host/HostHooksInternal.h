@@ -2,10 +2,11 @@
 // program observes and steers the host. Not installed.
 //
 // A program offers its hooks by defining the table QORHostHooks (C linkage,
-// exported from the program); the host finds it at its first use and never
-// runs any code at load. In a program that defines none, Hooks() is null and
-// every seam does what it does without hooks. The host exports nothing for
-// the hooks: it only reads the program's table.
+// exported from the program). The host reaches it through a weak reference
+// on ELF targets, which the loader binds, and looks it up in the program on
+// first use on Windows; it runs no code at load. In a program that defines
+// none, Hooks() is null and every seam does what it does without hooks. The
+// host exports nothing for the hooks: it only reads the program's table.
 #pragma once
 
 #include <cstddef>
