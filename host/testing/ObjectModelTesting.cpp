@@ -27,10 +27,11 @@ struct Registrations {
     std::unordered_map<std::string, QORMetaClass*> byName;
 };
 
+// Never destroyed: the host may retrieve a class as late as the process's exit.
 Registrations& TheRegistrations()
 {
-    static Registrations registrations;
-    return registrations;
+    static Registrations* registrations = new Registrations;
+    return *registrations;
 }
 
 const char* CallName(znv::testing::HostCall call)

@@ -30,10 +30,12 @@ struct Services {
     TraceSink sink;
 };
 
+// Never destroyed: the host may write a record or read a catalog as late as
+// the process's exit.
 Services& TheServices()
 {
-    static Services services;
-    return services;
+    static Services* services = new Services;
+    return *services;
 }
 
 // Raised by UnloadAllCatalogs: the host then drops every loaded catalog.
