@@ -7,7 +7,7 @@
 
 #include "shaders/ShadingMathImpl.h"
 
-namespace shading {
+QOR_LANES_BEGIN
 
 inline constexpr int kRampKeyCount = 5;
 
@@ -54,4 +54,4 @@ inline Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
     return InterpolateKeys(present[j - 1], present[j], x);
 }
 
-} // namespace shading
+QOR_LANES_END
