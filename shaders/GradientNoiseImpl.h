@@ -226,13 +226,16 @@ inline constexpr HashedGradientTable kHashedGradients = MakeHashedGradients();
 
 // The low eight bits of a lattice index: those of the two's-complement value,
 // so negative indices wrap too (-1 becomes 255).
-inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
+inline std::int32_t LowByte(int i)
+{
+    return static_cast<std::int32_t>(static_cast<unsigned>(i) & 255u);
+}
 
 // i in 0..256.
 inline std::int32_t Perm(std::int32_t i) { return kNoisePermutationTail.entry[i]; }
 
 // hash in 0..767.
-inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
+inline const NoiseGradient& GradientRow(std::int32_t hash) { return kHashedGradients.row[hash]; }
 
 // A gradient's dot product with the offset, summed in this order; written
 // once for a float and for a group of lanes (the batch functions) alike.
@@ -243,15 +246,15 @@ template <typename V> inline V Dot3(V gx, V gy, V gz, V fx, V fy, V fz)
     return ((gx * fx) + (gy * fy)) + (gz * fz);
 }
 
-inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
+inline float Term1(std::int32_t hash, float fx) { return GradientRow(hash).gx * fx; }
 
-inline float Term2(unsigned hash, float fx, float fy)
+inline float Term2(std::int32_t hash, float fx, float fy)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot2(g.gx, g.gy, fx, fy);
 }
 
-inline float Term3(unsigned hash, float fx, float fy, float fz)
+inline float Term3(std::int32_t hash, float fx, float fy, float fz)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);

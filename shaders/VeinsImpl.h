@@ -43,19 +43,6 @@ inline bool VeinUsesTurbulence(int useTurbulence)
     return (static_cast<unsigned>(useTurbulence) & 0xFFu) == 1u;
 }
 
-// c ? a : b, chosen on the bit patterns with an integer select, so that the
-// compiler has no reason to branch; both values are computed before.
-inline float SelectFloat(bool c, float a, float b)
-{
-    std::uint32_t ba, bb;
-    std::memcpy(&ba, &a, sizeof ba);
-    std::memcpy(&bb, &b, sizeof bb);
-    const std::uint32_t r = c ? ba : bb;
-    float v;
-    std::memcpy(&v, &r, sizeof v);
-    return v;
-}
-
 struct BandPhase {
     float a; // the phase, reduced into its turn when m > 0
     int m;   // whole turns of 2 pi, truncated toward zero
@@ -95,8 +82,8 @@ inline float BandValue(float a)
     const double wa = Wide(a);
     const float rising = Narrow(wa / QORPI);
     const float falling = 1.0f - Narrow((wa - QORPI) / QORPI);
-    const float upper = SelectFloat(wa > QORPI && QOR2PI >= wa, falling, 0.0f);
-    return SelectFloat(QORPI >= wa, rising, upper);
+    const float upper = SelectBits((wa > QORPI) & (QOR2PI >= wa), falling, 0.0f);
+    return SelectBits(QORPI >= wa, rising, upper);
 }
 
 // VeinCursors: the base key, then the present alternate keys packed behind it
