@@ -63,15 +63,24 @@ struct SimdLanes {
         return a / b;
 #endif
     }
-    // Looked up lane by lane: cheaper than a gather on the CPUs measured.
+    // A hardware gather where there is one (on the AMD EPYC measured, Zen 5,
+    // it beats the lane-by-lane lookup by 3% on AVX2 and 8% on AVX-512 in
+    // the noise and Fbm benches; for the gradient rows, six gathers a row
+    // pair cost twice the row loads below), else lane by lane.
     static I PermPair(I i)
     {
+#if defined(QOR_BATCH_ROWS_AVX512)
+        return _mm512_i32gather_epi32(i, PermutationPairs.entry, 4);
+#elif defined(QOR_BATCH_ROWS_AVX2)
+        return _mm256_i32gather_epi32(PermutationPairs.entry, i, 4);
+#else
         alignas(64) std::int32_t k[Size];
         i.store_aligned(k);
 #pragma GCC unroll 16
         for (std::int32_t& v : k)
             v = PermutationPairs.entry[v];
         return I::load_aligned(k);
+#endif
     }
     QOR_NOISE_INLINE static RowPairLanes<F> Rows(I h);
 };

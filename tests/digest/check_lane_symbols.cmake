@@ -4,7 +4,10 @@
 # of line, a library template instantiated with common types) could be kept by
 # the linker for every caller, and would then run wider instructions on a CPU
 # that lacks them.
-#   cmake -DNM=<nm> -DOBJECTS=<target>=<object>[|<target>=<object>...] -P check_lane_symbols.cmake
+#   cmake -DNM=<nm> -DOBJECTS=<target>=<object>[|<target>=<object>...]
+#         [-DUNDNAME=<llvm-undname>] -P check_lane_symbols.cmake
+# UNDNAME demangles Microsoft names, which the nm of that target leaves as
+# they are.
 string(REPLACE "|" ";" pairs "${OBJECTS}")
 set(found "")
 set(checked 0)
@@ -21,16 +24,51 @@ foreach(pair IN LISTS pairs)
   endif()
   string(REPLACE ";" "\\;" table "${table}")
   string(REPLACE "\n" ";" lines "${table}")
+  # "<address> <type> <name>"; COFF tables add no other columns.
+  set(names "")
   foreach(line IN LISTS lines)
-    # "<address> <type> <demangled name>"; COFF tables add no other columns.
-    if(NOT line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
-      continue()
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
     endif()
-    set(name "${CMAKE_MATCH_1}")
+  endforeach()
+  set(microsoft "")
+  if(UNDNAME)
+    list(FILTER names EXCLUDE REGEX "^\\?")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (\\?.+)$")
+        list(APPEND microsoft "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endif()
+  if(microsoft)
+    # llvm-undname prints each name, its demangled form and a blank line.
+    execute_process(COMMAND ${UNDNAME} ${microsoft} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${UNDNAME} failed on the names of ${object}")
+    endif()
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" text "${text}")
+    set(mangled TRUE)
+    foreach(line IN LISTS text)
+      if(line STREQUAL "")
+        set(mangled TRUE)
+      elseif(mangled)
+        set(mangled FALSE)
+      else()
+        list(APPEND names "${line}")
+      endif()
+    endforeach()
+  endif()
+  foreach(name IN LISTS names)
     math(EXPR checked "${checked} + 1")
     # The compiler's own weak pointer to the C++ runtime's personality
     # routine: data, the same in every object.
     if(name MATCHES "^DW\\.ref\\.__gxx_personality")
+      continue()
+    endif()
+    # The Microsoft ABI's constants, named by their bytes: the same name is
+    # the same value in every object.
+    if(name MATCHES "^__(real|xmm|ymm|zmm)@[0-9a-f]+$")
       continue()
     endif()
     # The entity's own name: the parameters and every template argument list
