@@ -41,14 +41,10 @@ QOR_NOISE_INLINE bool InLattice(typename L::F x, typename L::F y, typename L::F 
     return true;
 }
 
-// The noise of dimension D of coordinates inside the lattice. One lane takes
-// the single-point 3D noise itself, whose four x edges side by side (the
-// corner lanes) beat one corner at a time (bench: GNoise3D against
-// GNoise3DOneLane).
+// The noise of dimension D of coordinates inside the lattice.
 template <class L, int D>
 QOR_NOISE_INLINE typename L::F LatticeNoise(typename L::F x, typename L::F y, typename L::F z)
 {
-    if constexpr (std::is_same<L, PlainLanes>::value && D == 3) return GNoise3(x, y, z);
     if (D == 1) return Noise1<L>(AxisOf<L>(x));
     if (D == 2) return Noise2<L>(AxisOf<L>(x), AxisOf<L>(y));
     if (D == 3) return Noise3<L>(AxisOf<L>(x), AxisOf<L>(y), AxisOf<L>(z));
@@ -92,6 +88,14 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
                         int count, float* out)
 {
     using F = typename L::F;
+    // One lane: the single-point noise itself, which needs no group handed back.
+    if constexpr (std::is_same<L, PlainLanes>::value) {
+        for (int k = 0; k < count; ++k) {
+            const float n = GNoiseOf<D>(x[k], y[k], z[k]);
+            out[k] = plan.normalize ? (n + 1.0f) * 0.5f : n;
+        }
+        return;
+    }
     ForEachGroup<L>(
         x, y, z, count, out,
         [&](const float* gx, const float* gy, const float* gz, float* go) {
@@ -136,6 +140,12 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
                           int count, float* out)
 {
     using F = typename L::F;
+    // One lane: the single-point sum itself, its octave plan made once a call.
+    if constexpr (std::is_same<L, PlainLanes>::value) {
+        for (int k = 0; k < count; ++k)
+            out[k] = FractalPoint<D, Turbulence>(plan.sum, x[k], y[k], z[k]);
+        return;
+    }
     ForEachGroup<L>(
         x, y, z, count, out,
         [&](const float* gx, const float* gy, const float* gz, float* go) {
