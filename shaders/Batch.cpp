@@ -112,8 +112,8 @@ void ScalarFractal(const FractalPlan& plan, const float* x, const float* y, cons
 
 FractalPlan MakeFractalPlan(const QORFractalParameters& p, bool turbulence)
 {
-    return {p.dimension, p.octaves,
-            shading::MakeOctaves(turbulence, p.octaves, p.lacunarity, p.gain), ScalarFractal};
+    return {p.dimension, shading::MakeOctaves(turbulence, p.octaves, p.lacunarity, p.gain),
+            ScalarFractal};
 }
 
 void Fill(float* out, int count, float v)

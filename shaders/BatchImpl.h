@@ -5,8 +5,9 @@
 // loops over groups, the fade, the ramp and the blend.
 //
 // A lane type L supplies what PlainLanes (GradientNoiseImpl.h) does.
-// Batch.cpp instantiates the kernels with PlainLanes; BatchKernels.cpp with
-// the SIMD lanes of each instruction set, in that set's lane namespace.
+// Batch.cpp instantiates the kernels with PlainLanes (whose noise and octave
+// loop are the single-point functions themselves); BatchKernels.cpp with the
+// SIMD lanes of each instruction set, in that set's lane namespace.
 //
 // A group is evaluated in lanes only where every coordinate it uses lies
 // inside the 32-bit lattice (|c| < 2^31, not NaN); any other group is handed
@@ -31,6 +32,7 @@ using batch::NoisePlan;
 using batch::RampPlan;
 
 // ---- The noise in lanes -----------------------------------------------------
+
 // The coordinates the noise of dimension D uses all lie inside the lattice.
 template <class L, int D>
 QOR_NOISE_INLINE bool InLattice(typename L::F x, typename L::F y, typename L::F z)
@@ -65,8 +67,6 @@ inline void ForEachGroup(const float* x, const float* y, const float* z, int cou
     int k = 0;
     for (; k + N <= count; k += N)
         if (!group(x + k, y + k, z + k, out + k)) scalar(x + k, y + k, z + k, N, out + k);
-    // One lane leaves no partial group; group is then called in one place, and inlined there.
-    if constexpr (N == 1) return;
     const int rest = count - k;
     if (rest <= 0) return;
     float px[N] = {}, py[N] = {}, pz[N] = {}, po[N] = {};
