@@ -54,6 +54,11 @@ QOR_NOISE_INLINE typename L::F LatticeNoise(typename L::F x, typename L::F y, ty
 }
 
 // ---- Groups -----------------------------------------------------------------
+//
+// Each kernel is flattened: every call in it is inlined, whatever the
+// optimisation level (sanitizer builds included), so that no helper of a
+// SIMD library is left out of line in an instruction set's object under a
+// name shared with another's.
 
 // Runs group(x, y, z, out) over whole groups of L::Size points, and over the
 // last, partial group through a zero-padded copy, so nothing is read or
@@ -113,8 +118,8 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
 }
 
 template <class L>
-inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y, const float* z,
-                        int count, float* out)
+QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
+                                          const float* z, int count, float* out)
 {
     switch (plan.dimension) {
     case 1: return NoiseGroups<L, 1>(plan, x, y, z, count, out);
@@ -161,8 +166,8 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
 }
 
 template <class L, bool Turbulence>
-inline void FractalKernelOf(const FractalPlan& plan, const float* x, const float* y, const float* z,
-                            int count, float* out)
+QOR_LANES_FLATTEN inline void FractalKernelOf(const FractalPlan& plan, const float* x,
+                                              const float* y, const float* z, int count, float* out)
 {
     switch (plan.dimension) {
     case 1: return FractalGroups<L, 1, Turbulence>(plan, x, y, z, count, out);
@@ -173,8 +178,8 @@ inline void FractalKernelOf(const FractalPlan& plan, const float* x, const float
 }
 
 template <class L>
-inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y, const float* z,
-                          int count, float* out)
+QOR_LANES_FLATTEN inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y,
+                                            const float* z, int count, float* out)
 {
     if (plan.sum.turbulence) return FractalKernelOf<L, true>(plan, x, y, z, count, out);
     FractalKernelOf<L, false>(plan, x, y, z, count, out);
@@ -202,7 +207,8 @@ inline void ForEachValueGroup(const float* in, int count, T* out, Group group)
         out[k + j] = pout[j];
 }
 
-template <class L> inline void FadeKernel(const FadePlan& plan, float* values, int count)
+template <class L>
+QOR_LANES_FLATTEN inline void FadeKernel(const FadePlan& plan, float* values, int count)
 {
     using F = typename L::F;
     ForEachValueGroup<L>(values, count, values, [&](const float* in, float* out) {
@@ -248,7 +254,8 @@ template <class L> inline void StoreColors(const ColorLanes<L>& c, Text3DRGB* ou
 // key's where none is, and the first key's for x outside 0..1 or NaN. Every
 // pair's blend is computed in every lane and one is selected.
 template <class L>
-inline void RampKernel(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
+QOR_LANES_FLATTEN inline void RampKernel(const RampPlan& plan, const float* t, int count,
+                                         Text3DRGB* out)
 {
     using F = typename L::F;
     using M = typename L::M;
@@ -279,8 +286,8 @@ inline void RampKernel(const RampPlan& plan, const float* t, int count, Text3DRG
 }
 
 template <class L>
-inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int count,
-                        Text3DRGB* out)
+QOR_LANES_FLATTEN inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t,
+                                          int count, Text3DRGB* out)
 {
     using F = typename L::F;
     ForEachValueGroup<L>(t, count, out, [&](const float* in, Text3DRGB* o) {
@@ -294,7 +301,8 @@ inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int 
 // ---- The vein band value ----------------------------------------------------
 
 template <class L>
-inline void BandKernel(const BandPlan& plan, const float* axis, int count, float* values)
+QOR_LANES_FLATTEN inline void BandKernel(const BandPlan& plan, const float* axis, int count,
+                                         float* values)
 {
     using F = typename L::F;
     constexpr int N = L::Size;

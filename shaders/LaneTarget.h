@@ -27,3 +27,10 @@
 #else
 #define QOR_NOISE_INLINE inline __attribute__((always_inline))
 #endif
+
+// Every call in the function inlined, recursively (the kernels' entry points).
+#if defined(__GNUC__) || defined(__clang__)
+#define QOR_LANES_FLATTEN __attribute__((flatten))
+#else
+#define QOR_LANES_FLATTEN
+#endif

@@ -66,6 +66,13 @@ foreach(pair IN LISTS pairs)
     if(name MATCHES "^DW\\.ref\\.__gxx_personality")
       continue()
     endif()
+    # AddressSanitizer's indicator of a global, named after it.
+    if(name MATCHES "^__odr_asan\\._Z[A-Z]*N7shading([0-9]+)([a-z0-9]+)")
+      string(LENGTH "${target}" length)
+      if(CMAKE_MATCH_1 EQUAL length AND CMAKE_MATCH_2 MATCHES "^${target}")
+        continue()
+      endif()
+    endif()
     # The Microsoft ABI's constants, named by their bytes: the same name is
     # the same value in every object.
     if(name MATCHES "^__(real|xmm|ymm|zmm)@[0-9a-f]+$")
