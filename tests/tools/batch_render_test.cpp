@@ -206,7 +206,7 @@ void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& exten
             name = number + extension;
         }
         const auto bytes = EncodeImage(PerPixelImage(r, *values, ramp ? &*ramp : nullptr),
-                                       {r.format, r.depth, r.encoding}, 1);
+                                       OutputSettingsOf(r), 1);
         expected.emplace_back(name, std::string(bytes.begin(), bytes.end()));
     }
     for (const QORBatchPath path : AvailablePaths()) {

@@ -344,7 +344,7 @@ EditorReply Editor::Render(const EditorRequest& request)
     EditorReply reply;
     reply.contentType = "image/png";
     const std::vector<unsigned char> png =
-        EncodeImage(image, {r.format, r.depth, r.encoding}, r.threads);
+        EncodeImage(image, OutputSettingsOf(r), r.threads);
     reply.body.assign(png.begin(), png.end());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     reply.headers["X-Render-Milliseconds"] =
