@@ -105,8 +105,10 @@ constexpr RunOption kRunOptions[] = {
               "colours), or linear, the values scaled (the default for --normal-map)")
         .Only(kPngOnly),
     RunOption("exr-compression", "none|rle|zips|zip|piz", K::Choice, kRender,
-              "the lossless compression of an OpenEXR file (default zip: zlib over blocks of 16 "
-              "rows; none is the fastest and largest, piz the smallest for noisy images)")
+              "the lossless compression of an OpenEXR file: none (the default) writes as fast as "
+              "PFM and as large; zip (zlib over blocks of 16 rows) and piz (wavelets, the "
+              "smallest for noisy images) take a third less space and two to three times as "
+              "long")
         .Only(kExrOnly),
     RunOption("ramp", "NAME", K::Name, kRender,
               "colour a scalar texture (fbm, turbulence, noise) through the five keys of the "

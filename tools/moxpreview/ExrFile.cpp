@@ -21,32 +21,59 @@
 namespace moxpreview {
 namespace {
 
-// OpenEXR's output stream over a sink that can seek; a failed write of the
-// sink stops OpenEXR with an exception and is remembered.
+// OpenEXR's output stream over a sink that can seek, gathering OpenEXR's
+// many small writes into large ones; a failed write of the sink stops
+// OpenEXR with an exception and is remembered.
 class SinkStream : public Imf::OStream {
 public:
-    explicit SinkStream(ByteSink& sink) : Imf::OStream("output"), sink_(sink) {}
+    explicit SinkStream(ByteSink& sink) : Imf::OStream("output"), sink_(sink)
+    {
+        buffer_.reserve(kBufferSize);
+    }
 
     void write(const char data[], int n) override
     {
-        if (!sink_.Write(data, static_cast<std::size_t>(n))) {
-            failed = true;
-            throw Iex::IoExc("cannot write");
+        const auto size = static_cast<std::size_t>(n);
+        if (buffer_.size() + size > kBufferSize) Flush();
+        if (size >= kBufferSize) {
+            Check(sink_.Write(data, size));
+        } else {
+            buffer_.insert(buffer_.end(), data, data + size);
         }
     }
-    uint64_t tellp() override { return sink_.Position(); }
+    uint64_t tellp() override { return sink_.Position() + buffer_.size(); }
     void seekp(uint64_t position) override
     {
-        if (!sink_.Seek(position)) {
-            failed = true;
-            throw Iex::IoExc("cannot seek");
-        }
+        Flush();
+        Check(sink_.Seek(position));
+    }
+    // Writes what is gathered; false when the sink failed, now or before.
+    bool Finish()
+    {
+        if (!failed) Check(sink_.Write(buffer_.data(), buffer_.size()), false);
+        buffer_.clear();
+        return !failed;
     }
 
     bool failed = false;
 
 private:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    void Flush()
+    {
+        Check(sink_.Write(buffer_.data(), buffer_.size()));
+        buffer_.clear();
+    }
+    void Check(bool ok, bool raise = true)
+    {
+        if (ok) return;
+        failed = true;
+        if (raise) throw Iex::IoExc("cannot write");
+    }
+
     ByteSink& sink_;
+    std::vector<char> buffer_;
 };
 
 // A temporary file, for an output that cannot seek: OpenEXR writes the table
@@ -146,22 +173,41 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
     header.compression() = CompressionOf(settings.exrCompression);
     const char* const colour[] = {"R", "G", "B"};
     const char* const grey[] = {"Y"};
-    const auto channels = settings.grey ? std::vector<const char*>(std::begin(grey), std::end(grey))
-                                        : std::vector<const char*>(std::begin(colour), std::end(colour));
+    const auto channels =
+        settings.grey ? std::vector<const char*>(std::begin(grey), std::end(grey))
+                      : std::vector<const char*>(std::begin(colour), std::end(colour));
     for (const char* channel : channels)
         header.channels().insert(channel, Imf::Channel(Imf::FLOAT));
-    // Bands of whole blocks, enough of them for every thread of OpenEXR's
-    // pool at each write; the bytes do not depend on the bands.
-    const int lines = LinesPerBlock(settings.exrCompression);
-    const int blocks = std::max({1, (BandRows(source.width) + lines - 1) / lines, threads});
-    const int bandRows = blocks * lines;
+
+    // The rows render in bands on our threads and gather into chunks of
+    // whole blocks, two a thread of OpenEXR's pool, which compresses a chunk
+    // while the next renders. The bytes do not depend on bands or chunks.
+    const int bandRows = BandRows(source.width);
     const int bands = (source.height + bandRows - 1) / bandRows;
+    const int chunkRows = LinesPerBlock(settings.exrCompression) * 2 * std::max(threads, 1);
     const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
+    std::vector<float> chunk;
+    chunk.reserve(rowFloats * static_cast<std::size_t>(std::min(chunkRows, source.height)));
+    int chunkTop = 0;
 
     SinkStream stream(sink);
     try {
         Imf::OutputFile file(stream, header, poolThreads);
-        int written = 0;
+        const auto writeChunk = [&] {
+            const int rows = static_cast<int>(chunk.size() / rowFloats);
+            const std::size_t pixel = 3 * sizeof(float);
+            Imf::FrameBuffer frame;
+            for (std::size_t c = 0; c < channels.size(); ++c)
+                frame.insert(channels[c],
+                             Imf::Slice::Make(Imf::FLOAT, chunk.data() + c, {0, chunkTop},
+                                              source.width, rows, pixel,
+                                              pixel * static_cast<std::size_t>(source.width)));
+            file.setFrameBuffer(frame);
+            file.writePixels(rows);
+            chunkTop += rows;
+            chunk.clear();
+            if (progress) progress(chunkTop, source.height);
+        };
         const bool done = ForEachInOrder<std::vector<float>>(
             bands, threads, BandWindow(threads),
             [&](int band) {
@@ -172,18 +218,10 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
                 return rgb;
             },
             [&](int band, std::vector<float>&& rgb) {
-                const int top = band * bandRows;
-                const int rows = static_cast<int>(rgb.size() / rowFloats);
-                const std::size_t pixel = 3 * sizeof(float);
-                Imf::FrameBuffer frame;
-                for (std::size_t c = 0; c < channels.size(); ++c)
-                    frame.insert(channels[c],
-                                 Imf::Slice::Make(Imf::FLOAT, rgb.data() + c, {0, top},
-                                                  source.width, rows, pixel, pixel * static_cast<std::size_t>(source.width)));
-                file.setFrameBuffer(frame);
-                file.writePixels(rows);
-                written += rows;
-                if (progress) progress(written, source.height);
+                chunk.insert(chunk.end(), rgb.begin(), rgb.end());
+                if (chunk.size() >= rowFloats * static_cast<std::size_t>(chunkRows) ||
+                    band + 1 == bands)
+                    writeChunk();
                 return true;
             });
         if (!done) return false;
@@ -191,8 +229,8 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
         if (stream.failed) return false;
         throw std::runtime_error(std::string("OpenEXR encoding failed: ") + e.what());
     }
-    // The file's last step, the offsets' table, is written as it closes.
-    return !stream.failed;
+    // The table of the blocks' offsets is written as the file closes.
+    return stream.Finish();
 }
 
 } // namespace
