@@ -4,17 +4,20 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/ParallelFor.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Render.h"
 #include "support/FloatBits.h"
@@ -115,6 +118,60 @@ TEST(Render, ProgressEndsAtEveryRow)
                 });
     EXPECT_EQ(lastDone, 31);
     EXPECT_GE(calls, 1);
+}
+
+// The results come in order, never more than the window at once, on any
+// number of threads; a consumer's false stops the taking of items, and an
+// exception of either side comes out once every worker is done.
+TEST(ForEachInOrder, InOrderWithinTheWindowStoppingOnFalseOrException)
+{
+    for (const int threads : {1, 2, 7}) {
+        for (const int window : {1, 3, 50}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, window " << window);
+            std::atomic<int> held{0}, most{0};
+            std::vector<int> order;
+            EXPECT_TRUE(ForEachInOrder<int>(
+                40, threads, window,
+                [&](int i) {
+                    const int now = ++held;
+                    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+                    }
+                    return i * i;
+                },
+                [&](int i, int square) {
+                    --held;
+                    EXPECT_EQ(square, i * i);
+                    order.push_back(i);
+                    return true;
+                }));
+            ASSERT_EQ(order.size(), 40u);
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+            EXPECT_LE(most.load(), window);
+
+            std::atomic<int> made{0};
+            int consumed = 0;
+            EXPECT_FALSE(ForEachInOrder<int>(
+                1000, threads, window, [&](int i) { return ++made, i; },
+                [&](int i, int) { return ++consumed, i < 4; }));
+            EXPECT_EQ(consumed, 5);
+            EXPECT_LE(made.load(), 5 + window);
+
+            for (const bool inProduce : {true, false}) {
+                EXPECT_THROW(ForEachInOrder<int>(
+                                 1000, threads, window,
+                                 [&](int i) {
+                                     if (inProduce && i == 9) throw std::runtime_error("produce");
+                                     return i;
+                                 },
+                                 [&](int i, int) {
+                                     if (!inProduce && i == 9) throw std::runtime_error("consume");
+                                     return true;
+                                 }),
+                             std::runtime_error);
+            }
+        }
+    }
 }
 
 TEST(Render, PixelCentresSpanTheRegionWithY1AtTheTop)
