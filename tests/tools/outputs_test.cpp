@@ -98,8 +98,8 @@ TEST(Exr, HoldsTheFloatsBitForBit)
     Image image;
     image.width = 3;
     image.height = 40;
-    const float specials[] = {0.25f, -2.0f, 1e30f, std::numeric_limits<float>::infinity(),
-                              -0.0f, 1e-40f, 7.0f,  std::numeric_limits<float>::quiet_NaN(),
+    const float specials[] = {0.25f,   -2.0f,  1e30f, std::numeric_limits<float>::infinity(),
+                              -0.0f,   1e-40f, 7.0f,  std::numeric_limits<float>::quiet_NaN(),
                               65504.0f};
     for (int i = 0; i < 3 * 40; ++i) {
         const float v = i < 9 ? specials[i] : static_cast<float>(i) * 0.37f - 5.0f;
@@ -254,7 +254,8 @@ TEST(Grey, ScalarTexturesWriteOneChannel)
 RowSource MarbleRows(int width, int height, bool tile)
 {
     std::string error;
-    const auto values = ResolveValues(*FindTexture("marble"), {{"octaves", "3"}}, nullptr, "", error);
+    const auto values =
+        ResolveValues(*FindTexture("marble"), {{"octaves", "3"}}, nullptr, "", error);
     const Sampler sample = FindTexture("marble")->makeSampler(*values);
     const Region region = values->GetRegion(kRegionOption);
     return {tile ? 2 * width : width, tile ? 2 * height : height,
@@ -293,19 +294,18 @@ TEST(Stream, SmallBandsGiveTheBytesOfTheWholeImage)
                                 values->GetRegion(kRegionOption), size.width, size.height, 2);
             if (size.tile) image = Tiled2x2(image);
             for (const auto& f : formats) {
-                SCOPED_TRACE(testing::Message() << f.name << ", " << size.width << "x" << size.height
-                                                << (size.tile ? " tiled" : "") << ", bands of "
-                                                << bandPixels << " pixels");
+                SCOPED_TRACE(testing::Message() << f.name << ", " << size.width << "x"
+                                                << size.height << (size.tile ? " tiled" : "")
+                                                << ", bands of " << bandPixels << " pixels");
                 const auto whole = EncodeImage(image, f.settings, 1);
                 for (const int threads : {1, 3, 8}) {
                     MemorySink sink;
                     int lastRows = 0;
-                    ASSERT_TRUE(WriteImage(rows, f.settings, threads, sink,
-                                           [&](int done, int all) {
-                                               EXPECT_EQ(all, rows.height);
-                                               EXPECT_GT(done, lastRows);
-                                               lastRows = done;
-                                           }));
+                    ASSERT_TRUE(WriteImage(rows, f.settings, threads, sink, [&](int done, int all) {
+                        EXPECT_EQ(all, rows.height);
+                        EXPECT_GT(done, lastRows);
+                        lastRows = done;
+                    }));
                     EXPECT_EQ(lastRows, rows.height);
                     EXPECT_TRUE(sink.bytes == whole) << threads << " threads";
                 }
@@ -356,7 +356,8 @@ TEST(Stream, RowsAreMadeOnlyAFewBandsAheadOfTheWriting)
             marble.row(row, rgb);
         };
         CountingSink sink;
-        ASSERT_TRUE(WriteImage(rows, {format}, threads, sink, [&](int done, int) { written = done; }));
+        ASSERT_TRUE(
+            WriteImage(rows, {format}, threads, sink, [&](int done, int) { written = done; }));
         EXPECT_EQ(written.load(), 3000);
         // The bands in the window, and OpenEXR's chunk of blocks.
         EXPECT_LE(ahead.load(), (BandWindow(threads) + 1) * BandRows(16) + 2 * threads * 16);
@@ -385,7 +386,8 @@ TEST(Stream, FailedSinkStopsAndNonSeekableOutputTakesOpenExr)
     }
     SetBandPixelsForTesting(0);
     TempFolder folder;
-    const std::vector<std::string> render{"render", "chessboard", "--size", "40x33", "--format", "exr"};
+    const std::vector<std::string> render{"render", "chessboard", "--size",
+                                          "40x33",  "--format",   "exr"};
     auto toFile = render, toOutput = render;
     toFile.insert(toFile.end(), {"-o", folder / "c.exr"});
     toOutput.insert(toOutput.end(), {"-o", "-"});

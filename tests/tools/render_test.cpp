@@ -134,7 +134,8 @@ TEST(ForEachInOrder, InOrderWithinTheWindowStoppingOnFalseOrException)
                 40, threads, window,
                 [&](int i) {
                     const int now = ++held;
-                    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+                    for (int seen = most.load();
+                         now > seen && !most.compare_exchange_weak(seen, now);) {
                     }
                     return i * i;
                 },
@@ -516,8 +517,8 @@ std::pair<std::uint64_t, bool> JoinedChunksDigest(const std::string& file)
         const std::size_t length = word(at);
         const std::string type = file.substr(at + 4, 4);
         if (at + 12 + length > file.size()) return {0, false};
-        crcs = crcs && crc32(0L, bytes + at + 4, static_cast<uInt>(length + 4)) ==
-                           word(at + 8 + length);
+        crcs = crcs &&
+               crc32(0L, bytes + at + 4, static_cast<uInt>(length + 4)) == word(at + 8 + length);
         if (type == "IDAT") {
             idat.append(file, at + 8, length);
         } else {
@@ -556,7 +557,8 @@ TEST(Png, JoinedChunksMatchTheirStoredDigests)
             SCOPED_TRACE(testing::PrintToString(args));
             const auto run = tool_testing::RunTool(args);
             ASSERT_EQ(run.status, 0) << run.err;
-            const auto [digest, crcs] = JoinedChunksDigest(tool_testing::ReadFile(folder / "out.png"));
+            const auto [digest, crcs] =
+                JoinedChunksDigest(tool_testing::ReadFile(folder / "out.png"));
             EXPECT_TRUE(crcs);
             EXPECT_EQ(Hex(digest), Hex(c.digest));
         }

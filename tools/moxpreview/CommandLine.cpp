@@ -375,8 +375,7 @@ std::optional<std::string> CheckRunValue(const RunOption& o, const std::string& 
         if (ReadSize(text, o.min, o.max)) return std::nullopt;
         return is + "not W or WxH with sides from " + RangeText(o);
     case RunKind::Address:
-        if (!IsIpAddress(text))
-            return is + "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+        if (!IsIpAddress(text)) return is + "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
         // Requests must name the address they reach, which "any" is not.
         if (text == "0.0.0.0" || text.find_first_not_of(":0") == std::string::npos)
             return is + "every address; give the one address to serve on";
@@ -634,11 +633,10 @@ private:
         if (const std::string* text = Text("size")) {
             const auto size = *ReadSize(*text, 1, kMaxSide);
             render.width = size.first;
-            render.height =
-                size.second != 0
-                    ? size.second
-                    : std::max(1, static_cast<int>(static_cast<long long>(size.first) *
-                                                   t.defaultHeight / t.defaultWidth));
+            render.height = size.second != 0
+                                ? size.second
+                                : std::max(1, static_cast<int>(static_cast<long long>(size.first) *
+                                                               t.defaultHeight / t.defaultWidth));
         }
         for (const auto& [name, text] : run_)
             render.runOptions[name] = text;

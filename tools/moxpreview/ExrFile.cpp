@@ -173,9 +173,9 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
     header.compression() = CompressionOf(settings.exrCompression);
     const char* const colour[] = {"R", "G", "B"};
     const char* const grey[] = {"Y"};
-    const auto channels =
-        settings.grey ? std::vector<const char*>(std::begin(grey), std::end(grey))
-                      : std::vector<const char*>(std::begin(colour), std::end(colour));
+    const auto channels = settings.grey
+                              ? std::vector<const char*>(std::begin(grey), std::end(grey))
+                              : std::vector<const char*>(std::begin(colour), std::end(colour));
     for (const char* channel : channels)
         header.channels().insert(channel, Imf::Channel(Imf::FLOAT));
 

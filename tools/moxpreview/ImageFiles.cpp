@@ -260,7 +260,8 @@ bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
             const int bottom = source.height - band * bandRows; // one past the band's last row
             const int top = std::max(0, bottom - bandRows);
             std::vector<float> rgb(rowFloats);
-            std::vector<unsigned char> bytes(rowFloats * 4 * static_cast<std::size_t>(bottom - top));
+            std::vector<unsigned char> bytes(rowFloats * 4 *
+                                             static_cast<std::size_t>(bottom - top));
             unsigned char* p = bytes.data();
             for (int row = bottom - 1; row >= top; --row) {
                 source.row(row, rgb.data());

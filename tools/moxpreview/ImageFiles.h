@@ -101,12 +101,12 @@ RowSource RowsOf(const Image& image);
 bool WriteImage(const RowSource& source, const OutputSettings& settings, int threads,
                 ByteSink& sink, const ProgressFunction& progress = nullptr);
 // The writer of each format, as WriteImage calls them.
-bool WritePng(const RowSource& source, const OutputSettings& settings, int threads,
-              ByteSink& sink, const ProgressFunction& progress);
+bool WritePng(const RowSource& source, const OutputSettings& settings, int threads, ByteSink& sink,
+              const ProgressFunction& progress);
 bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
               const ProgressFunction& progress);
-bool WriteExr(const RowSource& source, const OutputSettings& settings, int threads,
-              ByteSink& sink, const ProgressFunction& progress);
+bool WriteExr(const RowSource& source, const OutputSettings& settings, int threads, ByteSink& sink,
+              const ProgressFunction& progress);
 // The most bands done but not yet written, for `threads` threads.
 inline int BandWindow(int threads) { return 2 * threads + 1; }
 

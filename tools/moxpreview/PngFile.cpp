@@ -89,8 +89,7 @@ Band CompressBand(const std::vector<unsigned char>& samples, std::size_t rowByte
         throw std::runtime_error("PNG encoding failed: zlib cannot start");
     std::vector<unsigned char> filtered(rowBytes + 1);
     band.deflated.resize(
-        deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<std::size_t>(rows))) +
-        16);
+        deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<std::size_t>(rows))) + 16);
     z.next_out = band.deflated.data();
     z.avail_out = static_cast<uInt>(band.deflated.size());
     const unsigned char* line = samples.data() + (context ? rowBytes : 0);
@@ -126,8 +125,8 @@ Band CompressBand(const std::vector<unsigned char>& samples, std::size_t rowByte
 
 } // namespace
 
-bool WritePng(const RowSource& source, const OutputSettings& settings, int threads,
-              ByteSink& sink, const ProgressFunction& progress)
+bool WritePng(const RowSource& source, const OutputSettings& settings, int threads, ByteSink& sink,
+              const ProgressFunction& progress)
 {
     const int width = source.width, height = source.height;
     const std::size_t channels = settings.grey ? 1 : 3;
@@ -136,7 +135,8 @@ bool WritePng(const RowSource& source, const OutputSettings& settings, int threa
     // Bands as equal as can be: they depend on the image size alone, never
     // on the thread count, so the file is the same bytes however many
     // threads write it.
-    const int bandCount = std::max(1, (height + BandRows(width) - 1) / BandRows(width));
+    const int bandRows = BandRows(width);
+    const int bandCount = std::max(1, (height + bandRows - 1) / bandRows);
     const auto first = [&](int band) {
         return static_cast<int>(static_cast<long long>(height) * band / bandCount);
     };
@@ -184,8 +184,10 @@ bool WritePng(const RowSource& source, const OutputSettings& settings, int threa
         [&](int band, Band&& b) {
             adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
             std::vector<unsigned char> checksum;
-            if (band + 1 == bandCount) AppendBigEndian32(checksum, static_cast<std::uint32_t>(adler));
-            if (!WriteChunk(sink, "IDAT", {band == 0 ? &zlibHeader : &none, &b.deflated, &checksum}))
+            if (band + 1 == bandCount)
+                AppendBigEndian32(checksum, static_cast<std::uint32_t>(adler));
+            if (!WriteChunk(sink, "IDAT",
+                            {band == 0 ? &zlibHeader : &none, &b.deflated, &checksum}))
                 return false;
             written += b.rows;
             if (progress) progress(written, height);
