@@ -41,9 +41,9 @@ unsigned char DisplayByte(float linear);
 // (NaN to 0): the nearest code of its encoding. For 255 and sRGB, DisplayByte.
 std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding);
 
-// The lossless compressions of an OpenEXR file. None is the default: as
-// fast to write as PFM and as large; zip and piz take a third less space
-// and two to three times as long.
+// The lossless compressions of an OpenEXR file. None is the default:
+// nearly as fast to write as PFM, and as large; zip and piz take a third
+// less space and two to three times as long.
 enum class ExrCompression { None, Rle, Zips, Zip, Piz };
 inline constexpr ExrCompression kDefaultExrCompression = ExrCompression::None;
 std::optional<ExrCompression> ExrCompressionOfName(const std::string& name);
