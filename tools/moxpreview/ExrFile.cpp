@@ -142,6 +142,9 @@ private:
     std::uint64_t end_ = 0;
 };
 
+// The most pixels OpenEXR's blocks in flight, or a chunk of rows, hold.
+constexpr long kChunkPixels = 1L << 22;
+
 Imf::Compression CompressionOf(ExrCompression compression)
 {
     switch (compression) {
@@ -167,7 +170,14 @@ int LinesPerBlock(ExrCompression compression)
 bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int threads,
                    ByteSink& sink, const ProgressFunction& progress)
 {
-    const int poolThreads = threads > 1 ? threads : 0;
+    // OpenEXR holds two blocks a thread; on very wide images fewer threads
+    // keep that within kChunkPixels pixels. The bytes are the same.
+    const int lines = LinesPerBlock(settings.exrCompression);
+    const long blockPixels = static_cast<long>(lines) * source.width;
+    const int usable = static_cast<int>(std::max(1L, kChunkPixels / (2 * blockPixels)));
+    // Without compression there is nothing for them to do but copy.
+    const bool compressed = settings.exrCompression != ExrCompression::None;
+    const int poolThreads = threads > 1 && compressed ? std::min(threads, usable) : 0;
     Imf::setGlobalThreadCount(poolThreads);
     Imf::Header header(source.width, source.height);
     header.compression() = CompressionOf(settings.exrCompression);
@@ -182,30 +192,28 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
     // The rows render in bands on our threads and gather into chunks of
     // whole blocks, two a thread of OpenEXR's pool, which compresses a chunk
     // while the next renders. The bytes do not depend on bands or chunks.
-    const int bandRows = BandRows(source.width);
+    const int bandRows = FloatBandRows(source.width);
     const int bands = (source.height + bandRows - 1) / bandRows;
-    const int chunkRows = LinesPerBlock(settings.exrCompression) * 2 * std::max(threads, 1);
+    const int chunkRows = lines * 2 * std::max(poolThreads, 1);
     const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
     std::vector<float> chunk;
-    chunk.reserve(rowFloats * static_cast<std::size_t>(std::min(chunkRows, source.height)));
     int chunkTop = 0;
 
     SinkStream stream(sink);
     try {
         Imf::OutputFile file(stream, header, poolThreads);
-        const auto writeChunk = [&] {
-            const int rows = static_cast<int>(chunk.size() / rowFloats);
+        const auto writeRows = [&](const std::vector<float>& rgb) {
+            const int rows = static_cast<int>(rgb.size() / rowFloats);
             const std::size_t pixel = 3 * sizeof(float);
             Imf::FrameBuffer frame;
             for (std::size_t c = 0; c < channels.size(); ++c)
                 frame.insert(channels[c],
-                             Imf::Slice::Make(Imf::FLOAT, chunk.data() + c, {0, chunkTop},
+                             Imf::Slice::Make(Imf::FLOAT, rgb.data() + c, {0, chunkTop},
                                               source.width, rows, pixel,
                                               pixel * static_cast<std::size_t>(source.width)));
             file.setFrameBuffer(frame);
             file.writePixels(rows);
             chunkTop += rows;
-            chunk.clear();
             if (progress) progress(chunkTop, source.height);
         };
         const bool done = ForEachInOrder<std::vector<float>>(
@@ -218,10 +226,16 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
                 return rgb;
             },
             [&](int band, std::vector<float>&& rgb) {
+                const std::size_t full = rowFloats * static_cast<std::size_t>(chunkRows);
+                if (chunk.empty() && rgb.size() >= full) {
+                    writeRows(rgb); // a band of whole chunks goes as it is
+                    return true;
+                }
                 chunk.insert(chunk.end(), rgb.begin(), rgb.end());
-                if (chunk.size() >= rowFloats * static_cast<std::size_t>(chunkRows) ||
-                    band + 1 == bands)
-                    writeChunk();
+                if (chunk.size() >= full || band + 1 == bands) {
+                    writeRows(chunk);
+                    chunk.clear();
+                }
                 return true;
             });
         if (!done) return false;

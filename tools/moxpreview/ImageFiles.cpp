@@ -202,6 +202,12 @@ constexpr CompressionEntry kExrCompressions[] = {{ExrCompression::None, "none"},
 
 std::atomic<long> bandPixels{kBandPixels};
 
+int BandRows(int width, long pixels)
+{
+    const long rows = pixels / std::max(width, 1);
+    return static_cast<int>(std::clamp(rows, 1L, static_cast<long>(kMaxBandRows)));
+}
+
 } // namespace
 
 std::optional<ExrCompression> ExrCompressionOfName(const std::string& name)
@@ -226,11 +232,9 @@ std::vector<std::string> ExrCompressionNames()
     return names;
 }
 
-int BandRows(int width)
-{
-    const long rows = bandPixels.load() / std::max(width, 1);
-    return static_cast<int>(std::clamp(rows, 1L, static_cast<long>(kMaxBandRows)));
-}
+int BandRows(int width) { return BandRows(width, bandPixels.load()); }
+
+int FloatBandRows(int width) { return BandRows(width, std::min(bandPixels.load(), kFloatBandPixels)); }
 
 void SetBandPixelsForTesting(long pixels) { bandPixels.store(pixels > 0 ? pixels : kBandPixels); }
 
@@ -250,7 +254,7 @@ bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
         "PF\n" + std::to_string(source.width) + " " + std::to_string(source.height) + "\n-1\n";
     if (!sink.Write(header.data(), header.size())) return false;
     // Band k holds the rows from the bottom: band 0 ends with the last row.
-    const int bandRows = BandRows(source.width);
+    const int bandRows = FloatBandRows(source.width);
     const int bands = (source.height + bandRows - 1) / bandRows;
     const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
     int written = 0;

@@ -116,6 +116,10 @@ inline int BandWindow(int threads) { return 2 * threads + 1; }
 inline constexpr long kBandPixels = 1L << 20;
 inline constexpr int kMaxBandRows = 128;
 int BandRows(int width);
+// The bands of PFM and OpenEXR, which hold floats until written: a quarter
+// the pixels (the bytes do not depend on them).
+inline constexpr long kFloatBandPixels = kBandPixels / 4;
+int FloatBandRows(int width);
 // For tests: bands of `pixels` pixels in place of kBandPixels (0: the
 // default again), to cut small images into many bands.
 void SetBandPixelsForTesting(long pixels);
