@@ -76,52 +76,63 @@ struct Band {
     int rows = 0;
 };
 
-// Filters the rows of `samples` (Up: each byte less the byte above it) and
-// deflates them, but for the first when `context` (the row above the band,
-// which filters the band's first row); the last band ends the deflate stream.
-Band CompressBand(const std::vector<unsigned char>& samples, std::size_t rowBytes, int rows,
-                  bool context, bool firstBand, bool lastBand)
-{
-    Band band;
-    band.rows = rows;
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("PNG encoding failed: zlib cannot start");
-    std::vector<unsigned char> filtered(rowBytes + 1);
-    band.deflated.resize(
-        deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<std::size_t>(rows))) + 16);
-    z.next_out = band.deflated.data();
-    z.avail_out = static_cast<uInt>(band.deflated.size());
-    const unsigned char* line = samples.data() + (context ? rowBytes : 0);
-    bool failed = false;
-    for (int row = 0; row < rows; ++row, line += rowBytes) {
-        filtered[0] = kFilterUp;
-        if (firstBand && row == 0) {
-            std::copy(line, line + rowBytes, filtered.begin() + 1); // nothing above
-        } else {
-            const unsigned char* above = line - rowBytes;
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                filtered[i + 1] = static_cast<unsigned char>(line[i] - above[i]);
-        }
-        band.adler = adler32(band.adler, filtered.data(), static_cast<uInt>(filtered.size()));
-        band.length += static_cast<uLong>(filtered.size());
-        z.next_in = filtered.data();
-        z.avail_in = static_cast<uInt>(filtered.size());
-        const bool end = row + 1 == rows;
-        const int flush = !end ? Z_NO_FLUSH : lastBand ? Z_FINISH : Z_SYNC_FLUSH;
-        const int status = deflate(&z, flush);
-        if (status == Z_STREAM_ERROR || z.avail_in != 0 ||
-            (flush == Z_FINISH && status != Z_STREAM_END)) {
-            failed = true;
-            break;
+// One band's raw deflate stream, fed a filtered row at a time; the output
+// grows as needed, so a band holds its compressed bytes and a few rows.
+class BandDeflater {
+public:
+    BandDeflater(std::size_t rowBytes, int rows, bool lastBand) : lastBand_(lastBand)
+    {
+        band_.rows = rows;
+        if (deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("PNG encoding failed: zlib cannot start");
+        band_.deflated.resize(std::max<std::size_t>(1 << 16, rowBytes));
+        z_.next_out = band_.deflated.data();
+        z_.avail_out = static_cast<uInt>(band_.deflated.size());
+    }
+    ~BandDeflater() { deflateEnd(&z_); }
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
+
+    // Deflates one row, its filter byte first; the band's last row ends the
+    // band on a byte boundary (a sync flush), or the stream in the last band.
+    void Add(const std::vector<unsigned char>& filtered, bool lastRow)
+    {
+        band_.adler = adler32(band_.adler, filtered.data(), static_cast<uInt>(filtered.size()));
+        band_.length += static_cast<uLong>(filtered.size());
+        z_.next_in = const_cast<unsigned char*>(filtered.data()); // zlib only reads it
+        z_.avail_in = static_cast<uInt>(filtered.size());
+        const int flush = !lastRow ? Z_NO_FLUSH : lastBand_ ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            const int status = deflate(&z_, flush);
+            if (status == Z_STREAM_ERROR)
+                throw std::runtime_error("PNG encoding failed: zlib failed");
+            const bool done =
+                flush == Z_FINISH ? status == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0;
+            if (done) return;
+            if (z_.avail_out == 0) Grow();
         }
     }
-    band.deflated.resize(band.deflated.size() - z.avail_out);
-    band.deflated.shrink_to_fit();
-    deflateEnd(&z);
-    if (failed) throw std::runtime_error("PNG encoding failed: zlib failed");
-    return band;
-}
+
+    Band Finish()
+    {
+        band_.deflated.resize(band_.deflated.size() - z_.avail_out);
+        band_.deflated.shrink_to_fit();
+        return std::move(band_);
+    }
+
+private:
+    void Grow()
+    {
+        const std::size_t used = band_.deflated.size();
+        band_.deflated.resize(2 * used);
+        z_.next_out = band_.deflated.data() + used;
+        z_.avail_out = static_cast<uInt>(used);
+    }
+
+    Band band_;
+    z_stream z_{};
+    bool lastBand_;
+};
 
 } // namespace
 
@@ -169,17 +180,25 @@ bool WritePng(const RowSource& source, const OutputSettings& settings, int threa
         bandCount, threads, BandWindow(threads),
         [&](int band) {
             const int top = first(band), bottom = first(band + 1);
-            const bool context = top > 0;
             std::vector<float> rgb(static_cast<std::size_t>(width) * 3);
-            std::vector<unsigned char> samples(
-                rowBytes * static_cast<std::size_t>(bottom - top + (context ? 1 : 0)));
-            unsigned char* out = samples.data();
-            for (int row = context ? top - 1 : top; row < bottom; ++row, out += rowBytes) {
-                source.row(row, rgb.data());
-                Samples(rgb.data(), width, settings, out);
+            std::vector<unsigned char> above(rowBytes), line(rowBytes), filtered(rowBytes + 1);
+            if (top > 0) {
+                source.row(top - 1, rgb.data());
+                Samples(rgb.data(), width, settings, above.data());
             }
-            return CompressBand(samples, rowBytes, bottom - top, context, band == 0,
-                                band + 1 == bandCount);
+            BandDeflater deflater(rowBytes, bottom - top, band + 1 == bandCount);
+            filtered[0] = kFilterUp;
+            for (int row = top; row < bottom; ++row) {
+                source.row(row, rgb.data());
+                Samples(rgb.data(), width, settings, line.data());
+                // Up: each byte less the byte above it (none above the top row).
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    filtered[i + 1] =
+                        static_cast<unsigned char>(line[i] - (row > 0 ? above[i] : 0));
+                deflater.Add(filtered, row + 1 == bottom);
+                std::swap(above, line);
+            }
+            return deflater.Finish();
         },
         [&](int band, Band&& b) {
             adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
