@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include "ToolTesting.h"
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/OutputFile.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Render.h"
 #include "support/FloatBits.h"
@@ -395,6 +397,32 @@ TEST(Stream, FailedSinkStopsAndNonSeekableOutputTakesOpenExr)
     const auto piped = RunTool(toOutput);
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == ReadFile(folder / "c.exr"));
+}
+
+// A file streamed in pieces replaces the old one only once complete: an
+// encoder that fails half way leaves the old file and no temporary file.
+TEST(Stream, AFailureHalfWayLeavesTheOldFile)
+{
+    TempFolder folder;
+    folder.Write("out.png", "old");
+    const std::string path = folder / "out.png";
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [](ByteSink& sink) {
+                                         sink.Write("new", 3);
+                                         throw std::runtime_error("encoder failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.png"});
+    EXPECT_EQ(WriteFileAtomically(path,
+                                  [](ByteSink& sink) {
+                                      EXPECT_TRUE(sink.CanSeek());
+                                      sink.Write("new file", 8);
+                                      EXPECT_TRUE(sink.Seek(0));
+                                      sink.Write("N", 1);
+                                  }),
+              "");
+    EXPECT_EQ(ReadFile(path), "New file");
 }
 
 } // namespace
