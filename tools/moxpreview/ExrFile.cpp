@@ -1,6 +1,6 @@
 // OpenEXR written through the OpenEXR library: 32-bit float R, G and B (or
-// Y), the floats bit for bit, losslessly compressed by OpenEXR's own thread
-// pool while the next rows render.
+// Y), the floats bit for bit, uncompressed or losslessly compressed by
+// OpenEXR's own thread pool while the next rows render.
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
