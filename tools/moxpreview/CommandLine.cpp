@@ -93,12 +93,11 @@ constexpr RunOption kRunOptions[] = {
     RunOption("output", "FILE", K::Text, kRender,
               "the image to write; also -o FILE; - writes to standard output (not to a "
               "terminal)"),
-    RunOption(
-        "format", "png|pfm|exr", K::Choice, kRender,
-        "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By "
-        "default the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png "
-        "unless given. Grey textures (fbm, turbulence, noise without --ramp or --normal-map) "
-        "are written as one channel: a grey PNG, an OpenEXR channel Y"),
+    RunOption("format", "png|pfm|exr", K::Choice, kRender,
+              "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By "
+              "default the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png "
+              "unless given. Grey textures (fbm, turbulence, noise without --ramp or --normal-map) "
+              "are written as one channel: a grey PNG, an OpenEXR channel Y"),
     RunOption("depth", "8|16", K::Choice, kRender, "bits a channel of a PNG (default 8)")
         .Only(kPngOnly),
     RunOption("encoding", "srgb|linear", K::Choice, kRender,

@@ -343,8 +343,7 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (superseded()) return Text(409, "superseded");
     EditorReply reply;
     reply.contentType = "image/png";
-    const std::vector<unsigned char> png =
-        EncodeImage(image, OutputSettingsOf(r), r.threads);
+    const std::vector<unsigned char> png = EncodeImage(image, OutputSettingsOf(r), r.threads);
     reply.body.assign(png.begin(), png.end());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     reply.headers["X-Render-Milliseconds"] =

@@ -217,13 +217,6 @@ std::optional<ExrCompression> ExrCompressionOfName(const std::string& name)
     return std::nullopt;
 }
 
-std::string ExrCompressionName(ExrCompression compression)
-{
-    for (const CompressionEntry& c : kExrCompressions)
-        if (c.compression == compression) return c.name;
-    return "?";
-}
-
 std::vector<std::string> ExrCompressionNames()
 {
     std::vector<std::string> names;
@@ -234,7 +227,10 @@ std::vector<std::string> ExrCompressionNames()
 
 int BandRows(int width) { return BandRows(width, bandPixels.load()); }
 
-int FloatBandRows(int width) { return BandRows(width, std::min(bandPixels.load(), kFloatBandPixels)); }
+int FloatBandRows(int width)
+{
+    return BandRows(width, std::min(bandPixels.load(), kFloatBandPixels));
+}
 
 void SetBandPixelsForTesting(long pixels) { bandPixels.store(pixels > 0 ? pixels : kBandPixels); }
 

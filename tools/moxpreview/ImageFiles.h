@@ -47,7 +47,6 @@ std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding);
 enum class ExrCompression { None, Rle, Zips, Zip, Piz };
 inline constexpr ExrCompression kDefaultExrCompression = ExrCompression::None;
 std::optional<ExrCompression> ExrCompressionOfName(const std::string& name);
-std::string ExrCompressionName(ExrCompression compression);
 // "none", "rle", "zips", "zip" and "piz", as "none|rle|zips|zip|piz".
 std::vector<std::string> ExrCompressionNames();
 
@@ -96,8 +95,8 @@ RowSource RowsOf(const Image& image);
 // PNG writer would store. PFM: the header "PF\n<width> <height>\n-1\n" (a
 // negative scale means little-endian) and the floats bit for bit, bottom row
 // first. OpenEXR: 32-bit float R, G and B (or Y) holding the floats bit for
-// bit, losslessly compressed, through OpenEXR's own threads; a sink that
-// cannot seek gets the file through a temporary file.
+// bit, uncompressed or losslessly compressed on OpenEXR's threads; a sink
+// that cannot seek gets the file through a temporary file.
 bool WriteImage(const RowSource& source, const OutputSettings& settings, int threads,
                 ByteSink& sink, const ProgressFunction& progress = nullptr);
 // The writer of each format, as WriteImage calls them.

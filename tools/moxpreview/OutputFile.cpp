@@ -87,10 +87,10 @@ public:
     explicit FileSink(int fd) : fd_(fd)
     {
 #if defined(_WIN32)
-        struct _stat64 info{};
+        struct _stat64 info {};
         seekable_ = _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 #else
-        struct stat info{};
+        struct stat info {};
         seekable_ = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 #endif
     }
@@ -311,7 +311,8 @@ int Replace(const fs::path& final, const Producer& produce)
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    return WriteFileAtomically(path, [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    return WriteFileAtomically(
+        path, [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
 }
 
 std::string WriteFileAtomically(const std::string& path, const Producer& produce)
