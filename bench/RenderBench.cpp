@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -49,11 +50,19 @@ void MarblePng(benchmark::State& state)
                              RenderRow(sample, region, kSide, kSide, false, row, rgb);
                          }};
     std::uint64_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         CountingSink sink;
         WriteImage(rows, OutputSettings(FileFormat::Png), threads, sink);
         bytes = sink.Position();
     }
+    // The speed-up over the one-thread run before it, as a share of linear.
+    static double oneThread = 0.0;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    if (threads == 1) oneThread = seconds;
+    if (oneThread > 0.0) state.counters["of linear"] = oneThread / (seconds * threads);
     state.counters["threads"] = threads;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(kSide) * kSide / 1e6,
