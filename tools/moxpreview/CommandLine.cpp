@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "moxpreview/Presets.h"
+#include "moxpreview/Serve.h"
 #include "moxpreview/Spelling.h"
 
 namespace moxpreview {
@@ -159,26 +160,6 @@ std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
     const std::string suggestion = DidYouMean(name, names);
     if (!suggestion.empty()) return "unknown texture '" + name + "'" + suggestion;
     return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
-}
-
-// An IPv4 address in dotted decimal or an IPv6 address in hexadecimal
-// groups: nothing a host name could be confused with.
-bool IsIpAddress(const std::string& text)
-{
-    if (text.empty() || text.size() > 45) return false;
-    if (text.find(':') != std::string::npos)
-        return text.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
-    int parts = 0;
-    for (std::size_t start = 0; start <= text.size(); ++parts) {
-        std::size_t end = text.find('.', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(start, end - start);
-        if (part.empty() || part.size() > 3 ||
-            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
-            return false;
-        start = end + 1;
-    }
-    return parts == 4;
 }
 
 std::optional<int> ReadCount(const std::string& text, int max)
@@ -341,13 +322,8 @@ private:
             serve.port = *port;
         }
         if (const auto it = run_.find("listen"); it != run_.end()) {
-            if (!IsIpAddress(it->second))
-                return "--listen: " + Quoted(it->second) +
-                       " is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
-            // Requests must name the address they reach, which "any" is not.
-            if (it->second == "0.0.0.0" || it->second.find_first_not_of(":0") == std::string::npos)
-                return "--listen: " + Quoted(it->second) +
-                       " is every address; give the one address to serve on";
+            const std::string problem = ListenAddressProblem(it->second);
+            if (!problem.empty()) return "--listen: " + Quoted(it->second) + " " + problem;
             serve.listen = it->second;
         }
         return Done(serve);
