@@ -400,7 +400,10 @@ TEST(Editor, RefusesBadSaves)
         {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "\xed\xa0\x80"}},
          400,
          "description: not valid UTF-8"}, // a surrogate
-        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "a\xc2\x9b" "2J"}},
+        {{{"name", "Fresh"},
+          {"from", "BadSaveStart"},
+          {"description", "a\xc2\x9b"
+                          "2J"}},
          400,
          "description: one line of at most 200 characters, without '\\'"},
         {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"gain", "0.5\xff"}},
@@ -442,11 +445,11 @@ TEST(Editor, RefusesWhatAForeignPageCouldSend)
         bool pageHeader;
         int status;
     } cases[] = {
-        {"/", "", "", false, 200},              // a browser that marks nothing
-        {"/", "", "none", false, 200},          // typed into the address bar
+        {"/", "", "", false, 200},     // a browser that marks nothing
+        {"/", "", "none", false, 200}, // typed into the address bar
         {"/editor.js", "", "same-origin", false, 200},
-        {"/", "", "cross-site", false, 403},    // a link on another site
-        {"/", "", "same-site", false, 403},     // another port of this machine
+        {"/", "", "cross-site", false, 403}, // a link on another site
+        {"/", "", "same-site", false, 403},  // another port of this machine
         {"/", "", "SAME-ORIGIN", false, 403},
         // An <img> of another page sends neither Origin nor a mark where the
         // browser marks nothing; the answer is the same for every preset.
@@ -465,8 +468,8 @@ TEST(Editor, RefusesWhatAForeignPageCouldSend)
         {"/api/textures", "", "", true, 200},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " Origin=" + c.origin + " Sec-Fetch-Site=" +
-                     c.fetchSite + (c.pageHeader ? " page" : ""));
+        SCOPED_TRACE(std::string(c.path) + " Origin=" + c.origin +
+                     " Sec-Fetch-Site=" + c.fetchSite + (c.pageHeader ? " page" : ""));
         const std::string path = c.path;
         const std::size_t query = path.find('?');
         EditorRequest request = Get(path.substr(0, query));
@@ -474,9 +477,8 @@ TEST(Editor, RefusesWhatAForeignPageCouldSend)
             // texture=NAME, and preset=NAME after it when given.
             const std::string rest = path.substr(query + 1);
             const std::size_t amp = rest.find('&');
-            request.params.emplace("texture", rest.substr(8, amp == std::string::npos
-                                                                 ? std::string::npos
-                                                                 : amp - 8));
+            request.params.emplace(
+                "texture", rest.substr(8, amp == std::string::npos ? std::string::npos : amp - 8));
             if (amp != std::string::npos) request.params.emplace("preset", rest.substr(amp + 8));
             request.params.emplace("size", "4");
         }
@@ -631,8 +633,8 @@ TEST(Editor, ASaveRacingAPlantedLinkNeverWritesOutsideTheFolder)
             const int i = current.load();
             const auto link = presets / ("Race" + std::to_string(i) + ".rsc");
             std::error_code code;
-            std::filesystem::create_symlink(outside / ("victim" + std::to_string(i) + ".rsc"),
-                                            link, code);
+            std::filesystem::create_symlink(outside / ("victim" + std::to_string(i) + ".rsc"), link,
+                                            code);
             std::this_thread::yield();
             if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, code)))
                 std::filesystem::remove(link, code);
@@ -640,10 +642,9 @@ TEST(Editor, ASaveRacingAPlantedLinkNeverWritesOutsideTheFolder)
     });
     for (int i = 0; i < kSaves; ++i) {
         current = i;
-        const EditorReply reply =
-            editor.Respond(Post("/api/presets", {{"name", "Race" + std::to_string(i)},
-                                                 {"from", "RaceFamily"},
-                                                 {"gain", "0.6"}}));
+        const EditorReply reply = editor.Respond(
+            Post("/api/presets",
+                 {{"name", "Race" + std::to_string(i)}, {"from", "RaceFamily"}, {"gain", "0.6"}}));
         EXPECT_TRUE(reply.status == 200 || reply.status == 409)
             << reply.status << " " << reply.body;
     }

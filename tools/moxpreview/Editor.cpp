@@ -119,8 +119,12 @@ std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text)
     std::vector<char32_t> points;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3
-                                                                           : lead < 0xf5 ? 4 : 0;
+        const int length = lead < 0x80   ? 1
+                           : lead < 0xc2 ? 0
+                           : lead < 0xe0 ? 2
+                           : lead < 0xf0 ? 3
+                           : lead < 0xf5 ? 4
+                                         : 0;
         if (length == 0 || text.size() - i < static_cast<std::size_t>(length)) return std::nullopt;
         char32_t point = length == 1 ? lead : lead & (0x7f >> length);
         for (int k = 1; k < length; ++k) {
@@ -142,8 +146,7 @@ std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text)
 // backslash, which the catalog reader takes as an escape.
 bool IsDescription(const std::vector<char32_t>& text)
 {
-    return text.size() <= kMaxDescription &&
-           std::none_of(text.begin(), text.end(), [](char32_t c) {
+    return text.size() <= kMaxDescription && std::none_of(text.begin(), text.end(), [](char32_t c) {
                return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == '\\';
            });
 }
@@ -156,7 +159,8 @@ bool IsDeviceName(const std::string& name)
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-    return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
            upper[3] >= '0' && upper[3] <= '9';
 }
 
@@ -248,7 +252,8 @@ void FreshCatalogs::Check()
 {
     std::map<std::string, Identity> now;
     std::error_code code;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder_), code)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::u8path(folder_), code)) {
         const std::filesystem::path& path = entry.path();
         if (path.extension() != ".rsc") continue;
         Identity identity{};
@@ -260,9 +265,13 @@ void FreshCatalogs::Check()
         // The file a link leads to, as the host opens it.
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) continue;
-        identity = {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
-                    info.st_size,       info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
-                    info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+        identity = {static_cast<std::int64_t>(info.st_dev),
+                    static_cast<std::int64_t>(info.st_ino),
+                    info.st_size,
+                    info.st_mtim.tv_sec,
+                    info.st_mtim.tv_nsec,
+                    info.st_ctim.tv_sec,
+                    info.st_ctim.tv_nsec};
 #endif
         now.emplace(path.stem().u8string(), identity);
     }
@@ -281,8 +290,8 @@ void FreshCatalogs::Check()
 
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
                std::chrono::milliseconds renderBudget)
-    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)),
-      renderBudget_(renderBudget), fresh_(catalogs.Folder())
+    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
+      fresh_(catalogs.Folder())
 {
 }
 
@@ -301,10 +310,10 @@ EditorReply Editor::Respond(const EditorRequest& request)
     // A page of another site, or one reached through a name that resolves
     // here (DNS rebinding), names another Host or Origin.
     const bool ownHost = std::find(hosts_.begin(), hosts_.end(), request.host) != hosts_.end();
-    const bool ownOrigin =
-        !request.origin.empty() &&
-        std::any_of(hosts_.begin(), hosts_.end(),
-                    [&](const std::string& host) { return request.origin == "http://" + host; });
+    const bool ownOrigin = !request.origin.empty() &&
+                           std::any_of(hosts_.begin(), hosts_.end(), [&](const std::string& host) {
+                               return request.origin == "http://" + host;
+                           });
     if (!ownHost || (!request.origin.empty() && !ownOrigin))
         return Text(403, "refused: the Host or Origin of the request is not this server");
     // Browsers mark what another site's page sends: links, images, forms.

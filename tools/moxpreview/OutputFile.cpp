@@ -189,16 +189,16 @@ public:
         // Windows' rename never replaces an existing name.
         if (_wrename(path_.c_str(), (folder_.Path() / name).c_str()) != 0) {
             std::error_code code;
-            const bool held = fs::symlink_status(folder_.Path() / name, code).type() !=
-                              fs::file_type::not_found;
+            const bool held =
+                fs::symlink_status(folder_.Path() / name, code).type() != fs::file_type::not_found;
             return held ? EEXIST : errno;
         }
         slot_->ready.store(false);
         return 0;
 #else
 #if defined(RENAME_NOREPLACE)
-        if (renameat2(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str(),
-                      RENAME_NOREPLACE) == 0) {
+        if (renameat2(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str(), RENAME_NOREPLACE) ==
+            0) {
             slot_->ready.store(false);
             return 0;
         }

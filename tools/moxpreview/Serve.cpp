@@ -191,13 +191,23 @@ struct EditorServer::State {
         // The address is checked again here, for callers other than the
         // command line: every interface must never be reached by a typo.
         if (!ListenAddressProblem(serve.listen).empty()) return;
-        port = serve.port == 0
-                   ? server.bind_to_any_port(serve.listen)
-                   : (server.bind_to_port(serve.listen, serve.port) ? serve.port : 0);
+        // Only SO_REUSEADDR, for a quick restart: the library's default adds
+        // SO_REUSEPORT, which lets a second server share the port unnoticed.
+        server.set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
+                       sizeof yes);
+            listening = sock;
+        });
+        port = serve.port == 0 ? server.bind_to_any_port(serve.listen)
+                               : (server.bind_to_port(serve.listen, serve.port) ? serve.port : 0);
         if (port <= 0) {
             port = 0;
             return;
         }
+        // The library listens with a queue of 5; connections beyond it wait
+        // for the client to try again, a second or more later.
+        ::listen(listening, kServeWorkers);
         editor = std::make_unique<Editor>(catalogs, serve.threads, OwnHosts(serve.listen, port),
                                           renderBudget);
         const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
@@ -208,6 +218,7 @@ struct EditorServer::State {
     }
 
     httplib::Server server;
+    socket_t listening = INVALID_SOCKET;
     std::unique_ptr<Editor> editor;
     int port = 0;
     std::atomic<bool> running{false};
