@@ -340,8 +340,8 @@ EditorReply Editor::Respond(const EditorRequest& request)
     if (request.path == "/api/textures") return Json(TexturesJson());
     if (request.path == "/api/presets") return PresetsJson();
     if (request.path == "/api/render") return Render(request);
+    // The path holds no NUL, so its C string is all of it.
     if (const EditorAsset* asset = FindEditorAsset(request.path.c_str())) {
-        // The path holds no NUL, so its C string is all of it.
         EditorReply reply;
         reply.contentType = asset->contentType;
         reply.body.assign(reinterpret_cast<const char*>(asset->bytes), asset->size);
