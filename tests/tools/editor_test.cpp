@@ -438,50 +438,44 @@ TEST(Editor, RefusesWhatAForeignPageCouldSend)
     const PresetCatalogs catalogs(ShippedPresets());
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
     const std::string own = std::string("http://") + kHost;
+    const Params noise{{"texture", "noise"}, {"size", "4"}};
+    const auto preset = [](const char* name) {
+        return Params{{"texture", "marble"}, {"preset", name}, {"size", "4"}};
+    };
     const struct {
         const char* path;
+        Params params;
         std::string origin;
         const char* fetchSite;
         bool pageHeader;
         int status;
     } cases[] = {
-        {"/", "", "", false, 200},     // a browser that marks nothing
-        {"/", "", "none", false, 200}, // typed into the address bar
-        {"/editor.js", "", "same-origin", false, 200},
-        {"/", "", "cross-site", false, 403}, // a link on another site
-        {"/", "", "same-site", false, 403},  // another port of this machine
-        {"/", "", "SAME-ORIGIN", false, 403},
+        {"/", {}, "", "", false, 200},     // a browser that marks nothing
+        {"/", {}, "", "none", false, 200}, // typed into the address bar
+        {"/editor.js", {}, "", "same-origin", false, 200},
+        {"/", {}, "", "cross-site", false, 403}, // a link on another site
+        {"/", {}, "", "same-site", false, 403},  // another port of this machine
+        {"/", {}, "", "SAME-ORIGIN", false, 403},
         // An <img> of another page sends neither Origin nor a mark where the
         // browser marks nothing; the answer is the same for every preset.
-        {"/api/render?texture=noise", "", "", false, 403},
-        {"/api/render?texture=noise", "", "none", false, 403},
-        {"/api/render?texture=noise", "", "cross-site", false, 403},
-        {"/api/render?texture=noise", "", "cross-site", true, 403},
-        {"/api/render?texture=noise", "", "same-origin", false, 200},
-        {"/api/render?texture=noise", own, "", false, 200},
-        {"/api/render?texture=noise", "", "", true, 200},
-        {"/api/render?texture=marble&preset=WhiteMarble", "", "", false, 403},
-        {"/api/render?texture=marble&preset=SecretProject", "", "", false, 403},
-        {"/api/presets", "", "", false, 403},
-        {"/api/presets", "", "same-origin", false, 200},
-        {"/api/textures", "", "", false, 403},
-        {"/api/textures", "", "", true, 200},
+        {"/api/render", noise, "", "", false, 403},
+        {"/api/render", noise, "", "none", false, 403},
+        {"/api/render", noise, "", "cross-site", false, 403},
+        {"/api/render", noise, "", "cross-site", true, 403},
+        {"/api/render", noise, "", "same-origin", false, 200},
+        {"/api/render", noise, own, "", false, 200},
+        {"/api/render", noise, "", "", true, 200},
+        {"/api/render", preset("WhiteMarble"), "", "", false, 403},
+        {"/api/render", preset("SecretProject"), "", "", false, 403},
+        {"/api/presets", {}, "", "", false, 403},
+        {"/api/presets", {}, "", "same-origin", false, 200},
+        {"/api/textures", {}, "", "", false, 403},
+        {"/api/textures", {}, "", "", true, 200},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " Origin=" + c.origin +
-                     " Sec-Fetch-Site=" + c.fetchSite + (c.pageHeader ? " page" : ""));
-        const std::string path = c.path;
-        const std::size_t query = path.find('?');
-        EditorRequest request = Get(path.substr(0, query));
-        if (query != std::string::npos) {
-            // texture=NAME, and preset=NAME after it when given.
-            const std::string rest = path.substr(query + 1);
-            const std::size_t amp = rest.find('&');
-            request.params.emplace(
-                "texture", rest.substr(8, amp == std::string::npos ? std::string::npos : amp - 8));
-            if (amp != std::string::npos) request.params.emplace("preset", rest.substr(amp + 8));
-            request.params.emplace("size", "4");
-        }
+        SCOPED_TRACE(std::string(c.path) + " " + testing::PrintToString(c.params) + " Origin=" +
+                     c.origin + " Sec-Fetch-Site=" + c.fetchSite + (c.pageHeader ? " page" : ""));
+        EditorRequest request = Get(c.path, c.params);
         request.origin = c.origin;
         request.fetchSite = c.fetchSite;
         request.pageHeader = c.pageHeader;
