@@ -604,7 +604,7 @@ TEST(Editor, APresetSavedRemovedAndSavedAgainReadsBackTheSecondTime)
               std::string::npos);
 }
 
-TEST(Editor, ASaveRacingAPlantedLinkNeverWritesOutsideTheFolder)
+TEST(Editor, ConcurrentLinkFlipsNeverLetASaveWriteOutsideTheFolder)
 {
     TempFolder folder;
     const std::filesystem::path presets = folder.Path() / "presets";
