@@ -6,7 +6,8 @@ then checks that the page loads without console errors, that a slider change
 renders a new image byte-identical to `moxpreview render` with the same
 options, that "save as preset" writes a catalog `render --preset` reads, that a
 hostile Host or Origin is refused, that a page of another site can neither
-render, learn which presets exist nor save, and that Ctrl-C stops the server.
+render, learn which presets exist nor save, and that Ctrl-C stops the server
+(a second one at once, while a slow client holds a request open).
 
     editor_browser_test.py MOXPREVIEW PRESETS [--screenshot FILE]
 
@@ -22,6 +23,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -321,6 +323,31 @@ class Editor(unittest.TestCase):
         self.server.send_signal(signal.SIGINT)
         self.assertEqual(self.server.wait(timeout=30), 0)
         self.assertIn("stopped", self.server.stdout.read())
+
+    def test_6_second_ctrl_c_stops_a_server_a_slow_client_holds(self):
+        server = subprocess.Popen(
+            [ARGS.moxpreview, "serve", "--port", "0", "--presets", self.presets],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+            slow = socket.create_connection(("127.0.0.1", port))
+            slow.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")
+            time.sleep(0.3)
+            server.send_signal(signal.SIGINT)
+            # The first waits for the request in progress, which never ends.
+            for _ in range(3):
+                time.sleep(0.5)
+                slow.sendall(b"a")
+            self.assertIsNone(server.poll())
+            server.send_signal(signal.SIGINT)
+            out, _ = server.communicate(timeout=30)
+            self.assertEqual(server.returncode, 1)
+            self.assertIn("Ctrl-C again stops at once", out)
+            slow.close()
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.communicate()
 
 
 if __name__ == "__main__":

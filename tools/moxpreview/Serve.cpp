@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -93,7 +94,7 @@ BOOL WINAPI OnConsoleControl(DWORD)
 // Stops the server on Ctrl-C, for as long as it exists.
 class StopOnInterrupt {
 public:
-    explicit StopOnInterrupt(EditorServer& server)
+    StopOnInterrupt(EditorServer& server, std::ostream&)
     {
         g_server = &server;
         SetConsoleCtrlHandler(OnConsoleControl, TRUE);
@@ -108,18 +109,30 @@ public:
 // Stops the server on SIGINT or SIGTERM, for as long as it exists: both are
 // blocked in every thread the server starts, and one thread waits for them,
 // so the server is stopped from an ordinary thread, not a signal handler.
+// The server waits for the requests in progress; a client that keeps one
+// open, sending a byte now and then, would keep it waiting, so a second
+// signal ends the process at once.
 class StopOnInterrupt {
 public:
-    explicit StopOnInterrupt(EditorServer& server)
+    StopOnInterrupt(EditorServer& server, std::ostream& out)
     {
         sigemptyset(&signals_);
         sigaddset(&signals_, SIGINT);
         sigaddset(&signals_, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-        waiter_ = std::thread([this, &server] {
-            int signal = 0;
-            sigwait(&signals_, &signal);
-            if (!done_) server.Stop();
+        waiter_ = std::thread([this, &server, &out] {
+            for (bool stopping = false;; stopping = true) {
+                int signal = 0;
+                sigwait(&signals_, &signal);
+                if (done_) return;
+                if (stopping) std::_Exit(kExitFailure);
+                // Written before the server stops, so never beside the
+                // serving thread's own last line.
+                out << "moxpreview: stopping once the requests in progress finish (Ctrl-C "
+                       "again stops at once)"
+                    << std::endl;
+                server.Stop();
+            }
         });
     }
     ~StopOnInterrupt()
@@ -261,7 +274,7 @@ int Serve(const ServeRequest& serve, const PresetCatalogs& catalogs, std::ostrea
             << "\n";
         return kExitFailure;
     }
-    const StopOnInterrupt stop(server);
+    const StopOnInterrupt stop(server, out);
     out << "moxpreview: serving the live editor at http://" << UrlHost(serve.listen) << ":"
         << server.Port() << "/ (Ctrl-C stops it)" << std::endl;
     server.Run();
