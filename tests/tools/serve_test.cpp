@@ -4,6 +4,8 @@
 // hundred connections send their requests a byte at a time.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
