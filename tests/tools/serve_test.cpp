@@ -30,8 +30,8 @@ using tool_testing::ShippedPresets;
 
 TEST(Serve, ListensOnOneAddressInItsOneSpelling)
 {
-    const std::string notIp = "is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
-    const std::string every = "is every address; give the one address to serve on";
+    const std::string notIp = "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+    const std::string every = "every address; give the one address to serve on";
     const struct {
         const char* address;
         std::string problem;
@@ -61,12 +61,12 @@ TEST(Serve, ListensOnOneAddressInItsOneSpelling)
         {"::1%lo", notIp},
         {"localhost", notIp},
         {"", notIp},
-        {"0:0:0:0:0:0:0:1", "is written otherwise; give it as ::1"},
-        {"::0001", "is written otherwise; give it as ::1"},
-        {"FE80::1", "is written otherwise; give it as fe80::1"},
-        {"::ffff:127.0.0.1", "is an IPv4 address in IPv6 form; give it as 127.0.0.1"},
-        {"::ffff:0.0.0.0", "is an IPv4 address in IPv6 form; give it as 0.0.0.0"},
-        {"::ffff:0:0", "is an IPv4 address in IPv6 form; give it as 0.0.0.0"},
+        {"0:0:0:0:0:0:0:1", "written otherwise; give it as ::1"},
+        {"::0001", "written otherwise; give it as ::1"},
+        {"FE80::1", "written otherwise; give it as fe80::1"},
+        {"::ffff:127.0.0.1", "an IPv4 address in IPv6 form; give it as 127.0.0.1"},
+        {"::ffff:0.0.0.0", "an IPv4 address in IPv6 form; give it as 0.0.0.0"},
+        {"::ffff:0:0", "an IPv4 address in IPv6 form; give it as 0.0.0.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ListenAddressProblem(c.address), c.problem) << c.address;

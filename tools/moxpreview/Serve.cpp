@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "moxpreview/Editor.h"
-#include "moxpreview/MoxPreview.h"
+#include "moxpreview/ExitStatus.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -164,17 +164,17 @@ std::string ListenAddressProblem(const std::string& address)
     const bool v6 = !v4 && inet_pton(AF_INET6, address.c_str(), bytes) == 1;
     if ((!v4 && !v6) || address.find('\0') != std::string::npos ||
         inet_ntop(v4 ? AF_INET : AF_INET6, bytes, canonical, sizeof canonical) == nullptr)
-        return "is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+        return "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
     const std::size_t size = v4 ? 4 : 16;
     if (std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
-        return "is every address; give the one address to serve on";
+        return "every address; give the one address to serve on";
     static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (v6 && std::memcmp(bytes, kMapped, sizeof kMapped) == 0) {
         char plain[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, bytes + 12, plain, sizeof plain);
-        return std::string("is an IPv4 address in IPv6 form; give it as ") + plain;
+        return std::string("an IPv4 address in IPv6 form; give it as ") + plain;
     }
-    if (address != canonical) return std::string("is written otherwise; give it as ") + canonical;
+    if (address != canonical) return std::string("written otherwise; give it as ") + canonical;
     return {};
 }
 

@@ -22,10 +22,11 @@ inline constexpr std::chrono::seconds kServeWriteTimeout{10};
 inline constexpr std::chrono::seconds kServeKeepAliveTimeout{2};
 
 // What is wrong with `address` as the address to listen on, as a phrase to
-// follow it ("is every address; ..."), or an empty string: it must be one IPv4 or IPv6 address,
-// written as the system writes it back (127.0.0.1, ::1; no leading zeros, no long IPv6 forms),
-// neither the address of every interface (0.0.0.0, ::) nor an IPv4 address in IPv6 form. The one
-// spelling is the one the Host header must name.
+// follow "ADDRESS is " ("every address; ..."), or an empty string: it must
+// be one IPv4 or IPv6 address, written as the system writes it back
+// (127.0.0.1, ::1; no leading zeros, no long IPv6 forms), neither the
+// address of every interface (0.0.0.0, ::) nor an IPv4 address in IPv6 form.
+// The one spelling is the one the Host header must name.
 std::string ListenAddressProblem(const std::string& address);
 
 // The Host header values that name a server at `address` and `port`: the
