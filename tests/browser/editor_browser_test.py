@@ -287,7 +287,10 @@ class Editor(unittest.TestCase):
             def log_message(self, *args):
                 pass
 
-        foreign = http.server.HTTPServer(("127.0.0.1", 0), Foreign)
+        # Threads of its own: the browser may open a connection it sends
+        # nothing on, which would hold a single-threaded server.
+        foreign = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Foreign)
+        foreign.daemon_threads = True
         threading.Thread(target=foreign.serve_forever, daemon=True).start()
         try:
             self.browser.get("http://127.0.0.1:%d/" % foreign.server_address[1])
