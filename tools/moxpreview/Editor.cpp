@@ -255,7 +255,8 @@ void FreshCatalogs::Check()
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::u8path(folder_), code)) {
         const std::filesystem::path& path = entry.path();
-        if (path.extension() != ".rsc") continue;
+        // Only preset names are ever looked up.
+        if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string())) continue;
         Identity identity{};
 #if defined(_WIN32)
         struct _stat64 info {};
