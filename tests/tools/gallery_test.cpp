@@ -73,8 +73,8 @@ TEST(Gallery, AnUnresolvablePresetLeavesNoFolder)
     folder.Write("GalleryBadChild.rsc", "InheritsFrom = GalleryBadFamily\nDimension = 4\n");
     const auto r = RunTool({"gallery", folder / "out"}, folder.Path().string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "moxpreview: error: preset 'GalleryBadChild': Dimension = '4' is not an "
-                     "integer from 1 to 3\n");
+    EXPECT_EQ(r.err, "moxpreview: error: " + (folder / "GalleryBadChild.rsc") +
+                         ":2: Dimension = '4' is not an integer from 1 to 3\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 
