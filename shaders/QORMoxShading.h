@@ -44,12 +44,13 @@ QORMOXSHADERS_API float Clamp(float x, float lo, float hi);
 QORMOXSHADERS_API int Floor(float x);
 /// a - trunc(a / b) * b, plus b when negative; 0 when b is 0. A quotient beyond
 /// the 32-bit range saturates to INT_MIN / INT_MAX, a NaN quotient counts as 0.
-/// For b > 0 and |a / b| below 2^31 the result lies in [0, b] up to the
-/// rounding of trunc(a / b) * b, which can leave it less than one unit in the
-/// last place of a outside: Mod(-0.5, 1) = 0.5, and Mod(-1e-8, 1) = 1 (the
+/// For a finite b > 0 and |a / b| below 2^31 the result lies in [0, b] up to
+/// the rounding of trunc(a / b) * b, which can leave it less than one unit in
+/// the last place of a outside: Mod(-0.5, 1) = 0.5, and Mod(-1e-8, 1) = 1 (the
 /// correction rounds to b). Beyond that range the saturated quotient bounds
-/// nothing: Mod(1e30, 1) = 1e30, Mod(-1e30, 1) = -1e30, Mod(inf, 1) = inf.
-/// The correction adds b whatever its sign: Mod(5, -3) = 2.
+/// nothing: Mod(1e30, 1) = 1e30, Mod(-1e30, 1) = -1e30, Mod(inf, 1) = inf. An
+/// infinite b gives NaN (0 * inf). The correction adds b whatever its sign:
+/// Mod(5, -3) = 2.
 QORMOXSHADERS_API float Mod(float a, float b);
 /// 1 when x >= edge, else 0; a NaN on either side gives 0.
 QORMOXSHADERS_API float Step(float edge, float x);
