@@ -1,11 +1,18 @@
 #include "moxpreview/Presets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "configuration/QORMoxConfiguration.h"
 #include "host/QORCatalog.h"
@@ -421,27 +428,50 @@ std::vector<CatalogLine> ReadCatalogLines(const std::string& text)
 
 std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.u8string() + " cannot be opened";
+    const auto fail = [&](const char* why) {
+        error = file.u8string() + " " + why;
         return std::nullopt;
-    }
-    // Block by block, so that the cap holds for a file that grows meanwhile.
+    };
+    const auto tooLarge = [&] {
+        error = file.u8string() + " is larger than " +
+                std::to_string(qorhost::kMaxCatalogBytes >> 20) + " MiB";
+        return std::nullopt;
+    };
     std::string text;
     char block[1 << 16];
+#if defined(_WIN32)
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot be opened");
     while (in.read(block, sizeof block) || in.gcount() > 0) {
         const auto got = static_cast<std::size_t>(in.gcount());
-        if (got > qorhost::kMaxCatalogBytes - text.size()) {
-            error = file.u8string() + " is larger than " +
-                    std::to_string(qorhost::kMaxCatalogBytes >> 20) + " MiB";
-            return std::nullopt;
-        }
+        if (got > qorhost::kMaxCatalogBytes - text.size()) return tooLarge();
         text.append(block, got);
     }
-    if (in.bad()) {
-        error = file.u8string() + " cannot be read";
-        return std::nullopt;
+    if (in.bad()) return fail("cannot be read");
+#else
+    // As the host opens a catalog: without waiting (a pipe swapped in after
+    // any earlier check cannot block the reader), and the type checked on
+    // the opened file.
+    const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return fail("cannot be opened");
+    struct Closer {
+        int descriptor;
+        ~Closer() { close(descriptor); }
+    } closer{descriptor};
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail("is not a regular file");
+    for (;;) {
+        const ssize_t got = read(descriptor, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail("cannot be read");
+        if (got == 0) break;
+        // Block by block, so that the cap holds for a file that grows meanwhile.
+        if (static_cast<std::size_t>(got) > qorhost::kMaxCatalogBytes - text.size())
+            return tooLarge();
+        text.append(block, static_cast<std::size_t>(got));
     }
+#endif
     return text;
 }
 
