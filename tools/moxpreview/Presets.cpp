@@ -191,7 +191,7 @@ std::string WhereInChain(const PresetCatalogs& catalogs, const std::string& cata
     return "preset '" + catalog + "': ";
 }
 
-// Every catalog name of the folder (presets and families), for suggestions.
+// Every catalog name of the folder (presets and families), sorted.
 std::vector<std::string> CatalogNames(const PresetCatalogs& catalogs)
 {
     std::vector<std::string> names;
@@ -203,6 +203,7 @@ std::vector<std::string> CatalogNames(const PresetCatalogs& catalogs)
         const std::string name = path.stem().u8string();
         if (IsPresetName(name)) names.push_back(name);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -316,16 +317,10 @@ std::optional<std::string> PresetCatalogs::Parent(const std::string& preset) con
 
 std::vector<std::string> PresetCatalogs::PresetNames() const
 {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(folder_), error)) {
-        const auto& path = entry.path();
-        if (path.extension() != kCatalogExtension) continue;
-        const std::string name = path.stem().u8string();
-        if (IsPresetName(name) && Parent(name)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = CatalogNames(*this);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [this](const std::string& name) { return !Parent(name); }),
+                names.end());
     return names;
 }
 
