@@ -802,6 +802,25 @@ TEST_F(Trace, StandardErrorWritesControlCharactersAsEscapes)
     ZNVSysTraceDestroy__(&trace);
 }
 
+// A catalog name quoted in a record reaches the terminal escaped, a raw
+// 0x9B (refused as not UTF-8) as a byte and U+009B, U+009D as characters.
+TEST_F(Trace, CatalogNamesInRecordsCannotSteerTheTerminal)
+{
+    ScopedTraceMode on(TraceMode::AllOn);
+    ::testing::internal::CaptureStderr();
+    QORString value;
+    QORRscCatalog::BuildResource("Raw\x9B"
+                                 "2J",
+                                 "Key", value, nullptr, 0, QORString());
+    QORRscCatalog::BuildResource("C1\xC2\x9B"
+                                 "2J\xC2\x9D",
+                                 "Key", value, nullptr, 0, QORString());
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("\"Raw\\x9b2J\" refused"), std::string::npos) << written;
+    EXPECT_NE(written.find("C1\\u009b2J\\u009d"), std::string::npos) << written;
+    EXPECT_EQ(written.find_first_of("\x9B\x9D\xC2"), std::string::npos) << written;
+}
+
 TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)
 {
     ZNVSysTraceCreate__(nullptr, "QORMoxConfiguration");
