@@ -49,7 +49,7 @@ const Row Rows[] = {
     {"VeinPattern batch",         "VeinPatternBatch", "our VeinPattern",            "VeinPattern",          0},
     {"VeinAlternate batch",       "VeinAlternateBatch", "our VeinAlternate",        "VeinAlternate",        0},
     {"Chessboard",                "Chessboard",      nullptr, nullptr, 0},
-    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0},
+    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0.40},
     {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
     {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
     {"SplineFloat 8 knots",       "SplineFloat",     nullptr, nullptr, 0},

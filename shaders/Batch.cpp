@@ -6,6 +6,10 @@
 #include <cstddef>
 
 #include "shaders/BatchImpl.h"
+#include "shaders/ChessboardImpl.h"
+#if defined(QOR_BATCH_X86)
+#include "shaders/CpuFeatures.h"
+#endif
 #include "shaders/FractalNoiseImpl.h"
 #include "shaders/QORMoxBatch.h"
 #include "shaders/TextureImpl.h"
@@ -35,10 +39,10 @@ bool CpuRuns(QORBatchPath path)
     case BatchPathPlain: return true;
 #if defined(QOR_BATCH_X86)
     case BatchPathSSE2: return true;
-    // The compiler's CPU check also asks the operating system whether it
-    // saves the wider registers.
-    case BatchPathAVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
-    case BatchPathAVX512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+    // The probe also asks the operating system whether it saves the wider
+    // registers.
+    case BatchPathAVX2: return shading::cpu::Probe().avx2;
+    case BatchPathAVX512: return shading::cpu::Probe().avx512f;
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return true;
@@ -320,11 +324,18 @@ void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, c
 void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int count,
            Text3DRGB* out)
 {
-    for (int k = 0; k < count; ++k)
-        out[k] = Chessboard(x[k], y[k], p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY,
-                            p.rowShift, p.blur, p.edgeColor, p.tiles[0].color, p.tiles[0].position,
-                            p.tiles[1].color, p.tiles[1].position, p.tiles[2].color,
-                            p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+    if (count <= 0) return;
+    const TilePlan plan = MakeTilePlan(p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY,
+                                       p.rowShift, p.blur, p.edgeColor, p.tiles[0].color,
+                                       p.tiles[1].color, p.tiles[1].position, p.tiles[2].color,
+                                       p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+    // No tiles: the edge colour at every point.
+    if (!plan.tiles) {
+        for (int k = 0; k < count; ++k)
+            out[k] = plan.edge;
+        return;
+    }
+    CurrentKernels().tiles(plan, x, y, count, out);
 }
 
 } // namespace

@@ -95,6 +95,12 @@ struct BandPlan {
     void (*scalar)(const BandPlan&, const float* axis, int count, float* values);
 };
 
+// The chessboard's plan and kernel, defined in ChessboardImpl.h, which every
+// source that instantiates KernelsOf includes.
+struct TilePlan;
+template <class L>
+inline void TilesKernel(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
+
 // One set of kernels per lane path. noise and fractal evaluate count points
 // of x, y, z into out, every group in lanes or, off the lattice, through the
 // plan's scalar function; the others map count values in place or to colours.
@@ -108,6 +114,7 @@ struct Kernels {
     // Rock's blend: ((c1 - c0) * t) + c0 per channel, c1 - c0 given.
     void (*blend)(Text3DRGB c0, Text3DRGB difference, const float* t, int count, Text3DRGB* out);
     void (*band)(const BandPlan&, const float* axis, int count, float* values);
+    void (*tiles)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
 };
 
 // ---- Plain lanes ------------------------------------------------------------
@@ -574,7 +581,8 @@ inline void BandKernel(const BandPlan& plan, const float* axis, int count, float
 
 template <class L>
 inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>,
-                                   RampKernel<L>,  BlendKernel<L>,   BandKernel<L>};
+                                   RampKernel<L>,  BlendKernel<L>,   BandKernel<L>,
+                                   TilesKernel<L>};
 
 // ---- The vein colours from the fractal sum (Veins.cpp) ----------------------
 

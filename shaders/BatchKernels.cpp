@@ -10,6 +10,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "shaders/BatchImpl.h"
+#include "shaders/ChessboardImpl.h"
 
 namespace {
 
