@@ -325,10 +325,10 @@ void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int
            Text3DRGB* out)
 {
     if (count <= 0) return;
-    const TilePlan plan = MakeTilePlan(p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY,
-                                       p.rowShift, p.blur, p.edgeColor, p.tiles[0].color,
-                                       p.tiles[1].color, p.tiles[1].position, p.tiles[2].color,
-                                       p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+    const TilePlan plan =
+        MakeTilePlan(p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY, p.rowShift, p.blur,
+                     p.edgeColor, p.tiles[0].color, p.tiles[1].color, p.tiles[1].position,
+                     p.tiles[2].color, p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
     // No tiles: the edge colour at every point.
     if (!plan.tiles) {
         for (int k = 0; k < count; ++k)

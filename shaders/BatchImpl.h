@@ -580,9 +580,8 @@ inline void BandKernel(const BandPlan& plan, const float* axis, int count, float
 }
 
 template <class L>
-inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>,
-                                   RampKernel<L>,  BlendKernel<L>,   BandKernel<L>,
-                                   TilesKernel<L>};
+inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>, RampKernel<L>,
+                                   BlendKernel<L>, BandKernel<L>,    TilesKernel<L>};
 
 // ---- The vein colours from the fractal sum (Veins.cpp) ----------------------
 

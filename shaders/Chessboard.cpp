@@ -71,9 +71,9 @@ TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float e
     p.edge = edgeColor;
     p.table[0] = tileColor1;
     p.count = 1;
-    for (const ColorCursor& t : {ColorCursor{tileColor2, tilePosition2},
-                                 ColorCursor{tileColor3, tilePosition3},
-                                 ColorCursor{tileColor4, tilePosition4}})
+    for (const ColorCursor& t :
+         {ColorCursor{tileColor2, tilePosition2}, ColorCursor{tileColor3, tilePosition3},
+          ColorCursor{tileColor4, tilePosition4}})
         if (IsPresent(t.position)) p.table[p.count++] = t.color;
     p.scalar = TileColors;
     return p;

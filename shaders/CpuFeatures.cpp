@@ -15,7 +15,9 @@ Registers Cpuid(std::uint32_t leaf, std::uint32_t subleaf)
 {
     Registers r;
     // rbx is saved and restored by the compiler: it is named as an output.
-    __asm__ volatile("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(subleaf));
+    __asm__ volatile("cpuid"
+                     : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d)
+                     : "a"(leaf), "c"(subleaf));
     return r;
 }
 

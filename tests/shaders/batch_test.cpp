@@ -330,6 +330,17 @@ TEST_P(BatchOnPath, VeinsGiveTheSingleCallsColours)
         }
 }
 
+// Chessboard's parameters with the colours C0 (edge) and C1..C4, the
+// positions of tiles 2 to 4 given.
+QORChessboardParameters Board(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                              float rowShift, float blur, std::array<float, 3> positions)
+{
+    return {tileSizeX, tileSizeY,
+            edgeSizeX, edgeSizeY,
+            rowShift,  blur,
+            C0,        {{C1, 0.0f}, {C2, positions[0]}, {C3, positions[1]}, {C4, positions[2]}}};
+}
+
 TEST_P(BatchOnPath, ChessboardGivesTheSingleCallsColours)
 {
     const Points p = MakePoints(700, 17);
@@ -352,16 +363,16 @@ TEST_P(BatchOnPath, ChessboardGivesTheSingleCallsColours)
          {{C1, -1.0f}, {C2, -1.0f}, {C3, kNaN}, {C4, -1.0f}}},
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, 0.0f}}},
         // The filtered profile, three colours.
-        {0.7f, 0.6f, 0.3f, 0.2f, 0.25f, 0.3f, C0, {{C1, 0.0f}, {C2, -1.0f}, {C3, 0.5f}, {C4, 0.5f}}},
+        Board(0.7f, 0.6f, 0.3f, 0.2f, 0.25f, 0.3f, {-1.0f, 0.5f, 0.5f}),
         // An infinite tile size: u = 0 and h = 0 for finite x.
-        {kInf, 1.0f, 0.2f, 0.2f, 0.5f, 0.0f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, -1.0f}, {C4, 0.0f}}},
-        {1.0f, kInf, 0.2f, 0.2f, 0.5f, 0.4f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, -1.0f}, {C4, 0.0f}}},
+        Board(kInf, 1.0f, 0.2f, 0.2f, 0.5f, 0.0f, {0.0f, -1.0f, 0.0f}),
+        Board(1.0f, kInf, 0.2f, 0.2f, 0.5f, 0.4f, {0.0f, -1.0f, 0.0f}),
         // An infinite edge size: NaN weights.
-        {1.0f, 1.0f, kInf, 0.1f, 0.0f, 0.3f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, 0.0f}}},
+        Board(1.0f, 1.0f, kInf, 0.1f, 0.0f, 0.3f, {0.0f, 0.0f, 0.0f}),
         // A denormal window, whose averages overflow.
-        {7.5f, 7.5f, 2.5f, 2.5f, 0.0f, 1e-45f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, 0.0f}}},
+        Board(7.5f, 7.5f, 2.5f, 2.5f, 0.0f, 1e-45f, {0.0f, 0.0f, 0.0f}),
         // A huge shift moves the odd rows out of the lanes' range.
-        {1.0f, 1.0f, 0.1f, 0.1f, 1e10f, -1.0f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, -1.0f}}},
+        Board(1.0f, 1.0f, 0.1f, 0.1f, 1e10f, -1.0f, {0.0f, 0.0f, -1.0f}),
     };
     for (const QORChessboardParameters& c : cases)
         ExpectSameColors(
