@@ -36,7 +36,7 @@ bool TileSumInRange(int iu, int iv)
     return k >= -kMaxTileSum && k <= kMaxTileSum;
 }
 
-Text3DRGB TileAt(const TilePlan& plan, float x, float y)
+QOR_NOISE_INLINE Text3DRGB TileAt(const TilePlan& plan, float x, float y)
 {
     if (!plan.tiles) return plan.edge;
     shading::batch::ColorLanes<PlainLanes> c;
@@ -47,15 +47,11 @@ Text3DRGB TileAt(const TilePlan& plan, float x, float y)
     return {c.r, c.g, c.b};
 }
 
-} // namespace
-
-namespace shading {
-namespace batch {
-
-TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
-                      float rowShift, float blur, Text3DRGB edgeColor, Text3DRGB tileColor1,
-                      Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
-                      float tilePosition3, Text3DRGB tileColor4, float tilePosition4)
+QOR_NOISE_INLINE TilePlan PlanOf(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                                 float rowShift, float blur, Text3DRGB edgeColor,
+                                 Text3DRGB tileColor1, Text3DRGB tileColor2, float tilePosition2,
+                                 Text3DRGB tileColor3, float tilePosition3, Text3DRGB tileColor4,
+                                 float tilePosition4)
 {
     TilePlan p{};
     p.periodX = edgeSizeX + tileSizeX;
@@ -74,9 +70,23 @@ TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float e
     for (const ColorCursor& t :
          {ColorCursor{tileColor2, tilePosition2}, ColorCursor{tileColor3, tilePosition3},
           ColorCursor{tileColor4, tilePosition4}})
-        if (IsPresent(t.position)) p.table[p.count++] = t.color;
-    p.scalar = TileColors;
+        if (shading::IsPresent(t.position)) p.table[p.count++] = t.color;
+    p.scalar = shading::batch::TileColors;
     return p;
+}
+
+} // namespace
+
+namespace shading {
+namespace batch {
+
+TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                      float rowShift, float blur, Text3DRGB edgeColor, Text3DRGB tileColor1,
+                      Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
+                      float tilePosition3, Text3DRGB tileColor4, float tilePosition4)
+{
+    return PlanOf(tileSizeX, tileSizeY, edgeSizeX, edgeSizeY, rowShift, blur, edgeColor, tileColor1,
+                  tileColor2, tilePosition2, tileColor3, tilePosition3, tileColor4, tilePosition4);
 }
 
 void TileColors(const TilePlan& plan, const float* x, const float* y, int count, Text3DRGB* out)
@@ -95,8 +105,8 @@ Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX, con
                      Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
                      float tilePosition3, Text3DRGB tileColor4, float tilePosition4)
 {
-    const TilePlan plan = shading::batch::MakeTilePlan(
-        tileSizeX, tileSizeY, edgeSizeX, edgeSizeY, rowShift, blur, edgeColor, tileColor1,
-        tileColor2, tilePosition2, tileColor3, tilePosition3, tileColor4, tilePosition4);
+    const TilePlan plan =
+        PlanOf(tileSizeX, tileSizeY, edgeSizeX, edgeSizeY, rowShift, blur, edgeColor, tileColor1,
+               tileColor2, tilePosition2, tileColor3, tilePosition3, tileColor4, tilePosition4);
     return TileAt(plan, x, y);
 }

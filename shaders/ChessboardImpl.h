@@ -57,10 +57,15 @@ template <class L> QOR_NOISE_INLINE typename L::F ModOf(typename L::F a, float b
 }
 
 // Smoothstep1(e0, e1, x): 0 where e0 > x, else 1 where x >= e1, else the
-// Hermite weight of (x - e0) / (e1 - e0); NaN passes.
+// Hermite weight of (x - e0) / (e1 - e0); NaN passes. One lane returns
+// early, as the single-point primitive does, and skips the division.
 template <class L> QOR_NOISE_INLINE typename L::F Smoothstep1Of(float e0, float e1, typename L::F x)
 {
     using F = typename L::F;
+    if constexpr (L::Size == 1) {
+        if (F(e0) > x) return F(0.0f);
+        if (x >= F(e1)) return F(1.0f);
+    }
     const F t = L::Divide(x - F(e0), F(e1 - e0));
     return L::Select(F(e0) > x, F(0.0f), L::Select(x >= F(e1), F(1.0f), Smoothstep2(t)));
 }
