@@ -96,11 +96,16 @@ QOR_NOISE_INLINE typename L::F FilteredProfileOf(typename L::F t, float h, float
 }
 
 // MixRGB(c0, c1, t): c0 where t <= 0, c1 where t >= 1, the blend between.
-// A NaN weight, which MixRGB would blend into NaN, takes c0 as well.
+// A NaN weight, which MixRGB would blend into NaN, takes c0 as well. One
+// lane returns early, as MixRGB does.
 template <class L>
 QOR_NOISE_INLINE ColorLanes<L> MixOf(Text3DRGB c0, const ColorLanes<L>& c1, typename L::F t)
 {
     using F = typename L::F;
+    if constexpr (L::Size == 1) {
+        if (!(t > F(0.0f))) return Splat<L>(c0);
+        if (t >= F(1.0f)) return c1;
+    }
     const F u = F(1.0f) - t;
     const ColorLanes<L> blend{(u * F(c0.r)) + (c1.r * t), (u * F(c0.g)) + (c1.g * t),
                               (u * F(c0.b)) + (c1.b * t)};
