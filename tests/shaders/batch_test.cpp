@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -512,6 +515,25 @@ TEST(BatchPath, BestIsAvailableAndIsTheDefault)
     EXPECT_EQ(best, BatchPathNEON);
 #endif
 }
+
+#if defined(__linux__) && defined(__x86_64__)
+// The kernel lists avx2 and avx512f among a processor's flags only where the
+// processor has them and the kernel saves their registers: the same
+// conditions the library's own probe reads from CPUID and XCR0.
+TEST(BatchPath, WideLanesRunWhereTheKernelListsTheirFlags)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("flags", 0), 0u) << "no flags line in /proc/cpuinfo";
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::set<std::string> flags{std::istream_iterator<std::string>(words),
+                                std::istream_iterator<std::string>()};
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX2), flags.count("avx2") == 1);
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX512), flags.count("avx512f") == 1);
+}
+#endif
 
 TEST(BatchPath, AnUnavailableOrUnknownPathChangesNothing)
 {
