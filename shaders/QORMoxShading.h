@@ -266,7 +266,7 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 ///   ±2^31, a tile index sum beyond ±2^24, and a blend weight that the steps
 ///   make NaN (an infinite edge size gives inf / inf). A size sum of +inf
 ///   otherwise follows the steps: with a finite point and edge size, u = 0
-///   and h = 0, so the point lies in tile 0 along that axis, past its edge.
+///   and h = 0: the point lies in tile 0 along that axis, with no edge band.
 QORMOXSHADERS_API Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX,
                                        const float& tileSizeY, const float& edgeSizeX,
                                        const float& edgeSizeY, const float& rowShift,
