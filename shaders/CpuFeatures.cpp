@@ -14,7 +14,8 @@ struct Registers {
 Registers Cpuid(std::uint32_t leaf, std::uint32_t subleaf)
 {
     Registers r;
-    // rbx is saved and restored by the compiler: it is named as an output.
+    // cpuid writes all four; with rbx named as an output the compiler keeps
+    // its callee-saved value.
     __asm__ volatile("cpuid"
                      : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d)
                      : "a"(leaf), "c"(subleaf));
