@@ -146,8 +146,13 @@ QOR_NOISE_INLINE bool TileColorOf(const TilePlan& p, typename L::F x, typename L
     // 0..count - 1: the table entry it names.
     const F index = ModOf<L>(L::ToFloat((iu + iv) + I(2)), static_cast<float>(p.count));
     ColorLanes<L> tile = Splat<L>(p.table[0]);
-    for (int j = 1; j < p.count; ++j)
-        tile = SelectColor<L>(index >= F(static_cast<float>(j)), Splat<L>(p.table[j]), tile);
+    if constexpr (L::Size == 1) {
+        // One lane looks its entry up, as the single-point function does.
+        tile = Splat<L>(p.table[L::Truncate(index)]);
+    } else {
+        for (int j = 1; j < p.count; ++j)
+            tile = SelectColor<L>(index >= F(static_cast<float>(j)), Splat<L>(p.table[j]), tile);
+    }
 
     out = MixOf<L>(p.edge, tile, edgeY * edgeX);
     return true;
