@@ -4,8 +4,9 @@
 //
 // Each lane performs the steps in the order written, one float operation per
 // parenthesised step; the branches of Floor, Mod, Smoothstep1 and MixRGB
-// become selections with the same edge rules, so every lane's bits are the
-// single point's.
+// become selections with the same edge rules (one lane keeps the early
+// returns and the table lookup, which cost it less), so every lane's bits
+// are the single point's.
 #pragma once
 
 #include "shaders/BatchImpl.h"
