@@ -17,7 +17,7 @@
 
 namespace {
 
-using shading::batch::PlainLanes;
+using shading::PlainLanes;
 using shading::batch::TilePlan;
 
 // The tile sum must stay where its float value is exact, so that the modulo
@@ -39,11 +39,10 @@ bool TileSumInRange(int iu, int iv)
 QOR_NOISE_INLINE Text3DRGB TileAt(const TilePlan& plan, float x, float y)
 {
     if (!plan.tiles) return plan.edge;
-    shading::batch::ColorLanes<PlainLanes> c;
+    shading::ColorLanes<PlainLanes> c;
     const auto inRange = [](float f) { return InFloorRange(f); };
     const auto sumInRange = [](int iu, int iv) { return TileSumInRange(iu, iv); };
-    if (!shading::batch::TileColorOf<PlainLanes>(plan, x, y, inRange, sumInRange, c))
-        return plan.edge;
+    if (!shading::TileColorOf<PlainLanes>(plan, x, y, inRange, sumInRange, c)) return plan.edge;
     return {c.r, c.g, c.b};
 }
 

@@ -14,24 +14,6 @@
 namespace shading {
 namespace batch {
 
-// What a call fixes: the tile periods (edge size + tile size), the edge
-// fractions, the profile, and the table of present tile colours.
-struct TilePlan {
-    // Both period sums are positive or +inf (not NaN). Sums that are zero or
-    // negative tile nothing: the edge colour everywhere.
-    bool tiles;
-    float periodX, periodY;
-    float hx, hy; // (edgeSize * 0.5) / period
-    float rowShift;
-    bool filtered; // blur > 0
-    float window;  // the smaller of blur and 0.5, when filtered
-    Text3DRGB edge;
-    Text3DRGB table[4];
-    int count; // 1..4
-    // The single-point steps, for lane groups outside the lanes' range.
-    void (*scalar)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
-};
-
 // Chessboard.cpp: the plan of one set of pattern parameters (in Chessboard's
 // order), and the single-point colours of count points.
 TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
@@ -39,6 +21,13 @@ TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float e
                       Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
                       float tilePosition3, Text3DRGB tileColor4, float tilePosition4);
 void TileColors(const TilePlan& plan, const float* x, const float* y, int count, Text3DRGB* out);
+
+} // namespace batch
+} // namespace shading
+
+QOR_LANES_BEGIN
+
+using batch::TilePlan;
 
 // Floor for coordinates inside its 32-bit range: the truncation, one less
 // where that rose above c.
@@ -196,5 +185,4 @@ inline void TilesKernel(const TilePlan& plan, const float* x, const float* y, in
         out[k + j] = po[j];
 }
 
-} // namespace batch
-} // namespace shading
+QOR_LANES_END
