@@ -33,9 +33,8 @@ using batch::TilePlan;
 // where that rose above c.
 template <class L> QOR_NOISE_INLINE typename L::I FloorOf(typename L::F c)
 {
-    using F = typename L::F;
     const typename L::I n = L::Truncate(c);
-    return n - L::Truncate(L::Select(c < L::ToFloat(n), F(1.0f), F(0.0f)));
+    return L::DecrementWhere(n, c < L::ToFloat(n));
 }
 
 // Mod(a, b) for b != 0 and a / b inside the 32-bit range.
