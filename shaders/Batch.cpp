@@ -24,6 +24,9 @@ extern const batch::Kernels kKernels;
 namespace avx512 {
 extern const batch::Kernels kKernels;
 }
+namespace avx512vbmi {
+extern const batch::Kernels kKernels;
+}
 #endif
 #if defined(QOR_BATCH_NEON)
 namespace neon {
@@ -48,6 +51,10 @@ bool CpuRuns(QORBatchPath path)
     // registers.
     case BatchPathAVX2: return shading::cpu::Probe().avx2;
     case BatchPathAVX512: return shading::cpu::Probe().avx512f;
+    case BatchPathAVX512VBMI: {
+        const shading::cpu::Features f = shading::cpu::Probe();
+        return f.avx512f && f.avx512bw && f.avx512vbmi;
+    }
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return true;
@@ -58,8 +65,8 @@ bool CpuRuns(QORBatchPath path)
 
 QORBatchPath BestPath()
 {
-    static const QORBatchPath order[] = {BatchPathAVX512, BatchPathAVX2, BatchPathSSE2,
-                                         BatchPathNEON};
+    static const QORBatchPath order[] = {BatchPathAVX512VBMI, BatchPathAVX512, BatchPathAVX2,
+                                         BatchPathSSE2, BatchPathNEON};
     for (QORBatchPath path : order)
         if (CpuRuns(path)) return path;
     return BatchPathPlain;
@@ -89,6 +96,7 @@ const Kernels& CurrentKernels()
     case BatchPathSSE2: return shading::sse2::kKernels;
     case BatchPathAVX2: return shading::avx2::kKernels;
     case BatchPathAVX512: return shading::avx512::kKernels;
+    case BatchPathAVX512VBMI: return shading::avx512vbmi::kKernels;
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return shading::neon::kKernels;
@@ -116,8 +124,8 @@ void ScalarFractal(const FractalPlan& plan, const float* x, const float* y, cons
 
 FractalPlan MakeFractalPlan(const QORFractalParameters& p, bool turbulence)
 {
-    return {p.dimension, p.octaves,
-            shading::MakeOctaves(turbulence, p.octaves, p.lacunarity, p.gain), ScalarFractal};
+    return {p.dimension, shading::MakeOctaves(turbulence, p.octaves, p.lacunarity, p.gain),
+            ScalarFractal};
 }
 
 void Fill(float* out, int count, float v)
@@ -372,6 +380,7 @@ const char* BatchPathName(QORBatchPath path)
     case BatchPathAVX2: return "avx2";
     case BatchPathAVX512: return "avx512";
     case BatchPathNEON: return "neon";
+    case BatchPathAVX512VBMI: return "avx512vbmi";
     default: return "unknown";
     }
 }

@@ -5,8 +5,9 @@
 // loops over groups, the fade, the ramp and the blend.
 //
 // A lane type L supplies what PlainLanes (GradientNoiseImpl.h) does.
-// Batch.cpp instantiates the kernels with PlainLanes; BatchKernels.cpp with
-// the SIMD lanes of each instruction set, in that set's lane namespace.
+// Batch.cpp instantiates the kernels with PlainLanes (whose noise and octave
+// loop are the single-point functions themselves); BatchKernels.cpp with the
+// SIMD lanes of each instruction set, in that set's lane namespace.
 //
 // A group is evaluated in lanes only where every coordinate it uses lies
 // inside the 32-bit lattice (|c| < 2^31, not NaN); any other group is handed
@@ -31,6 +32,7 @@ using batch::NoisePlan;
 using batch::RampPlan;
 
 // ---- The noise in lanes -----------------------------------------------------
+
 // The coordinates the noise of dimension D uses all lie inside the lattice.
 template <class L, int D>
 QOR_NOISE_INLINE bool InLattice(typename L::F x, typename L::F y, typename L::F z)
@@ -41,14 +43,10 @@ QOR_NOISE_INLINE bool InLattice(typename L::F x, typename L::F y, typename L::F 
     return true;
 }
 
-// The noise of dimension D of coordinates inside the lattice. One lane takes
-// the single-point 3D noise itself, whose four x edges side by side (the
-// corner lanes) beat one corner at a time (bench: GNoise3D against
-// GNoise3DOneLane).
+// The noise of dimension D of coordinates inside the lattice.
 template <class L, int D>
 QOR_NOISE_INLINE typename L::F LatticeNoise(typename L::F x, typename L::F y, typename L::F z)
 {
-    if constexpr (std::is_same<L, PlainLanes>::value && D == 3) return GNoise3(x, y, z);
     if (D == 1) return Noise1<L>(AxisOf<L>(x));
     if (D == 2) return Noise2<L>(AxisOf<L>(x), AxisOf<L>(y));
     if (D == 3) return Noise3<L>(AxisOf<L>(x), AxisOf<L>(y), AxisOf<L>(z));
@@ -56,6 +54,11 @@ QOR_NOISE_INLINE typename L::F LatticeNoise(typename L::F x, typename L::F y, ty
 }
 
 // ---- Groups -----------------------------------------------------------------
+//
+// Each kernel is flattened: every call in it is inlined, whatever the
+// optimisation level (sanitizer builds included), so that no helper of a
+// SIMD library is left out of line in an instruction set's object under a
+// name shared with another's.
 
 // Runs group(x, y, z, out) over whole groups of L::Size points, and over the
 // last, partial group through a zero-padded copy, so nothing is read or
@@ -69,8 +72,6 @@ inline void ForEachGroup(const float* x, const float* y, const float* z, int cou
     int k = 0;
     for (; k + N <= count; k += N)
         if (!group(x + k, y + k, z + k, out + k)) scalar(x + k, y + k, z + k, N, out + k);
-    // One lane leaves no partial group; group is then called in one place, and inlined there.
-    if constexpr (N == 1) return;
     const int rest = count - k;
     if (rest <= 0) return;
     float px[N] = {}, py[N] = {}, pz[N] = {}, po[N] = {};
@@ -92,6 +93,14 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
                         int count, float* out)
 {
     using F = typename L::F;
+    // One lane: the single-point noise itself, which needs no group handed back.
+    if constexpr (std::is_same<L, PlainLanes>::value) {
+        for (int k = 0; k < count; ++k) {
+            const float n = GNoiseOf<D>(x[k], y[k], z[k]);
+            out[k] = plan.normalize ? (n + 1.0f) * 0.5f : n;
+        }
+        return;
+    }
     ForEachGroup<L>(
         x, y, z, count, out,
         [&](const float* gx, const float* gy, const float* gz, float* go) {
@@ -109,8 +118,8 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
 }
 
 template <class L>
-inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y, const float* z,
-                        int count, float* out)
+QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
+                                          const float* z, int count, float* out)
 {
     switch (plan.dimension) {
     case 1: return NoiseGroups<L, 1>(plan, x, y, z, count, out);
@@ -136,6 +145,12 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
                           int count, float* out)
 {
     using F = typename L::F;
+    // One lane: the single-point sum itself, its octave plan made once a call.
+    if constexpr (std::is_same<L, PlainLanes>::value) {
+        for (int k = 0; k < count; ++k)
+            out[k] = FractalPoint<D, Turbulence>(plan.sum, x[k], y[k], z[k]);
+        return;
+    }
     ForEachGroup<L>(
         x, y, z, count, out,
         [&](const float* gx, const float* gy, const float* gz, float* go) {
@@ -151,8 +166,8 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
 }
 
 template <class L, bool Turbulence>
-inline void FractalKernelOf(const FractalPlan& plan, const float* x, const float* y, const float* z,
-                            int count, float* out)
+QOR_LANES_FLATTEN inline void FractalKernelOf(const FractalPlan& plan, const float* x,
+                                              const float* y, const float* z, int count, float* out)
 {
     switch (plan.dimension) {
     case 1: return FractalGroups<L, 1, Turbulence>(plan, x, y, z, count, out);
@@ -163,8 +178,8 @@ inline void FractalKernelOf(const FractalPlan& plan, const float* x, const float
 }
 
 template <class L>
-inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y, const float* z,
-                          int count, float* out)
+QOR_LANES_FLATTEN inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y,
+                                            const float* z, int count, float* out)
 {
     if (plan.sum.turbulence) return FractalKernelOf<L, true>(plan, x, y, z, count, out);
     FractalKernelOf<L, false>(plan, x, y, z, count, out);
@@ -192,7 +207,8 @@ inline void ForEachValueGroup(const float* in, int count, T* out, Group group)
         out[k + j] = pout[j];
 }
 
-template <class L> inline void FadeKernel(const FadePlan& plan, float* values, int count)
+template <class L>
+QOR_LANES_FLATTEN inline void FadeKernel(const FadePlan& plan, float* values, int count)
 {
     using F = typename L::F;
     ForEachValueGroup<L>(values, count, values, [&](const float* in, float* out) {
@@ -238,7 +254,8 @@ template <class L> inline void StoreColors(const ColorLanes<L>& c, Text3DRGB* ou
 // key's where none is, and the first key's for x outside 0..1 or NaN. Every
 // pair's blend is computed in every lane and one is selected.
 template <class L>
-inline void RampKernel(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
+QOR_LANES_FLATTEN inline void RampKernel(const RampPlan& plan, const float* t, int count,
+                                         Text3DRGB* out)
 {
     using F = typename L::F;
     using M = typename L::M;
@@ -269,8 +286,8 @@ inline void RampKernel(const RampPlan& plan, const float* t, int count, Text3DRG
 }
 
 template <class L>
-inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int count,
-                        Text3DRGB* out)
+QOR_LANES_FLATTEN inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t,
+                                          int count, Text3DRGB* out)
 {
     using F = typename L::F;
     ForEachValueGroup<L>(t, count, out, [&](const float* in, Text3DRGB* o) {
@@ -284,7 +301,8 @@ inline void BlendKernel(Text3DRGB c0, Text3DRGB difference, const float* t, int 
 // ---- The vein band value ----------------------------------------------------
 
 template <class L>
-inline void BandKernel(const BandPlan& plan, const float* axis, int count, float* values)
+QOR_LANES_FLATTEN inline void BandKernel(const BandPlan& plan, const float* axis, int count,
+                                         float* values)
 {
     using F = typename L::F;
     constexpr int N = L::Size;
@@ -312,8 +330,8 @@ inline void BandKernel(const BandPlan& plan, const float* axis, int count, float
 // The chessboard's kernel, defined in ChessboardImpl.h, which every source
 // that instantiates KernelsOf includes.
 template <class L>
-inline void TilesKernel(const batch::TilePlan&, const float* x, const float* y, int count,
-                        Text3DRGB* out);
+QOR_LANES_FLATTEN inline void TilesKernel(const batch::TilePlan&, const float* x, const float* y,
+                                          int count, Text3DRGB* out);
 
 template <class L>
 inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>, RampKernel<L>,

@@ -20,7 +20,6 @@ struct NoisePlan {
 
 struct FractalPlan {
     int dimension; // any: outside 1..3 every octave is 0
-    float octaves; // the count, for the scalar function
     Octaves sum;
     void (*scalar)(const FractalPlan&, const float* x, const float* y, const float* z, int count,
                    float* out);

@@ -153,8 +153,8 @@ QOR_NOISE_INLINE bool TileColorOf(const TilePlan& p, typename L::F x, typename L
 // stay far inside their limits; any other group goes through the plan's
 // single-point steps, which have the rules for the rest.
 template <class L>
-inline void TilesKernel(const TilePlan& plan, const float* x, const float* y, int count,
-                        Text3DRGB* out)
+QOR_LANES_FLATTEN inline void TilesKernel(const TilePlan& plan, const float* x, const float* y,
+                                          int count, Text3DRGB* out)
 {
     using F = typename L::F;
     using I = typename L::I;

@@ -35,8 +35,9 @@ bool HasAll(std::uint64_t bits, std::uint64_t mask) { return (bits & mask) == ma
 
 // Leaf 1, ecx.
 constexpr std::uint32_t kOsXsave = 27, kAvx = 28;
-// Leaf 7 subleaf 0, ebx.
-constexpr std::uint32_t kAvx2 = 5, kAvx512F = 16;
+// Leaf 7 subleaf 0, ebx and ecx.
+constexpr std::uint32_t kAvx2 = 5, kAvx512F = 16, kAvx512Bw = 30;
+constexpr std::uint32_t kAvx512Vbmi = 1;
 // XCR0: SSE and AVX (YMM upper halves) state; opmask, ZMM upper halves and
 // ZMM16-31 state.
 constexpr std::uint64_t kYmmState = 0x6, kZmmState = 0xe0;
@@ -45,7 +46,7 @@ constexpr std::uint64_t kYmmState = 0x6, kZmmState = 0xe0;
 
 Features Probe()
 {
-    Features f{false, false};
+    Features f{false, false, false, false};
     const std::uint32_t maxLeaf = Cpuid(0, 0).a;
     if (maxLeaf < 7) return f;
     const Registers leaf1 = Cpuid(1, 0);
@@ -55,7 +56,10 @@ Features Probe()
     const Registers leaf7 = Cpuid(7, 0);
     const bool ymm = HasAll(xcr0, kYmmState);
     f.avx2 = ymm && Has(leaf7.b, kAvx2);
-    f.avx512f = ymm && HasAll(xcr0, kZmmState) && Has(leaf7.b, kAvx512F);
+    const bool zmm = ymm && HasAll(xcr0, kZmmState);
+    f.avx512f = zmm && Has(leaf7.b, kAvx512F);
+    f.avx512bw = zmm && Has(leaf7.b, kAvx512Bw);
+    f.avx512vbmi = zmm && Has(leaf7.c, kAvx512Vbmi);
     return f;
 }
 

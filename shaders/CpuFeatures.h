@@ -9,6 +9,9 @@ namespace cpu {
 struct Features {
     bool avx2;    // AVX2, with the YMM state saved by the operating system
     bool avx512f; // AVX-512 Foundation, with the opmask and ZMM states saved
+    // AVX-512 byte and word instructions and byte permutes (VBMI), with the
+    // same states saved.
+    bool avx512bw, avx512vbmi;
 };
 
 // Reads CPUID leaves 1 and 7 and, where the operating system enables

@@ -73,8 +73,8 @@ Points MakePoints(int count, std::uint32_t seed, float specialRate = 0.02f)
 std::vector<QORBatchPath> Paths()
 {
     std::vector<QORBatchPath> paths{BatchPathBest};
-    for (QORBatchPath p :
-         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON})
+    for (QORBatchPath p : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
+                           BatchPathAVX512VBMI, BatchPathNEON})
         if (IsBatchPathAvailable(p)) paths.push_back(p);
     return paths;
 }
@@ -512,14 +512,16 @@ TEST(BatchPath, BestIsAvailableAndIsTheDefault)
     EXPECT_FALSE(IsBatchPathAvailable(BatchPathNEON));
 #elif defined(__aarch64__)
     EXPECT_TRUE(IsBatchPathAvailable(BatchPathNEON));
+    EXPECT_FALSE(IsBatchPathAvailable(BatchPathAVX512VBMI));
     EXPECT_EQ(best, BatchPathNEON);
 #endif
 }
 
 #if defined(__linux__) && defined(__x86_64__)
-// The kernel lists avx2 and avx512f among a processor's flags only where the
-// processor has them and the kernel saves their registers: the same
-// conditions the library's own probe reads from CPUID and XCR0.
+// The kernel lists avx2, avx512f, avx512bw and avx512vbmi among a processor's
+// flags only where the processor has them and the kernel saves their
+// registers: the same conditions the library's own probe reads from CPUID
+// and XCR0.
 TEST(BatchPath, WideLanesRunWhereTheKernelListsTheirFlags)
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -532,6 +534,8 @@ TEST(BatchPath, WideLanesRunWhereTheKernelListsTheirFlags)
                                 std::istream_iterator<std::string>()};
     EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX2), flags.count("avx2") == 1);
     EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX512), flags.count("avx512f") == 1);
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX512VBMI),
+              flags.count("avx512f") + flags.count("avx512bw") + flags.count("avx512vbmi") == 3);
 }
 #endif
 
