@@ -163,6 +163,8 @@ BENCHMARK_CAPTURE(ChessboardBatchPlain, plain, BatchPathPlain)->Name("Chessboard
 BENCHMARK_CAPTURE(ChessboardBatchPlain, sse2, BatchPathSSE2)->Name("ChessboardBatch/sse2");
 BENCHMARK_CAPTURE(ChessboardBatchPlain, avx2, BatchPathAVX2)->Name("ChessboardBatch/avx2");
 BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512, BatchPathAVX512)->Name("ChessboardBatch/avx512");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512vbmi, BatchPathAVX512VBMI)
+    ->Name("ChessboardBatch/avx512vbmi");
 BENCHMARK_CAPTURE(ChessboardBatchPlain, neon, BatchPathNEON)->Name("ChessboardBatch/neon");
 
 } // namespace

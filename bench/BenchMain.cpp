@@ -67,6 +67,7 @@ const Row Rows[] = {
     {"Chessboard batch sse2",     "ChessboardBatch/sse2",   "our Chessboard",       "Chessboard",           0},
     {"Chessboard batch avx2",     "ChessboardBatch/avx2",   "our Chessboard",       "Chessboard",           0},
     {"Chessboard batch avx512",   "ChessboardBatch/avx512", "our Chessboard",       "Chessboard",           0},
+    {"Chessboard batch avx512vbmi", "ChessboardBatch/avx512vbmi", "our Chessboard", "Chessboard",           0},
     {"Chessboard batch neon",     "ChessboardBatch/neon",   "our Chessboard",       "Chessboard",           0},
     {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
     {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
