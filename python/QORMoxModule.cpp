@@ -95,12 +95,53 @@ template <typename Work> void Split(std::int64_t total, int threads, std::int64_
         t.join();
 }
 
-// call(first, count) over the points from first, in batch calls of at most
-// kMaxPointsPerCall points.
-template <typename Call> void InCalls(std::int64_t first, std::int64_t count, Call call)
+// The coordinates of a call: each `points` floats, or one float that every
+// point takes (a broadcast scalar, never copied out to the point count).
+struct Coordinates {
+    const float* data[3];
+    bool constant[3];
+    int used; // 2 (x, y) or 3
+};
+
+// The points a block of a call with a constant coordinate takes, the
+// constant copied out once per block buffer on the thread's stack.
+constexpr int kBlock = 2048;
+
+// call(x, y, z, m, at) over the points at .. at + m - 1 of [first, first +
+// count), in batch calls: straight from the arrays, or in blocks where a
+// coordinate is constant.
+template <typename Call>
+void OverPoints(const Coordinates& c, std::int64_t first, std::int64_t count, Call call)
 {
-    for (std::int64_t at = first; at < first + count; at += kMaxPointsPerCall)
-        call(at, static_cast<int>(std::min(first + count - at, kMaxPointsPerCall)));
+    bool anyConstant = false;
+    for (int k = 0; k < c.used; ++k)
+        anyConstant = anyConstant || c.constant[k];
+    const std::int64_t block = anyConstant ? kBlock : kMaxPointsPerCall;
+    float fill[3][kBlock];
+    const float* p[3] = {nullptr, nullptr, nullptr};
+    for (int k = 0; k < c.used; ++k)
+        if (c.constant[k]) std::fill(fill[k], fill[k] + kBlock, c.data[k][0]);
+    for (std::int64_t at = first; at < first + count; at += block) {
+        const int m = static_cast<int>(std::min(first + count - at, block));
+        for (int k = 0; k < c.used; ++k)
+            p[k] = c.constant[k] ? fill[k] : c.data[k] + at;
+        call(p[0], p[1], p[2], m, at);
+    }
+}
+
+// The coordinates of `points` points: arrays of that many floats or of one.
+Coordinates Take(std::int64_t points, const Floats* x, const Floats* y, const Floats* z)
+{
+    Coordinates c{{nullptr, nullptr, nullptr}, {false, false, false}, z ? 3 : 2};
+    const Floats* all[3] = {x, y, z};
+    for (int k = 0; k < c.used; ++k) {
+        const auto size = static_cast<std::int64_t>(all[k]->size());
+        if (size != points && size != 1)
+            throw py::value_error("each coordinate must hold one float or one for every point");
+        c.data[k] = all[k]->data();
+        c.constant[k] = size == 1 && points != 1;
+    }
+    return c;
 }
 
 void CheckOut(const py::array& out, std::int64_t points, int channels)
@@ -117,30 +158,29 @@ void CheckThreads(int threads)
 }
 
 // Fills `out` with the texture `kind` at the points (x[k], y[k], z[k]).
-void Points(const std::string& kind, const py::dict& p, const Floats& x, const Floats& y,
-            const Floats& z, py::array out, int threads)
+void Points(const std::string& kind, const py::dict& p, std::int64_t n, const Floats& x,
+            const Floats& y, const Floats& z, py::array out, int threads)
 {
     CheckThreads(threads);
-    const std::int64_t n = static_cast<std::int64_t>(x.size());
-    if (y.size() != x.size() || z.size() != x.size())
-        throw py::value_error("x, y and z must hold the same number of points");
-    const float* px = x.data();
-    const float* py_ = y.data();
-    const float* pz = z.data();
+    const Coordinates points = Take(n, &x, &y, &z);
     const auto floats = [&](auto batch) {
         CheckOut(out, n, 1);
         float* po = static_cast<float*>(out.mutable_data());
         Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-            InCalls(first, count,
-                    [&](std::int64_t at, int m) { batch(px + at, py_ + at, pz + at, m, po + at); });
+            OverPoints(points, first, count,
+                       [&](const float* a, const float* b, const float* d, int m, std::int64_t at) {
+                           batch(a, b, d, m, po + at);
+                       });
         });
     };
     const auto colors = [&](auto batch) {
         CheckOut(out, n, 3);
         auto* po = reinterpret_cast<Text3DRGB*>(static_cast<float*>(out.mutable_data()));
         Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-            InCalls(first, count,
-                    [&](std::int64_t at, int m) { batch(px + at, py_ + at, pz + at, m, po + at); });
+            OverPoints(points, first, count,
+                       [&](const float* a, const float* b, const float* d, int m, std::int64_t at) {
+                           batch(a, b, d, m, po + at);
+                       });
         });
     };
     if (kind == "gnoise" || kind == "normalize_gnoise") {
@@ -198,20 +238,19 @@ QORChessboardParameters Tiles(const py::dict& p)
     return t;
 }
 
-void ChessboardPoints(const py::dict& p, const Floats& x, const Floats& y, py::array out,
-                      int threads)
+void ChessboardPoints(const py::dict& p, std::int64_t n, const Floats& x, const Floats& y,
+                      py::array out, int threads)
 {
     CheckThreads(threads);
-    const std::int64_t n = static_cast<std::int64_t>(x.size());
-    if (y.size() != x.size()) throw py::value_error("x and y must hold the same number of points");
+    const Coordinates c = Take(n, &x, &y, nullptr);
     CheckOut(out, n, 3);
     const QORChessboardParameters t = Tiles(p);
-    const float* px = x.data();
-    const float* py_ = y.data();
     auto* po = reinterpret_cast<Text3DRGB*>(static_cast<float*>(out.mutable_data()));
     Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-        InCalls(first, count,
-                [&](std::int64_t at, int m) { ChessboardBatch(t, px + at, py_ + at, m, po + at); });
+        OverPoints(c, first, count,
+                   [&](const float* a, const float* b, const float*, int m, std::int64_t at) {
+                       ChessboardBatch(t, a, b, m, po + at);
+                   });
     });
 }
 
@@ -366,10 +405,10 @@ py::object ReadVector(const std::string& text)
 PYBIND11_MODULE(_qormox, m)
 {
     m.doc() = "The QORMoxShaders batch functions over NumPy arrays (see the qormox package).";
-    m.def("points", &Points, py::arg("kind"), py::arg("params"), py::arg("x"), py::arg("y"),
-          py::arg("z"), py::arg("out"), py::arg("threads"));
-    m.def("chessboard_points", &ChessboardPoints, py::arg("params"), py::arg("x"), py::arg("y"),
-          py::arg("out"), py::arg("threads"));
+    m.def("points", &Points, py::arg("kind"), py::arg("params"), py::arg("count"), py::arg("x"),
+          py::arg("y"), py::arg("z"), py::arg("out"), py::arg("threads"));
+    m.def("chessboard_points", &ChessboardPoints, py::arg("params"), py::arg("count"), py::arg("x"),
+          py::arg("y"), py::arg("out"), py::arg("threads"));
     m.def("grid", &Grid, py::arg("kind"), py::arg("params"), py::arg("x0"), py::arg("y0"),
           py::arg("z0"), py::arg("dx"), py::arg("dy"), py::arg("column"), py::arg("row"),
           py::arg("width"), py::arg("height"), py::arg("out"), py::arg("threads"));

@@ -40,9 +40,11 @@ qormox.dask.to_zarr(lazy, store)
 height = zarr.open(store, mode="r")
 print(f"{store}: {height.shape} {height.dtype}, chunks {height.chunks}")
 
-# %% The baked values are the one-call grid's, bit for bit: check one chunk
-window = qormox.fbm_grid(width=256, height=256, column=1024, row=0, **terrain)
-assert (height[0:256, 1024:1280].view(np.uint32) == window.view(np.uint32)).all()
+# %% The baked values are the one-call grid's, bit for bit: check a window
+# across chunk edges, computed on its own
+c0, r0, n = size // 2 - 100, size // 4 - 100, 200
+window = qormox.fbm_grid(width=n, height=n, column=c0, row=r0, **terrain)
+assert (height[r0:r0 + n, c0:c0 + n].view(np.uint32) == window.view(np.uint32)).all()
 
 # %% Look at it: a thumbnail of the heightmap, its slope, and a marble preset
 # over the same area

@@ -74,8 +74,10 @@ def _threads(threads, function):
 
 
 def _coordinates(arrays, names, function):
-    """The coordinates as flat C-contiguous float32 arrays of their broadcast
-    shape, and that shape. Copies where needed (strides, other dtypes)."""
+    """The coordinates as flat C-contiguous float32 arrays, each of the
+    broadcast shape's size or of one float (a scalar every point takes, not
+    copied out), and that shape. Copies where needed (strides, other dtypes,
+    broadcasting of arrays)."""
     converted = []
     for name, a in zip(names, arrays):
         a = np.asarray(a)
@@ -87,14 +89,35 @@ def _coordinates(arrays, names, function):
     except ValueError:
         shapes = ", ".join(f"{n} {a.shape}" for n, a in zip(names, converted))
         raise ValueError(f"{function}(): the shapes do not broadcast together: {shapes}") from None
-    flat = [np.ascontiguousarray(np.broadcast_to(a.astype(np.float32, copy=False), shape))
-            .reshape(-1) for a in converted]
+    flat = []
+    for a in converted:
+        a = a.astype(np.float32, copy=False)
+        if a.size == 1:
+            flat.append(a.reshape(1))
+        else:
+            flat.append(np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1))
     return flat, shape
+
+
+def _output(out, shape, inputs, function):
+    """A new result array, or `out` when it is one of the result's shape."""
+    if out is None:
+        return np.empty(shape, dtype=np.float32)
+    if not isinstance(out, np.ndarray):
+        raise TypeError(f"{function}(): out must be a NumPy array, not {type(out).__name__}")
+    if out.dtype != np.float32 or out.shape != shape or not out.flags.c_contiguous \
+            or not out.flags.writeable:
+        raise ValueError(f"{function}(): out must be a writable C-contiguous float32 array of "
+                         f"shape {shape}, not {out.dtype} {out.shape}")
+    if any(np.may_share_memory(out, a) for a in inputs):
+        raise ValueError(f"{function}(): out must not overlap the coordinates")
+    return out
 
 
 def _signature(texture, head):
     params = list(head)
     params.append(inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=None))
+    params.append(inspect.Parameter("out", inspect.Parameter.KEYWORD_ONLY, default=None))
     for p in texture.params:
         params.append(inspect.Parameter(p.name, inspect.Parameter.KEYWORD_ONLY, default=p.default))
     return inspect.Signature(params)
@@ -102,7 +125,9 @@ def _signature(texture, head):
 
 def _parameter_doc(texture):
     lines = ["threads : int, default every core\n    threads the call is split over; any "
-             "count gives the same bits"]
+             "count gives the same bits",
+             "out : float32 array, optional\n    a C-contiguous array of the result's shape to "
+             "write into (and return) instead of a new one"]
     lines += [p.describe() for p in texture.params]
     return "\n".join(lines)
 
@@ -112,18 +137,20 @@ def _point_function(texture):
     channels = (3,) if texture.color else ()
     axes = ("x", "y") if texture.planar else ("x", "y", "z")
 
-    def function(*coordinates, threads=None, **params):
+    def function(*coordinates, threads=None, out=None, **params):
         if len(coordinates) != len(axes):
             raise TypeError(f"{name}() takes the coordinates {', '.join(axes)}, "
                             f"{len(coordinates)} given")
         values = texture.resolve(params, name)
         count = _threads(threads, name)
         flat, shape = _coordinates(coordinates, axes, name)
-        out = np.empty(shape + channels, dtype=np.float32)
+        out = _output(out, shape + channels, coordinates, name)
+        points = int(np.prod(shape, dtype=np.int64))
         if texture.planar:
-            _qormox.chessboard_points(values, flat[0], flat[1], out.reshape(-1), count)
+            _qormox.chessboard_points(values, points, flat[0], flat[1], out.reshape(-1), count)
         else:
-            _qormox.points(name, values, flat[0], flat[1], flat[2], out.reshape(-1), count)
+            _qormox.points(name, values, points, flat[0], flat[1], flat[2], out.reshape(-1),
+                           count)
         return out
 
     positional = [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a in axes]
@@ -161,7 +188,7 @@ def _grid_function(texture):
     channels = (3,) if texture.color else ()
 
     def function(*, width, height, x0=0.0, y0=0.0, z0=0.0, dx=1.0, dy=1.0, column=0, row=0,
-                 threads=None, **params):
+                 threads=None, out=None, **params):
         values = texture.resolve(params, name)
         count = _threads(threads, name)
         w = _integer(width, "width", name, 0, _INT32_MAX)
@@ -172,7 +199,7 @@ def _grid_function(texture):
             raise ValueError(f"{name}(): row + height - 1 must not pass 2**31 - 1")
         origin = [_scalar(v, n, name) for v, n in ((x0, "x0"), (y0, "y0"), (z0, "z0"),
                                                   (dx, "dx"), (dy, "dy"))]
-        out = np.empty((h, w) + channels, dtype=np.float32)
+        out = _output(out, (h, w) + channels, (), name)
         _qormox.grid(texture.name, values, *origin, c, r, w, h, out.reshape(-1), count)
         return out
 

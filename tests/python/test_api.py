@@ -112,6 +112,12 @@ def test_every_lane_path_can_be_chosen_and_best_returns(each_path):
     (lambda: qormox.fbm_grid(width=2.0, height=2), TypeError, "width must be an integer"),
     (lambda: qormox.fbm_grid(width=2, height=2, x0="a"), TypeError, "x0 must be a number"),
     (lambda: qormox.set_batch_path("mmx"), ValueError, "unknown batch path"),
+    (lambda: qormox.fbm(x, 0, 0, out=np.empty(999, np.float32)), ValueError, "out must be"),
+    (lambda: qormox.fbm(x, 0, 0, out=np.empty(1000)), ValueError, "out must be"),
+    (lambda: qormox.fbm(x, 0, 0, out=x), ValueError, "must not overlap"),
+    (lambda: qormox.fbm(x, 0, 0, out=[0.0] * 1000), TypeError, "out must be a NumPy array"),
+    (lambda: qormox.rock_grid(width=3, height=2, out=np.empty((2, 3), np.float32)), ValueError,
+     r"shape \(2, 3, 3\)"),
     (lambda: qormox.set_batch_path(1), TypeError, "must be a name"),
     # Sizes past what an array can hold.
     (lambda: qormox.fbm(np.broadcast_to(np.float32(0), (2**62,)), 0, 0), ValueError, "too big"),
@@ -163,3 +169,12 @@ def test_non_contiguous_and_cast_inputs_are_copied_not_changed():
     out = qormox.gnoise(a, a.T.T, 0.5)
     assert out.shape == (4, 3) and out.dtype == np.float32
     assert (a == before).all()
+
+
+def test_out_receives_the_result():
+    out = np.full((2, 1000, 3), np.nan, np.float32)
+    assert qormox.marble(x, [[0.5], [0.7]], 0.1, out=out) is out
+    assert_same_bits(out, expected("marble", x, [[0.5], [0.7]], 0.1))
+    grid = np.empty((4, 5), np.float32)
+    assert qormox.fbm_grid(width=5, height=4, out=grid) is grid
+    assert_same_bits(grid, qormox.fbm_grid(width=5, height=4))

@@ -31,9 +31,12 @@ def test_points_give_the_single_point_bits_on_every_path(name, each_path):
 def test_thread_counts_give_the_same_bits(name):
     # Enough points for seven threads to take a share each.
     x, y, z = points(7 * 20000 + 13, seed=7)
-    wanted = expected(name, x, y, z)
-    for threads in (1, 2, 7):
-        assert_same_bits(call(name, x, y, z, threads=threads), wanted, f"{name}, {threads} threads")
+    # Arrays, and scalars that every point takes (evaluated in blocks).
+    for px, py, pz in ((x, y, z), (x, np.float32(0.7), -1.5)):
+        wanted = expected(name, px, py, pz)
+        for threads in (1, 2, 7):
+            assert_same_bits(call(name, px, py, pz, threads=threads), wanted,
+                             f"{name}, {threads} threads")
 
 
 def shape_forms():
