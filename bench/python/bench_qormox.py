@@ -75,7 +75,11 @@ def bench_against_cpp(n, repeat):
                                             threads=1))
     bcast = best_of(repeat, lambda: qormox.fbm(x, 0.7, 0.1, octaves=8, lacunarity=2, gain=0.5,
                                                threads=1))
+    reuse = np.empty(n, np.float32)
+    into = best_of(repeat, lambda: qormox.fbm(x, y, z, octaves=8, lacunarity=2, gain=0.5,
+                                              threads=1, out=reuse))
     rows.append(("Fbm 8, three arrays", cpp, py))
+    rows.append(("Fbm 8, three arrays, out= reused", cpp, into))
     rows.append(("Fbm 8, x array, y and z scalars", cpp, bcast))
     cpp = best_of(repeat, lambda: gnoise(3, ptr(x), ptr(y), ptr(z), n, ptr(out)))
     py = best_of(repeat, lambda: qormox.gnoise(x, y, z, dimension=3, threads=1))

@@ -28,3 +28,9 @@ prefix="$work/root/usr"
 if [ "$has_moxpreview" = 1 ]; then
     "$prefix/bin/moxpreview" list
 fi
+# The Python package, where the build made it: Debian's interpreter imports it
+# from the unpacked dist-packages folder, and it finds the unpacked libraries.
+if [ -d "$prefix/lib/python3/dist-packages/qormox" ]; then
+    PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \
+        "import qormox, qormox.dask; assert qormox.__file__.startswith('$prefix'); print(qormox.fbm(0.5, 0.5, 0.5))"
+fi
