@@ -40,6 +40,9 @@ def _grid_function(texture):
                     **arguments)
 
     def function(*, width, height, chunks=(1024, 1024), column=0, row=0, **arguments):
+        if "out" in arguments:
+            raise TypeError(f"{name}(): a lazy grid takes no out= (each chunk is a new array)")
+        # One thread a chunk, whatever is asked: the workers run chunks side by side.
         arguments.pop("threads", None)
         # Checks every argument now, on a window of no points, not in a worker later.
         grid(width=0, height=0, column=column, row=row, **arguments)
