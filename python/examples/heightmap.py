@@ -61,7 +61,7 @@ axes[1].set_title("slope")
 axes[2].imshow(np.clip(marble, 0, 1), extent=(0, 2, 0, 2))
 axes[2].set_title('marble_grid(**preset("WhiteMarble"))')
 if args.output:
-    figure.savefig(args.output, dpi=80)
+    figure.savefig(args.output, dpi=64)
     print(f"saved {args.output}")
 else:
     plt.show()
