@@ -91,12 +91,14 @@ def grid_points(g):
 
 
 @pytest.mark.parametrize("name", NAMES)
-def test_grids_give_the_single_point_bits_at_their_points(name):
-    for g in GRIDS:
-        for threads in (1, 3):
-            actual = getattr(qormox, name + "_grid")(threads=threads, **g)
-            x, y, z = grid_points(g)
-            assert_same_bits(actual, expected(name, x, y, z), f"{name}_grid {g}")
+def test_grids_give_the_single_point_bits_at_their_points(name, each_path):
+    for path in each_path:
+        qormox.set_batch_path(path)
+        for g in GRIDS:
+            for threads in (1, 3):
+                actual = getattr(qormox, name + "_grid")(threads=threads, **g)
+                x, y, z = grid_points(g)
+                assert_same_bits(actual, expected(name, x, y, z), f"{name}_grid {g} on {path}")
 
 
 @pytest.mark.parametrize("name", ["fbm", "marble", "chessboard"])
