@@ -198,9 +198,9 @@ TEST(Editor, RefusesBadRenders)
         {{{"texture", "marble"}, {"size", "2049x2048"}},
          400,
          "the image is larger than 4194304 pixels"},
-        {{{"texture", "marble"}, {"size", "9000"}},
+        {{{"texture", "marble"}, {"size", "70000"}},
          400,
-         "--size: '9000' is not W or WxH with sides from 1 to 8192"},
+         "--size: '70000' is not W or WxH with sides from 1 to 65536"},
         {{{"texture", "marble"}, {"preset", "../presets/Marble"}},
          400,
          "--preset: '../presets/Marble' is not a preset name (a letter, then letters, digits, "
