@@ -330,15 +330,15 @@ void Grid(const std::string& kind, const py::dict& p, float x0, float y0, float 
 
 // ---- Lane paths ---------------------------------------------------------------
 
-const QORBatchPath kPaths[] = {BatchPathBest, BatchPathPlain,  BatchPathSSE2,
-                               BatchPathAVX2, BatchPathAVX512, BatchPathNEON};
+const QORBatchPath kPaths[] = {BatchPathBest,   BatchPathPlain,      BatchPathSSE2, BatchPathAVX2,
+                               BatchPathAVX512, BatchPathAVX512VBMI, BatchPathNEON};
 
 QORBatchPath PathNamed(const std::string& name)
 {
     for (QORBatchPath path : kPaths)
         if (name == BatchPathName(path)) return path;
     throw py::value_error("unknown batch path '" + name +
-                          "' (best, plain, sse2, avx2, avx512 or neon)");
+                          "' (best, plain, sse2, avx2, avx512, avx512vbmi or neon)");
 }
 
 std::string SetPath(const std::string& name)

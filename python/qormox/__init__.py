@@ -45,7 +45,8 @@ def default_threads():
 
 
 def batch_path():
-    """The lane path the batch calls use now: "plain", "sse2", "avx2", "avx512" or "neon"."""
+    """The lane path the batch calls use now: "plain", "sse2", "avx2", "avx512", "avx512vbmi"
+    or "neon"."""
     return _qormox.batch_path()
 
 

@@ -129,7 +129,7 @@ def test_bad_input_raises_a_clear_exception(call, error, message):
 
 
 def test_an_unavailable_path_is_refused():
-    missing = {"plain", "sse2", "avx2", "avx512", "neon"} - set(qormox.batch_paths())
+    missing = {"plain", "sse2", "avx2", "avx512", "avx512vbmi", "neon"} - set(qormox.batch_paths())
     for path in missing:
         with pytest.raises(ValueError, match="not available"):
             qormox.set_batch_path(path)

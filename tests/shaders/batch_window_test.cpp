@@ -74,8 +74,8 @@ std::vector<Form> Forms()
 std::vector<QORBatchPath> Paths()
 {
     std::vector<QORBatchPath> paths;
-    for (QORBatchPath p :
-         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON})
+    for (QORBatchPath p : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
+                           BatchPathAVX512VBMI, BatchPathNEON})
         if (IsBatchPathAvailable(p)) paths.push_back(p);
     return paths;
 }

@@ -19,8 +19,13 @@ const editor = {
 
 const $ = id => document.getElementById(id);
 
+// The server answers its API only to the page's own requests; browsers that
+// mark requests (Sec-Fetch-Site) do not do so over plain HTTP to another
+// machine, so the page says it itself, which no other site's page can.
+const pageHeaders = { "X-Moxpreview-Page": "1" };
+
 async function getJson(path) {
-  const response = await fetch(path);
+  const response = await fetch(path, { headers: pageHeaders });
   if (!response.ok) throw new Error(path + ": " + (await response.text()));
   return response.json();
 }
@@ -162,12 +167,12 @@ async function fetchImage(size, signal) {
   const params = renderParams(size);
   params.set("client", editor.client);
   params.set("gen", String(editor.generation));
-  let response = await fetch("/api/render?" + params.toString(), { signal });
+  let response = await fetch("/api/render?" + params.toString(), { signal, headers: pageHeaders });
   // 503: the server renders its most at once; ask again shortly.
   for (let tries = 0; response.status === 503 && tries < 20; tries += 1) {
     await new Promise(resolve => setTimeout(resolve, 100));
     if (signal.aborted) throw new DOMException("superseded", "AbortError");
-    response = await fetch("/api/render?" + params.toString(), { signal });
+    response = await fetch("/api/render?" + params.toString(), { signal, headers: pageHeaders });
   }
   if (!response.ok) throw new Error((await response.text()).trim());
   return { blob: await response.blob(), milliseconds: response.headers.get("X-Render-Milliseconds") };
@@ -262,7 +267,7 @@ async function save(event) {
   message.classList.remove("error");
   message.textContent = "saving…";
   try {
-    const response = await fetch("/api/presets", { method: "POST", body });
+    const response = await fetch("/api/presets", { method: "POST", body, headers: pageHeaders });
     if (!response.ok) throw new Error((await response.text()).trim());
     await loadStarts("preset:" + name);
     message.textContent = "Saved " + name + ".rsc in the presets folder.";
