@@ -113,16 +113,14 @@ bool IsClientId(const std::string& id)
            });
 }
 
-// A description fits on one catalog line that reads back as written (no
-// control character, C1 ones included, which can steer a terminal that shows
-// it, and no backslash, which the catalog reader takes as an escape), in at
-// most kMaxDescription characters. `description` is valid UTF-8.
-bool IsDescription(const std::string& description)
+// A description fits on one catalog line that reads back as written, of at
+// most kMaxDescription characters.
+bool IsDescription(const std::string& text)
 {
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < description.size(); at += Utf8SequenceAt(description, at))
+    for (std::size_t at = 0; at < text.size(); at += Utf8SequenceAt(text, at))
         ++characters;
-    return characters <= kMaxDescription && CatalogValueProblem(description).empty();
+    return characters <= kMaxDescription && CatalogValueProblem(text).empty();
 }
 
 // The names Windows keeps for devices, whatever the case and the extension:
