@@ -1,6 +1,7 @@
 #include "moxpreview/CommandLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sstream>
 
@@ -42,9 +43,23 @@ constexpr RunOption kRunOptions[] = {
     {"normal-map", "STRENGTH",
      "a tangent-space normal map of a scalar texture taken as a height h, by central "
      "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + 1/2; "
-     "OpenGL convention (green points up the image)",
+     "OpenGL convention (green points up the image). The slopes are per unit of the plane: over "
+     "the default regions 0.05 to 0.3 suits fbm and turbulence (a median tilt of 5 to 30 "
+     "degrees), 0.5 to 3 the smoother noise; 1 saturates fbm",
      kRender},
     {"tile", nullptr, "the image repeated 2x2 (twice the size), to judge the seams", kRender},
+    {"seamless", nullptr,
+     "an image that tiles without seams: over the last quarter of the region at its right and "
+     "top edges the texture is blended with its copy one region width (height) back, by a "
+     "weight rising smoothly to 1 at the edge, so each edge continues into the opposite one; the "
+     "rest of the image is the texture as it is. A view of the tool: no library value changes",
+     kRender | kGallery},
+    {"levels", "LOW,HIGH",
+     "the display range of a scalar texture: values LOW to HIGH shown as black to white (or "
+     "across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a view, the "
+     "texture's values are unchanged. noise spans about 0.2 to 0.8 (--levels 0.2,0.8); fbm "
+     "and turbulence are clamped to 0..1 by the library itself, so their 0s and 1s stay",
+     kRender},
     {"frames", "N",
      "N images, 1 to 9999, at z, z + D, z + 2D, ... into FILE with a frame number before the "
      "extension (out.0001.png, out.0002.png, ...)",
@@ -59,8 +74,12 @@ constexpr RunOption kRunOptions[] = {
     {"preset", "NAME",
      "start from the preset catalog NAME; options given on the command line override it", kRender},
     {"presets", "DIR",
-     "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
-     " from the program's folder)",
+     "the one folder of the preset catalogs, searched and written (by serve's \"Save as "
+     "preset\") alone. Without it presets are searched in the installed folder, "
+     MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, then in the per-user folder "
+     "$XDG_DATA_HOME/QORMoxShaders/presets (~/.local/share/QORMoxShaders/presets when "
+     "XDG_DATA_HOME is unset; %LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where "
+     "serve saves",
      kRender | kGallery | kList | kServe},
     {"port", "N", "serve: the port to listen on, 0 to 65535; 0 takes any free port (default 8080)",
      kServe},
@@ -208,8 +227,10 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class Parser {
 public:
-    Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder)
-        : args_(std::move(args)), threads_(defaultThreads), presets_(std::move(presetsFolder))
+    Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder,
+           std::string userPresetsFolder)
+        : args_(std::move(args)), threads_(defaultThreads), presets_(std::move(presetsFolder)),
+          userPresets_(std::move(userPresetsFolder))
     {
     }
 
@@ -238,7 +259,7 @@ public:
 private:
     std::variant<ParsedCommandLine, std::string> Done(Request request)
     {
-        return ParsedCommandLine{std::move(request), presets_};
+        return ParsedCommandLine{std::move(request), presets_, userPresets_};
     }
 
     // --help anywhere: the help of the texture named after render or help,
@@ -286,6 +307,7 @@ private:
         if (const auto it = run_.find("presets"); it != run_.end()) {
             if (it->second.empty()) return std::string("--presets needs a folder");
             presets_ = it->second;
+            userPresets_.clear();
         }
         if (const auto it = run_.find("threads"); it != run_.end()) {
             const auto n = ReadCount(it->second, kMaxThreads);
@@ -317,6 +339,7 @@ private:
         gallery.folder = positionals[0];
         gallery.threads = threads_;
         gallery.quiet = run_.count("quiet") != 0;
+        gallery.seamless = run_.count("seamless") != 0;
         if (const auto it = run_.find("size"); it != run_.end()) {
             const auto size = ReadSize(it->second, false);
             if (!size) return "--size: " + Quoted(it->second) + " is not a width from 1 to 8192";
@@ -468,8 +491,8 @@ private:
         return std::nullopt;
     }
 
-    // --depth, --encoding, --ramp, --normal-map, --tile, --frames and
-    // --z-step, against the texture and the format.
+    // --depth, --encoding, --ramp, --normal-map, --tile, --seamless,
+    // --levels, --frames and --z-step, against the texture and the format.
     std::optional<std::string> ImageSettings(RenderRequest& render) const
     {
         const TextureSpec& t = *render.texture;
@@ -509,6 +532,24 @@ private:
             if (!png) return std::string("--encoding applies to PNG only");
             render.encoding = it->second == "srgb" ? Encoding::Srgb : Encoding::Linear;
         }
+        render.seamless = given("seamless") != none;
+        if (const auto it = given("levels"); it != none) {
+            if (auto error = needsScalar("levels")) return error;
+            const std::size_t comma = it->second.find(',');
+            const auto low = ReadScalar(it->second.substr(0, comma));
+            const auto high = comma == std::string::npos
+                                  ? std::nullopt
+                                  : ReadScalar(it->second.substr(comma + 1));
+            if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || !(*low < *high))
+                return "--levels: " + Quoted(it->second) +
+                       " is not LOW,HIGH, two numbers with LOW below HIGH";
+            if (render.normalMap)
+                return std::string("--levels and --normal-map exclude each other (the strength "
+                                   "scales the height)");
+            render.levels = true;
+            render.levelsLow = *low;
+            render.levelsHigh = *high;
+        }
         if (given("tile") != none) {
             if (2 * render.width > kMaxSide || 2 * render.height > kMaxSide)
                 return "--tile: twice the size " + std::to_string(render.width) + "x" +
@@ -536,6 +577,7 @@ private:
     std::vector<Argument> args_;
     int threads_;
     std::string presets_;
+    std::string userPresets_;
     std::map<std::string, std::string> run_;
 };
 
@@ -583,11 +625,13 @@ std::string ValueName(const OptionSpec& option)
 
 std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
                                                               int defaultThreads,
-                                                              const std::string& presetsFolder)
+                                                              const std::string& presetsFolder,
+                                                              const std::string& userPresetsFolder)
 {
     auto split = Split(args);
     if (auto* error = std::get_if<std::string>(&split)) return *error;
-    Parser parser(std::move(std::get<std::vector<Argument>>(split)), defaultThreads, presetsFolder);
+    Parser parser(std::move(std::get<std::vector<Argument>>(split)), defaultThreads, presetsFolder,
+                  userPresetsFolder);
     return parser.Run();
 }
 

@@ -12,6 +12,7 @@
 #include "moxpreview/ImageFiles.h"
 #include "moxpreview/OutputFile.h"
 #include "moxpreview/Render.h"
+#include "moxpreview/Views.h"
 
 namespace moxpreview {
 namespace {
@@ -71,12 +72,11 @@ std::string TexturesJson()
                     "\",\"default\":" + JsonString(o.defaultText) +
                     ",\"help\":" + JsonString(o.help) + ",\"min\":" + std::to_string(o.min) +
                     ",\"max\":" + std::to_string(o.max);
-            if (o.kind == Kind::Scalar) {
-                const SliderRange range = SliderRangeOf(o);
-                json += ",\"low\":" + JsonNumber(range.low) +
-                        ",\"high\":" + JsonNumber(range.high) +
-                        ",\"step\":" + JsonNumber(range.step);
-            }
+            if (o.kind == Kind::Scalar)
+                json += ",\"low\":" + JsonNumber(o.range.low) +
+                        ",\"high\":" + JsonNumber(o.range.high) +
+                        ",\"step\":" + JsonNumber(o.range.step) +
+                        ",\"note\":" + JsonString(o.range.note);
             json += "}";
         }
         json += "]}";
@@ -99,6 +99,15 @@ std::optional<std::string> Single(const EditorRequest& request, const std::strin
     if (request.params.count(key) != 1) return std::nullopt;
     return request.params.find(key)->second;
 }
+
+// The run options of a render that the page may set besides the texture's
+// own: the start preset, the size and the views.
+bool IsViewSetting(const std::string& key)
+{
+    return key == "preset" || key == "size" || key == "ramp" || key == "normal-map" ||
+           key == "levels";
+}
+bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 
 bool IsClientId(const std::string& id)
 {
@@ -161,32 +170,6 @@ std::string JsonString(const std::string& text)
         }
     }
     return json + "\"";
-}
-
-SliderRange SliderRangeOf(const OptionSpec& option)
-{
-    struct Range {
-        const char* prefix; // an option name, or the start of one ("position")
-        SliderRange range;
-    };
-    static const Range kRanges[] = {
-        {"position", {-1.0f, 1.0f, 0.01f}},     // 0..1, and -1 leaves the key out
-        {"tile-position", {-1.0f, 1.0f, 1.0f}}, // -1 leaves the colour out
-        {"octaves", {1.0f, 16.0f, 0.1f}},       // a fraction adds a whole octave
-        {"lacunarity", {1.0f, 4.0f, 0.01f}},    //
-        {"gain", {0.0f, 1.0f, 0.01f}},          //
-        {"fade-size", {0.0f, 10.0f, 0.01f}},    // 5 or more leaves the pattern unfaded
-        {"noise-weight", {0.0f, 2.0f, 0.01f}},  //
-        {"z", {-4.0f, 4.0f, 0.01f}},            //
-        {"blur", {0.0f, 0.5f, 0.005f}},         // at most 0.5
-        {"row-shift", {0.0f, 1.0f, 0.01f}},     // in tiles
-        {"tile-size", {0.05f, 4.0f, 0.01f}},    //
-        {"edge-size", {0.0f, 1.0f, 0.005f}},    //
-    };
-    for (const Range& r : kRanges)
-        if (option.name.rfind(r.prefix, 0) == 0) return r.range;
-    const float value = ReadScalar(option.defaultText).value_or(0.0f);
-    return {std::min(0.0f, 2.0f * value), std::max(1.0f, 2.0f * value), 0.01f};
 }
 
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts)
@@ -256,8 +239,13 @@ EditorReply Editor::PresetsJson() const
                     ":{\"texture\":" + JsonString(texture->name) +
                     ",\"values\":" + ValuesJson(*texture, *rootValues) + "}";
     }
+    // The command line names the folder only when --presets gave it: the
+    // installed and per-user folders are searched without it.
+    const std::string argument = catalogs_.UserFolder().empty() ? catalogs_.Folder() : "";
     return Json("{\"presets\":[" + presets +
-                "],\"families\":" + (families.empty() ? "{" : families) + "}}");
+                "],\"families\":" + (families.empty() ? "{" : families) +
+                "},\"saveFolder\":" + JsonString(catalogs_.SaveFolder()) +
+                ",\"presetsArgument\":" + JsonString(argument) + "}");
 }
 
 std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
@@ -280,19 +268,25 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (texture == nullptr) return Text(400, "render needs one known texture=NAME");
 
     // The request becomes a render command line, checked by the same parser
-    // as the program's; only texture options, the preset and the size pass.
+    // as the program's; only texture options, the preset, the size and the
+    // views pass. The views' switches pass as "on".
     std::vector<std::string> args{"render", texture->name, "-o", kStandardOutput, "--quiet"};
     for (const auto& [key, value] : request.params) {
         if (request.params.count(key) != 1) return Text(400, key + " given twice");
         if (key == "texture" || key == "client" || key == "gen") continue;
-        if (key != "preset" && key != "size" && FindOption(*texture, key) == nullptr)
+        if (IsViewSwitch(key)) {
+            if (value != "on") return Text(400, key + ": only 'on' switches it on");
+            args.push_back("--" + key);
+            continue;
+        }
+        if (!IsViewSetting(key) && FindOption(*texture, key) == nullptr)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
         args.push_back("--" + key + "=" + value);
     }
     auto parsed = ParseCommandLine(args, threads_, catalogs_.Folder());
     if (const auto* error = std::get_if<std::string>(&parsed)) return Text(400, *error);
     const RenderRequest& r = std::get<RenderRequest>(std::get<ParsedCommandLine>(parsed).request);
-    if (static_cast<long>(r.width) * r.height > kEditorMaxPixels)
+    if (static_cast<long>(r.width) * r.height * (r.tile ? 4 : 1) > kEditorMaxPixels)
         return Text(400,
                     "the image is larger than " + std::to_string(kEditorMaxPixels) + " pixels");
     std::string error;
@@ -304,6 +298,11 @@ EditorReply Editor::Render(const EditorRequest& request)
     }
     const auto values = ResolveValues(*texture, r.overrides, &catalogs_, r.preset, error);
     if (!values) return Text(400, error);
+    std::optional<Values> ramp;
+    if (!r.ramp.empty()) {
+        ramp = RampValues(catalogs_, r.ramp, error);
+        if (!ramp) return Text(400, error);
+    }
 
     // A later generation of the same client supersedes this render.
     std::shared_ptr<std::atomic<long>> latest;
@@ -333,14 +332,15 @@ EditorReply Editor::Render(const EditorRequest& request)
     };
     // Checked before each row: a superseded render fills its remaining rows
     // with black at once, and its image is dropped.
-    const Sampler texel = texture->makeSampler(*values);
+    const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
     const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
         if (!superseded()) return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
-    const Image image =
+    Image image =
         RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
+    if (r.tile) image = Tiled2x2(image);
     EditorReply reply;
     reply.contentType = "image/png";
     const std::vector<unsigned char> png =
@@ -394,6 +394,9 @@ EditorReply Editor::Save(const EditorRequest& request)
         wanted[key] = value;
         if (value != start->Get(key).text) catalog += CatalogKey(key) + " = " + value + "\n";
     }
+    // The per-user folder is made on the first save.
+    std::filesystem::create_directories(file.parent_path(), code);
+    if (code) return Text(500, "cannot create " + file.parent_path().u8string() + ": " + code.message());
     error = WriteFileAtomically(file.u8string(), {catalog.begin(), catalog.end()});
     if (!error.empty()) return Text(500, error);
 
@@ -409,7 +412,8 @@ EditorReply Editor::Save(const EditorRequest& request)
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }
-    return Json("{\"name\":" + JsonString(*name) + "}");
+    return Json("{\"name\":" + JsonString(*name) + ",\"file\":" + JsonString(file.u8string()) +
+                "}");
 }
 
 } // namespace moxpreview

@@ -65,16 +65,6 @@ private:
     std::map<std::string, std::shared_ptr<std::atomic<long>>> generations_;
 };
 
-// The useful range and step of a number option's slider, by option: the
-// ranges the help text names (positions in 0..1, -1 to leave a key out, blur
-// at most 0.5), otherwise a range around the default.
-struct SliderRange {
-    float low;
-    float high;
-    float step;
-};
-SliderRange SliderRangeOf(const OptionSpec& option);
-
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 

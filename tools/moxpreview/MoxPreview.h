@@ -14,6 +14,9 @@ inline constexpr int kExitUsage = 2;   // a bad command line or preset; nothing 
 
 struct Environment {
     std::string presetsFolder; // used when --presets is not given
+    // Searched after presetsFolder, and where serve saves, when --presets is
+    // not given; empty: none.
+    std::string userPresetsFolder;
     int threads = 1;           // used when --threads is not given
     bool progress = false;     // draw progress bars on `err`
 };
