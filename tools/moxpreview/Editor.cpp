@@ -65,7 +65,8 @@ std::string TexturesJson()
         if (&t != Textures().data()) json += ",";
         json += "{\"name\":" + JsonString(t.name) + ",\"summary\":" + JsonString(t.summary) +
                 ",\"width\":" + std::to_string(t.defaultWidth) +
-                ",\"height\":" + std::to_string(t.defaultHeight) + ",\"options\":[";
+                ",\"height\":" + std::to_string(t.defaultHeight) +
+                ",\"scalar\":" + (t.scalar ? "true" : "false") + ",\"options\":[";
         for (const OptionSpec& o : t.options) {
             if (&o != t.options.data()) json += ",";
             json += "{\"name\":" + JsonString(o.name) + ",\"kind\":\"" + KindName(o.kind) +
