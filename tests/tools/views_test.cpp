@@ -237,12 +237,11 @@ TEST(UserPresets, SearchedAfterTheInstalledOnesAndWrittenBySaves)
 
     // serve saves into the user folder, and render finds the result there.
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
-    const EditorReply saved = editor.Respond(
-        {"POST",
-         "/api/presets",
-         "127.0.0.1:8080",
-         "",
-         {{"name", "Saved"}, {"from", "Mine"}, {"z", "3"}}});
+    const EditorReply saved = editor.Respond({"POST",
+                                              "/api/presets",
+                                              "127.0.0.1:8080",
+                                              "",
+                                              {{"name", "Saved"}, {"from", "Mine"}, {"z", "3"}}});
     ASSERT_EQ(saved.status, 200) << saved.body;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "user/Saved.rsc"));
     EXPECT_FALSE(std::filesystem::exists(folder / "installed/Saved.rsc"));

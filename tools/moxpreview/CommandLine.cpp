@@ -75,8 +75,9 @@ constexpr RunOption kRunOptions[] = {
      "start from the preset catalog NAME; options given on the command line override it", kRender},
     {"presets", "DIR",
      "the one folder of the preset catalogs, searched and written (by serve's \"Save as "
-     "preset\") alone. Without it presets are searched in the installed folder, "
-     MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, then in the per-user folder "
+     "preset\") alone. Without it presets are searched in the installed "
+     "folder, " MOXPREVIEW_PRESETS_RELATIVE
+     " from the program's folder, then in the per-user folder "
      "$XDG_DATA_HOME/QORMoxShaders/presets (~/.local/share/QORMoxShaders/presets when "
      "XDG_DATA_HOME is unset; %LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where "
      "serve saves",
@@ -537,9 +538,8 @@ private:
             if (auto error = needsScalar("levels")) return error;
             const std::size_t comma = it->second.find(',');
             const auto low = ReadScalar(it->second.substr(0, comma));
-            const auto high = comma == std::string::npos
-                                  ? std::nullopt
-                                  : ReadScalar(it->second.substr(comma + 1));
+            const auto high = comma == std::string::npos ? std::nullopt
+                                                         : ReadScalar(it->second.substr(comma + 1));
             if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || !(*low < *high))
                 return "--levels: " + Quoted(it->second) +
                        " is not LOW,HIGH, two numbers with LOW below HIGH";

@@ -46,12 +46,12 @@ struct RenderRequest {
     std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
     bool normalMap = false; // a normal map of a scalar texture, of `normalStrength`
     float normalStrength = 1.0f;
-    bool tile = false; // the image repeated 2 x 2
+    bool tile = false;     // the image repeated 2 x 2
     bool seamless = false; // the texture made periodic over the region (Seamless)
     bool levels = false;   // values from levelsLow to levelsHigh shown as black to white
     float levelsLow = 0.0f;
     float levelsHigh = 1.0f;
-    int frames = 0;    // 0: one image; else files NAME.0001.EXT... over z
+    int frames = 0; // 0: one image; else files NAME.0001.EXT... over z
     float zStep = 0.1f;
 };
 
@@ -86,10 +86,9 @@ struct ParsedCommandLine {
 // given. Returns
 // the request, or the one-line message of the first error (without the
 // program's name).
-std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
-                                                              int defaultThreads,
-                                                              const std::string& presetsFolder,
-                                                              const std::string& userPresetsFolder = "");
+std::variant<ParsedCommandLine, std::string>
+ParseCommandLine(const std::vector<std::string>& args, int defaultThreads,
+                 const std::string& presetsFolder, const std::string& userPresetsFolder = "");
 
 // The general usage text, and the options of one texture with their
 // defaults, both written from the tables.

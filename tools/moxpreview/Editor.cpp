@@ -397,7 +397,8 @@ EditorReply Editor::Save(const EditorRequest& request)
     }
     // The per-user folder is made on the first save.
     std::filesystem::create_directories(file.parent_path(), code);
-    if (code) return Text(500, "cannot create " + file.parent_path().u8string() + ": " + code.message());
+    if (code)
+        return Text(500, "cannot create " + file.parent_path().u8string() + ": " + code.message());
     error = WriteFileAtomically(file.u8string(), {catalog.begin(), catalog.end()});
     if (!error.empty()) return Text(500, error);
 

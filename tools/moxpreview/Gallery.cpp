@@ -50,7 +50,8 @@ void Tile(std::ostringstream& out, const GalleryEntry& e)
         out << EscapeHtml(v.text) << "</td></tr>\n";
     }
     out << "</table>\n<code>moxpreview render " << EscapeHtml(e.texture->name) << " --preset "
-        << name << " -o " << name << ".png</code>\n</figcaption>\n</figure>\n";
+        << name << (e.seamless ? " --seamless" : "") << " -o " << name
+        << ".png</code>\n</figcaption>\n</figure>\n";
 }
 
 } // namespace

@@ -176,7 +176,9 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
 {
     auto resolved = GalleryEntries(catalogs, g.size);
     if (auto* error = std::get_if<std::string>(&resolved)) return Fail(err, kExitUsage, *error);
-    const auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
+    auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
+    for (GalleryEntry& e : entries)
+        e.seamless = g.seamless;
     if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.SearchedText());
 
     std::error_code code;
@@ -187,7 +189,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
         const std::string path = (folder / (e.name + ".png")).u8string();
         const Region region = e.values.GetRegion(kRegionOption);
         Sampler sample = e.texture->makeSampler(e.values);
-        if (g.seamless) sample = Seamless(std::move(sample), region);
+        if (e.seamless) sample = Seamless(std::move(sample), region);
         const std::string error = Produce(sample, region, e.width, e.height, g.threads, {}, false,
                                           path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);

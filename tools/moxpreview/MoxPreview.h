@@ -17,8 +17,8 @@ struct Environment {
     // Searched after presetsFolder, and where serve saves, when --presets is
     // not given; empty: none.
     std::string userPresetsFolder;
-    int threads = 1;           // used when --threads is not given
-    bool progress = false;     // draw progress bars on `err`
+    int threads = 1;       // used when --threads is not given
+    bool progress = false; // draw progress bars on `err`
 };
 
 // Runs one command line (without the program name). Output goes to `out`,

@@ -43,8 +43,8 @@ struct OptionSpec {
     // The built-in default, in the same text form as on the command line.
     std::string defaultText;
     std::string help;
-    int min = 0; // Integer: the smallest value; ColorList: the fewest colours
-    int max = 0; // Integer: the largest value; ColorList: the most colours
+    int min = 0;            // Integer: the smallest value; ColorList: the fewest colours
+    int max = 0;            // Integer: the largest value; ColorList: the most colours
     SliderRange range = {}; // Scalar: the useful range
 };
 

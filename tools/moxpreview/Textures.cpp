@@ -49,12 +49,12 @@ OptionSpec Dimension()
 // The arguments every fractal sum takes after the point.
 Options FractalSum(const char* octaves, const char* lacunarity, const char* gain)
 {
-    return {Number("octaves", octaves, "number of octaves; a fraction adds a whole one",
-                   {1.0f, 16.0f, 0.1f, "a fraction adds a whole octave"}),
-            Number("lacunarity", lacunarity, "frequency factor from one octave to the next",
-                   {1.0f, 4.0f, 0.01f}),
-            Number("gain", gain, "amplitude factor from one octave to the next",
-                   {0.0f, 1.0f, 0.01f})};
+    return {
+        Number("octaves", octaves, "number of octaves; a fraction adds a whole one",
+               {1.0f, 16.0f, 0.1f, "a fraction adds a whole octave"}),
+        Number("lacunarity", lacunarity, "frequency factor from one octave to the next",
+               {1.0f, 4.0f, 0.01f}),
+        Number("gain", gain, "amplitude factor from one octave to the next", {0.0f, 1.0f, 0.01f})};
 }
 
 OptionSpec TurbulenceSwitch(const char* on)

@@ -108,8 +108,9 @@ Sampler Levels(Sampler scalar, float low, float high)
     return [=](const float* x, const float* y, int count, Text3DRGB* out) {
         scalar(x, y, count, out);
         const auto show = [=](float v) { return (v - low) / span; };
-        std::transform(out, out + count, out,
-                       [&](Text3DRGB c) { return Text3DRGB{show(c.r), show(c.g), show(c.b)}; });
+        std::transform(out, out + count, out, [&](Text3DRGB c) {
+            return Text3DRGB{show(c.r), show(c.g), show(c.b)};
+        });
     };
 }
 
