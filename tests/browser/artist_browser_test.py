@@ -249,7 +249,8 @@ class Artist(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
 
     def test_2_ramp_strip_moves_keys_and_picks_linear_colours(self):
-        generation = self.open_page("WhiteMarble")
+        # On the server with the default folders, as the screenshots show it.
+        generation = self.open_page("WhiteMarble", self.default_url)
         before = float(self.by_id("option-position1").get_attribute("value"))
         track = self.by_id("ramp-track").size["width"]
         ActionChains(self.browser).click_and_hold(self.by_id("strip-grip-1")) \
@@ -281,7 +282,7 @@ class Artist(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
 
     def test_3_every_view_of_a_scalar_texture_renders_its_command(self):
-        generation = self.open_page("texture:fbm")
+        generation = self.open_page("texture:fbm", self.default_url)
         self.assert_shows_its_command()
         steps = [
             ("grey, levels", lambda: (self.by_id("view-levels").click(),

@@ -198,21 +198,31 @@ TEST(Levels, RenderStretchesTheChosenRange)
 
 TEST(UserPresets, FolderFromTheEnvironment)
 {
+#if defined(_WIN32)
+    const char* const data = "C:\\data";
+    const char* const home = "C:\\Users\\a";
+#else
+    const char* const data = "/data";
+    const char* const home = "/home/a";
+#endif
+    namespace fs = std::filesystem;
+    const std::string fromData = (fs::u8path(data) / "QORMoxShaders" / "presets").u8string();
+    const std::string fromHome =
+        (fs::u8path(home) / ".local" / "share" / "QORMoxShaders" / "presets").u8string();
     const struct {
         const char* dataHome;
         const char* home;
         std::string folder;
     } cases[] = {
-        {"/data", "/home/a", "/data/QORMoxShaders/presets"},
-        {nullptr, "/home/a", "/home/a/.local/share/QORMoxShaders/presets"},
-        {"relative/data", "/home/a", "/home/a/.local/share/QORMoxShaders/presets"},
-        {"", "/home/a", "/home/a/.local/share/QORMoxShaders/presets"},
+        {data, home, fromData},
+        {nullptr, home, fromHome},
+        {"relative/data", home, fromHome}, // a relative XDG_DATA_HOME is ignored
+        {"", home, fromHome},
         {nullptr, "", ""},
         {nullptr, nullptr, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UserPresetsFolder(c.dataHome, c.home),
-                  std::filesystem::path(c.folder).make_preferred().string())
+        EXPECT_EQ(UserPresetsFolder(c.dataHome, c.home), c.folder)
             << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
