@@ -63,7 +63,7 @@ Text3DRGB Mix(Text3DRGB a, Text3DRGB b, float w)
 
 Sampler Seamless(Sampler texture, const Region& region)
 {
-    const double x0 = region.x0, y0 = region.y0;
+    const double x0 = static_cast<double>(region.x0), y0 = static_cast<double>(region.y0);
     const double px = static_cast<double>(region.x1) - x0;
     const double py = static_cast<double>(region.y1) - y0;
     if (!(std::isfinite(px) && std::isfinite(py) && px != 0.0 && py != 0.0)) return texture;
