@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "ToolTesting.h"
 #include "moxpreview/Editor.h"
+#include "moxpreview/MoxPreview.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Render.h"
 #include "moxpreview/Serve.h"
@@ -270,6 +272,43 @@ TEST(UserPresets, SearchedAfterTheInstalledOnesAndWrittenBySaves)
                              JsonString(std::filesystem::absolute(installed).string())),
               std::string::npos)
         << namedList;
+}
+
+TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)
+{
+    TempFolder folder;
+    const std::string user = folder / "user";
+    std::filesystem::create_directories(user);
+    folder.Write("user/Mine.rsc", "InheritsFrom = WhiteMarble\nGain = 0.6\n");
+    const auto run = [&](const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        Environment environment;
+        environment.presetsFolder = ShippedPresets();
+        environment.userPresetsFolder = user;
+        const int status = RunMoxPreview(args, out, err, environment);
+        return tool_testing::RunResult{status, out.str(), err.str()};
+    };
+    const auto list = run({"list"});
+    EXPECT_EQ(list.status, kExitSuccess) << list.err;
+    EXPECT_NE(list.out.find("Presets in " + std::filesystem::absolute(user).string() +
+                            ":\n  Mine (marble)\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("  WhiteMarble (marble)\n"), std::string::npos);
+
+    const std::string mine = folder / "mine.png", same = folder / "same.png";
+    const auto rendered = run({"render", "marble", "--preset", "Mine", "--size", "16", "-o", mine});
+    EXPECT_EQ(rendered.status, kExitSuccess) << rendered.err;
+    ASSERT_EQ(run({"render", "marble", "--preset", "WhiteMarble", "--gain", "0.6", "--size", "16",
+                   "-o", same})
+                  .status,
+              kExitSuccess);
+    EXPECT_EQ(ReadFile(mine), ReadFile(same));
+
+    const auto alone = run({"render", "marble", "--preset", "Mine", "--presets", ShippedPresets(),
+                            "-o", folder / "x.png"});
+    EXPECT_EQ(alone.status, kExitUsage);
+    EXPECT_NE(alone.err.find("unknown preset 'Mine'"), std::string::npos) << alone.err;
 }
 
 TEST(UserPresets, AFolderNotYetMadeIsMadeOnTheFirstSave)
