@@ -25,6 +25,7 @@ const editor = {
   generation: 0,
   controller: null,
   beforeController: null,
+  beforeKey: null,     // the render parameters of the "before" image shown
   stripController: null,
   imageUrl: null,
   beforeUrl: null,
@@ -669,11 +670,14 @@ async function render() {
 // ---- Before and after ---------------------------------------------------------------------
 
 async function renderBefore() {
+  // The pinned state changes seldom: its image is kept until it does.
+  const pinned = JSON.parse(editor.pinned);
+  const key = renderParams(pinned, imageSize(pinned, 1)).toString();
+  if (key === editor.beforeKey) return;
+  editor.beforeKey = key;
   if (editor.beforeController) editor.beforeController.abort();
   const controller = new AbortController();
   editor.beforeController = controller;
-  const pinned = JSON.parse(editor.pinned);
-  // Compared at the same size.
   const before = $("before");
   before.dataset.full = "0";
   try {
@@ -685,7 +689,9 @@ async function renderBefore() {
     before.dataset.full = "1";
     before.dataset.args = JSON.stringify(commandArgs(pinned));
   } catch (error) {
-    if (!controller.signal.aborted) showStatus("before: " + error.message, true);
+    if (controller.signal.aborted) return;
+    editor.beforeKey = null;
+    showStatus("before: " + error.message, true);
   }
 }
 
