@@ -276,10 +276,11 @@ TEST(UserPresets, SearchedAfterTheInstalledOnesAndWrittenBySaves)
 
 TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)
 {
+    // Catalogs are kept by name for the whole process: a name of its own.
     TempFolder folder;
     const std::string user = folder / "user";
     std::filesystem::create_directories(user);
-    folder.Write("user/Mine.rsc", "InheritsFrom = WhiteMarble\nGain = 0.6\n");
+    folder.Write("user/Listed.rsc", "InheritsFrom = WhiteMarble\nGain = 0.6\n");
     const auto run = [&](const std::vector<std::string>& args) {
         std::ostringstream out, err;
         Environment environment;
@@ -291,13 +292,14 @@ TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)
     const auto list = run({"list"});
     EXPECT_EQ(list.status, kExitSuccess) << list.err;
     EXPECT_NE(list.out.find("Presets in " + std::filesystem::absolute(user).string() +
-                            ":\n  Mine (marble)\n"),
+                            ":\n  Listed (marble)\n"),
               std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("  WhiteMarble (marble)\n"), std::string::npos);
 
     const std::string mine = folder / "mine.png", same = folder / "same.png";
-    const auto rendered = run({"render", "marble", "--preset", "Mine", "--size", "16", "-o", mine});
+    const auto rendered =
+        run({"render", "marble", "--preset", "Listed", "--size", "16", "-o", mine});
     EXPECT_EQ(rendered.status, kExitSuccess) << rendered.err;
     ASSERT_EQ(run({"render", "marble", "--preset", "WhiteMarble", "--gain", "0.6", "--size", "16",
                    "-o", same})
@@ -305,10 +307,10 @@ TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)
               kExitSuccess);
     EXPECT_EQ(ReadFile(mine), ReadFile(same));
 
-    const auto alone = run({"render", "marble", "--preset", "Mine", "--presets", ShippedPresets(),
+    const auto alone = run({"render", "marble", "--preset", "Listed", "--presets", ShippedPresets(),
                             "-o", folder / "x.png"});
     EXPECT_EQ(alone.status, kExitUsage);
-    EXPECT_NE(alone.err.find("unknown preset 'Mine'"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("unknown preset 'Listed'"), std::string::npos) << alone.err;
 }
 
 TEST(UserPresets, AFolderNotYetMadeIsMadeOnTheFirstSave)
