@@ -262,6 +262,23 @@ class Artist(unittest.TestCase):
                       self.shown_command())
         self.assert_shows_its_command()
 
+        # A double click leaves a key out; one on the strip brings it back there.
+        ActionChains(self.browser).double_click(self.by_id("strip-grip-3")).perform()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: self.by_id("option-position3").get_attribute("value") == "-1")
+        self.assertFalse(self.by_id("strip-key-3").is_displayed())
+        generation = self.wait_for_full_image(generation)
+        self.assertIn("--position3=-1", self.shown_command())
+        self.assert_shows_its_command()
+        ActionChains(self.browser).move_to_element_with_offset(self.by_id("ramp-track"), track // 4, 0) \
+            .double_click().perform()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: self.by_id("option-position3").get_attribute("value") != "-1")
+        self.assertAlmostEqual(float(self.by_id("option-position3").get_attribute("value")), 0.75,
+                               delta=0.03)
+        generation = self.wait_for_full_image(generation)
+        self.assert_shows_its_command()
+
         # A picked colour is converted to linear values written in full.
         self.browser.execute_script("""
             const picker = document.getElementById("strip-color-2");

@@ -402,15 +402,7 @@ function buildStrip() {
     grip.addEventListener("pointerdown", event => {
       event.preventDefault();
       grip.setPointerCapture(event.pointerId);
-      const move = e => {
-        const rect = $("ramp-track").getBoundingClientRect();
-        const t = Math.min(1, Math.max(0, (e.clientX - rect.left) / rect.width));
-        const text = String(Math.round(t * 1000) / 1000);
-        const field = $("option-position" + k), slider = $("slider-position" + k);
-        if (field) { field.value = text; field.classList.remove("invalid"); }
-        if (slider) slider.value = text;
-        setValue("position" + k, text);
-      };
+      const move = e => setKeyPosition(k, String(stripPosition(e)));
       const up = () => {
         grip.removeEventListener("pointermove", move);
         grip.removeEventListener("pointerup", up);
@@ -420,10 +412,37 @@ function buildStrip() {
       grip.addEventListener("pointerup", up);
       grip.addEventListener("pointercancel", up);
     });
+    // A double click leaves the key out.
+    grip.addEventListener("dblclick", () => setKeyPosition(k, "-1"));
     key.append(grip, picker);
     keys.append(key);
   }
   updateStrip();
+}
+
+// The position on the strip under the pointer, in 0..1 to three decimals.
+function stripPosition(event) {
+  const rect = $("ramp-track").getBoundingClientRect();
+  const t = Math.min(1, Math.max(0, (event.clientX - rect.left) / rect.width));
+  return Math.round(t * 1000) / 1000;
+}
+
+function setKeyPosition(k, text) {
+  const field = $("option-position" + k), slider = $("slider-position" + k);
+  if (field) { field.value = text; field.classList.remove("invalid"); }
+  if (slider) slider.value = text;
+  setValue("position" + k, text);
+}
+
+// A double click on the strip brings back the first key left out, there.
+function bindStrip() {
+  $("ramp-track").addEventListener("dblclick", event => {
+    for (let k = 0; k < 5; k += 1) {
+      if (Number(editor.state.values["position" + k]) >= 0) continue;
+      setKeyPosition(k, String(stripPosition(event)));
+      return;
+    }
+  });
 }
 
 // The markers at the keys' positions (a key at -1, left out, is hidden) and
@@ -830,6 +849,7 @@ document.addEventListener("DOMContentLoaded", () => {
     else if ((key === "z" && event.shiftKey) || key === "y") { event.preventDefault(); redo(); }
   });
   bindView();
+  bindStrip();
   bindZoomAndPan();
   bindCompare();
   const wanted = new URLSearchParams(location.search).get("preset");
