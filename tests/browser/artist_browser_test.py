@@ -198,7 +198,23 @@ class Artist(unittest.TestCase):
 
     def test_1_zoom_and_pan_change_the_region_and_the_command(self):
         generation = self.open_page("WhiteMarble")
+        # The point under the pointer: the centre of 0,0,4,4, then a quarter in.
+        dx, dy = self.browser.execute_script("""
+            const box = contentBox(), rect = document.getElementById("image").getBoundingClientRect();
+            return [Math.round(box.width / 2 - rect.width / 2), Math.round(box.height / 2 - rect.height / 2)];""")
+        ActionChains(self.browser).move_to_element_with_offset(self.by_id("image"), dx, dy).perform()
+        match = re.match(r"^x (-?\d+\.\d{3}), y (-?\d+\.\d{3})$", self.by_id("cursor").text)
+        self.assertTrue(match, self.by_id("cursor").text)
+        self.assertAlmostEqual(float(match.group(1)), 2.0, delta=0.02)
+        self.assertAlmostEqual(float(match.group(2)), 2.0, delta=0.02)
         self.by_id("zoom-in").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0.4,0.4,3.6,3.6")
+        # The keyboard zooms out and in again.
+        ActionChains(self.browser).move_to_element(self.by_id("status")).click().send_keys("-").perform()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0,0,4,4")
+        ActionChains(self.browser).send_keys("+").perform()
         generation = self.wait_for_full_image(generation)
         self.assertEqual(self.by_id("option-region").get_attribute("value"), "0.4,0.4,3.6,3.6")
         self.assertIn("--region=0.4,0.4,3.6,3.6", self.shown_command())

@@ -526,6 +526,15 @@ function pointFractions(event) {
   return [fx - Math.floor(fx), fy - Math.floor(fy)];
 }
 
+// The point of the plane under the pointer, as the region places it.
+function showCursor(event) {
+  const at = pointFractions(event);
+  const r = regionOf(editor.state);
+  if (at === null || r === null) return;
+  const x = r[0] + at[0] * (r[2] - r[0]), y = r[3] - at[1] * (r[3] - r[1]);
+  $("cursor").textContent = "x " + x.toFixed(3) + ", y " + y.toFixed(3);
+}
+
 function bindZoomAndPan() {
   const viewport = $("viewport");
   viewport.addEventListener("wheel", event => {
@@ -541,6 +550,7 @@ function bindZoomAndPan() {
     viewport.classList.add("dragging");
   });
   viewport.addEventListener("pointermove", event => {
+    showCursor(event);
     if (!drag) return;
     $("stack").style.transform = "translate(" + (event.clientX - drag.x) + "px," + (event.clientY - drag.y) + "px)";
   });
@@ -843,7 +853,16 @@ document.addEventListener("DOMContentLoaded", () => {
   $("redo").addEventListener("click", redo);
   document.addEventListener("keydown", event => {
     const typing = event.target instanceof HTMLInputElement && event.target.type === "text";
-    if (typing || !(event.ctrlKey || event.metaKey)) return;
+    if (typing) return;
+    // +, - zoom, 0 fits, 1 shows 1:1, when no field takes the key.
+    const keys = { "+": "zoom-in", "=": "zoom-in", "-": "zoom-out", "0": "fit", "1": "actual" };
+    const onRange = event.target instanceof HTMLInputElement && event.target.type === "range";
+    if (!event.ctrlKey && !event.metaKey && !event.altKey && !onRange && keys[event.key]) {
+      event.preventDefault();
+      $(keys[event.key]).click();
+      return;
+    }
+    if (!(event.ctrlKey || event.metaKey)) return;
     const key = event.key.toLowerCase();
     if (key === "z" && !event.shiftKey) { event.preventDefault(); undo(); }
     else if ((key === "z" && event.shiftKey) || key === "y") { event.preventDefault(); redo(); }
