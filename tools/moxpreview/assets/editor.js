@@ -148,8 +148,9 @@ function redo() {
   restore(editor.future.pop());
 }
 
-// Sets one option's text and renders; `control` is the element that made
-// the change, which keeps its focus (the others follow).
+// Sets one option's text, as one step of the history, and renders. The
+// control that made the change shows the text already; the others are
+// rebuilt when a change comes from elsewhere (undo, reset).
 function setValue(name, text) {
   if (editor.state.values[name] === text) return;
   record("value:" + name);
@@ -169,9 +170,9 @@ function setView(changes) {
 
 // ---- Controls -------------------------------------------------------------------
 
-// The controls of one option, in `row`: a slider and a field for numbers, a
+// The controls of one option: a slider and a field for numbers, a
 // switch, a choice, a colour picker and its linear text; a reset button.
-function makeInputs(option, row) {
+function makeInputs(option) {
   const inputs = [];
   const text = editor.state.values[option.name];
   const field = document.createElement("input");
@@ -284,7 +285,7 @@ function buildControls() {
     }
     rows.set(option.name, row);
     row.dataset.options = ((row.dataset.options || "") + " " + option.name).trim();
-    row.querySelector(".inputs").append(...makeInputs(option, row));
+    row.querySelector(".inputs").append(...makeInputs(option));
   }
   editor.rows = rows;
   for (const name of rows.keys()) refreshRow(name);
