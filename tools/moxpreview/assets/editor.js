@@ -689,7 +689,8 @@ async function render() {
     const fullSize = imageSize(state, 1);
     const full = await fetchImage(state, fullSize, controller.signal, true);
     showImage(full.blob, true);
-    showStatus("quick " + quickSize + ": " + quick.milliseconds + " ms; full " + fullSize + ": " + full.milliseconds + " ms");
+    const tiled = state.view.tile ? ", tiled 2×2" : "";
+    showStatus("quick " + quickSize + ": " + quick.milliseconds + " ms; full " + fullSize + ": " + full.milliseconds + " ms" + tiled);
   } catch (error) {
     if (controller.signal.aborted) return; // superseded by a later change
     $("image").classList.add("stale");
