@@ -2,6 +2,7 @@
 // same points.
 #include "BenchSupport.h"
 
+#include "shaders/GradientNoiseImpl.h"
 #include "shaders/QORMoxShading.h"
 
 #ifdef QOR_BENCH_HAVE_STB
@@ -39,6 +40,27 @@ void GNoise3D(benchmark::State& state)
     PerSample(state, SamplePoints(), [](const Point& p) { return GNoise(3, p.x, p.y, p.z); });
 }
 BENCHMARK(GNoise3D);
+
+// The two lane forms of the single-point 3D noise, both inlined here: its
+// four x edges side by side (the corner lanes, GNoise's form) and one corner
+// at a time (the one-lane instance of the batch's template). The library
+// keeps the corner lanes only while they are the faster.
+void GNoise3DCorners(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return shading::GNoise3Of<shading::NativeCorners>(p.x, p.y, p.z);
+    });
+}
+BENCHMARK(GNoise3DCorners);
+
+void GNoise3DOneLane(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(), [](const Point& p) {
+        return shading::Noise3<shading::PlainLanes>(shading::Axis(p.x), shading::Axis(p.y),
+                                                    shading::Axis(p.z));
+    });
+}
+BENCHMARK(GNoise3DOneLane);
 
 void Fbm8(benchmark::State& state)
 {

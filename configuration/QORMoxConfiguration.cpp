@@ -1,9 +1,9 @@
 #include "configuration/QORMoxConfiguration.h"
 
-#include <array>
-#include <cstddef>
-#include <cstring>
-#include <optional>
+#include <functional>
+#include <new>
+#include <set>
+#include <string>
 
 #include "host/QORCatalog.h"
 #include "host/ZNVSysTrace.h"
@@ -48,31 +48,26 @@ bool ReadParent(const QORString& catalog, QORString& parent)
            0;
 }
 
-// The catalogs a lookup or reload has entered, in order, on the stack of the
-// walk. A chain that comes back to one of them would go round for ever, and
-// one longer than kMaxChainLength is no real chain: both end the walk with
-// E_FAIL. The slots stay empty until entered, so the list itself allocates
-// nothing; each entered name is a copy of the walk's QORString.
+// The catalogs a lookup or reload has entered. A chain that comes back to one
+// of them would go round for ever, so the walk ends with E_FAIL at the first
+// name met twice. A chain without a cycle is bounded by the catalogs the host
+// has; the set grows with it, one copy of each name, and the walk loops where
+// the chain recurses, so no length exhausts the stack. Only storage for a new
+// name can fail here: the walk then ends with E_FAIL, as nothing of the
+// library's own is thrown.
 class VisitedCatalogs {
 public:
     bool Enter(const QORString& catalog)
     {
-        if (m_Count >= m_Names.size() || Contains(catalog)) return false;
-        m_Names[m_Count].emplace(catalog);
-        ++m_Count;
-        return true;
+        try {
+            return m_Names.insert(catalog.ConvertToChar()).second;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
 
 private:
-    bool Contains(const QORString& catalog) const
-    {
-        for (std::size_t i = 0; i < m_Count; ++i)
-            if (std::strcmp(m_Names[i]->ConvertToChar(), catalog.ConvertToChar()) == 0) return true;
-        return false;
-    }
-
-    std::array<std::optional<QORString>, kMaxChainLength> m_Names;
-    std::size_t m_Count = 0;
+    std::set<std::string, std::less<>> m_Names;
 };
 
 // Walks the chain from `catalog` until `lookUp(name, isFirst)` finds the key in

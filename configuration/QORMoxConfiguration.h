@@ -6,7 +6,8 @@
 /// Every step is written to the host trace "QORMoxConfiguration". The
 /// functions return 0 on success and E_FAIL (negative) on failure; an output is
 /// written only on success. A chain that comes back to a catalog it has already
-/// visited, or that is longer than kMaxChainLength catalogs, ends with E_FAIL.
+/// visited ends with E_FAIL at the first name met twice; a chain without a
+/// cycle is followed to its end, however long.
 ///
 /// The functions keep no state and take no lock: lookups may run on several
 /// threads at once as far as the host catalogs allow; keeping a reload apart
@@ -21,10 +22,6 @@
 
 /// Lookup and reload of configuration values through chains of catalogs.
 namespace QORMoxConfiguration {
-
-/// The most catalogs one lookup or reload visits, far above any real chain; it
-/// bounds the work a chain written by mistake can cause.
-inline constexpr int kMaxChainLength = 256;
 
 /// The value of `key` in the resource catalogs of the chain from `catalog`:
 /// the first catalog that holds the key gives its value. Writes one record

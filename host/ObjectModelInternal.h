@@ -1,9 +1,9 @@
 // Shared between the object-model sources of the host; not installed.
 #pragma once
 
+#include "host/HostHooksInternal.h"
 #include "host/QORMetaClass.h"
 #include "host/QORPlatformTypes.h"
-#include "host/testing/ObjectModelTesting.h"
 
 #include <cstdint>
 
@@ -46,26 +46,26 @@ enum class BuiltinClass {
 };
 QORMetaClass* BuiltinMetaObject(BuiltinClass which);
 
-// The seams of the test hooks. The test-support host (QORHOST_TEST_HOOKS)
-// defines them in host/testing/ObjectModelTesting.cpp; in the shipped host
-// they do nothing.
-#if defined(QORHOST_TEST_HOOKS)
-// Throws InjectedFailure when a test armed this call.
-void MaybeThrow(testing::HostCall call);
-// True when a test asked for this allocation to fail.
-bool TakeNullAllocation();
-void CountAllocation();
-void CountNullAllocation();
-void CountPlacementDelete();
-void CountPlainDelete();
-#else
-inline void MaybeThrow(testing::HostCall) {}
-inline bool TakeNullAllocation() { return false; }
-inline void CountAllocation() {}
-inline void CountNullAllocation() {}
-inline void CountPlacementDelete() {}
-inline void CountPlainDelete() {}
-#endif
+// The object model's seams (HostHooksInternal.h): each does nothing in a
+// program without hooks.
+namespace hooks = qorhost::hooks;
+using hooks::AllocatorEvent;
+using hooks::HostCall;
+
+inline void MaybeThrow(HostCall call)
+{
+    if (const hooks::HostHooks* table = hooks::Hooks()) table->enterHostCall(call);
+}
+// True when the program asked for this allocation to fail.
+inline bool TakeNullAllocation() noexcept
+{
+    const hooks::HostHooks* table = hooks::Hooks();
+    return table != nullptr && table->failAllocation();
+}
+inline void Count(AllocatorEvent event) noexcept
+{
+    if (const hooks::HostHooks* table = hooks::Hooks()) table->allocatorEvent(event);
+}
 
 } // namespace hostimpl
 } // namespace znv

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/HostHooksInternal.h"
 #include "host/QORCatalogInternal.h"
 #include "host/QORStringInternal.h"
 #include "host/ZNVSysTrace.h"
-#include "host/testing/ServicesTesting.h"
 
 namespace qorhost {
 
@@ -41,10 +41,7 @@ namespace {
 
 using qorhost::CatalogDiagnostics;
 using qorhost::CatalogEntries;
-using qorhost::testing::ServiceCall;
-using qorhost::testing::ServiceCallRecord;
-
-constexpr int kCallKinds = static_cast<int>(ServiceCall::BuildMessage) + 1;
+using qorhost::hooks::ServiceCall;
 
 enum class Kind { Resource = 0, Message = 1 };
 
@@ -56,11 +53,9 @@ struct Registry {
     // Per kind, the unloads so far: a catalog read while one ran is not kept,
     // so that the next load after an unload reads the file afresh.
     std::uint64_t unloads[2] = {0, 0};
-    std::optional<std::string> pathOverride;
-    bool logging = false;
-    std::vector<ServiceCallRecord> log;
-    // Per kind of call, the calls to let through before one throws; -1: none.
-    int throwAfter[kCallKinds] = {-1, -1, -1, -1, -1, -1};
+    // The generation of the program's hooks (HostHooksInternal.h) that the
+    // loaded catalogs belong to.
+    std::uint64_t generation = 0;
 };
 
 Registry& TheRegistry()
@@ -69,15 +64,37 @@ Registry& TheRegistry()
     return registry;
 }
 
-// Logs the call when the log is on, and throws when a test armed it to.
+// The loaded catalogs of `kind`, under the registry lock: first dropped, all
+// of them, when the program's hooks ask for it.
+std::map<std::string, CatalogEntries>& Loaded(Registry& registry, Kind kind)
+{
+    if (const qorhost::hooks::HostHooks* hooks = qorhost::hooks::Hooks()) {
+        const std::uint64_t generation = hooks->catalogGeneration();
+        if (generation != registry.generation) {
+            registry.generation = generation;
+            for (int each = 0; each < 2; ++each) {
+                ++registry.unloads[each];
+                registry.loaded[each].clear();
+            }
+        }
+    }
+    return registry.loaded[static_cast<int>(kind)];
+}
+
+// The catalog search path that the program's hooks set, if they set one.
+std::optional<std::string> PathOverride()
+{
+    std::string path;
+    const qorhost::hooks::HostHooks* hooks = qorhost::hooks::Hooks();
+    if (hooks == nullptr || !hooks->catalogPath(path)) return std::nullopt;
+    return path;
+}
+
+// The program's hooks see each call on entry, and may make it throw.
 void EnterCall(ServiceCall call, const QORString& catalog, const char* key, const void* extra)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (registry.logging) registry.log.push_back({call, catalog.ConvertToChar(), key, extra});
-    int& countdown = registry.throwAfter[static_cast<int>(call)];
-    if (countdown >= 0 && countdown-- == 0)
-        throw std::runtime_error("QORHost: injected failure of a catalog call");
+    if (const qorhost::hooks::HostHooks* hooks = qorhost::hooks::Hooks())
+        hooks->enterServiceCall(call, catalog.ConvertToChar(), key, extra);
 }
 
 // A name is a name, not a path: nothing that could leave the search folders or
@@ -130,27 +147,26 @@ template <class Use>
 bool WithCatalog(Kind kind, const std::string& name, CatalogDiagnostics& problems, Use use)
 {
     Registry& registry = TheRegistry();
-    auto& loaded = registry.loaded[static_cast<int>(kind)];
-    std::optional<std::string> pathOverride;
     std::uint64_t unloads;
     {
         // Only valid names are ever loaded, so a loaded one needs no check.
         std::lock_guard<std::mutex> lock(registry.mutex);
+        auto& loaded = Loaded(registry, kind);
         auto found = loaded.find(name);
         if (found != loaded.end()) {
             use(found->second);
             return true;
         }
-        pathOverride = registry.pathOverride;
         unloads = registry.unloads[static_cast<int>(kind)];
     }
     if (const char* why = WhyNotACatalogName(name)) {
         problems.Add([&] { return "catalog name \"" + name + "\" refused: " + why; });
         return false;
     }
-    std::optional<CatalogEntries> entries = ReadCatalog(kind, name, pathOverride, problems);
+    std::optional<CatalogEntries> entries = ReadCatalog(kind, name, PathOverride(), problems);
     if (!entries) return false;
     std::lock_guard<std::mutex> lock(registry.mutex);
+    auto& loaded = Loaded(registry, kind);
     auto found = loaded.find(name);
     if (found != loaded.end()) {
         use(found->second); // another call loaded it meanwhile
@@ -204,8 +220,9 @@ bool Unload(Kind kind, const QORString& name, const char* call)
         [&](CatalogDiagnostics&) {
             Registry& registry = TheRegistry();
             std::lock_guard<std::mutex> lock(registry.mutex);
+            auto& loaded = Loaded(registry, kind);
             ++registry.unloads[static_cast<int>(kind)];
-            return registry.loaded[static_cast<int>(kind)].erase(name.ConvertToChar()) != 0;
+            return loaded.erase(name.ConvertToChar()) != 0;
         },
         [] { return false; });
 }
@@ -280,63 +297,3 @@ const QORUnicodeString QORMsgCatalog::BuildMessage(const QORString& catalog, con
     const std::optional<std::string> value = Lookup(Kind::Message, catalog, key, "BuildMessage");
     return value ? QORUnicodeString(value->c_str()) : defaultMessage;
 }
-
-// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
-#if defined(QORHOST_TEST_HOOKS)
-namespace qorhost::testing {
-
-void SetCatalogPath(const char* path)
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (path != nullptr)
-        registry.pathOverride = path;
-    else
-        registry.pathOverride.reset();
-}
-
-void UnloadAllCatalogs()
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    for (int kind = 0; kind < 2; ++kind) {
-        ++registry.unloads[kind];
-        registry.loaded[kind].clear();
-    }
-}
-
-void LogServiceCalls(bool on)
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.logging = on;
-    if (on) registry.log.clear();
-}
-
-std::vector<ServiceCallRecord> LoggedServiceCalls()
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.log;
-}
-
-void ThrowOnServiceCall(ServiceCall call, int skip)
-{
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.throwAfter[static_cast<int>(call)] = skip < 0 ? -1 : skip;
-}
-
-void ResetServices()
-{
-    SetCatalogPath(nullptr);
-    UnloadAllCatalogs();
-    LogServiceCalls(false);
-    for (int call = 0; call < kCallKinds; ++call)
-        ThrowOnServiceCall(static_cast<ServiceCall>(call), -1);
-    SetTraceMode(TraceMode::Environment);
-    SetTraceSink(nullptr);
-}
-
-} // namespace qorhost::testing
-#endif

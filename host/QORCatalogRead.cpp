@@ -16,6 +16,34 @@
 namespace qorhost {
 namespace {
 
+// "is larger than 16 MiB", its number written from kMaxCatalogBytes at
+// compile time, so that the message cannot drift from the cap.
+struct TooLargeText {
+    char text[48];
+};
+
+constexpr TooLargeText MakeTooLargeText(std::size_t mebibytes)
+{
+    TooLargeText out{};
+    std::size_t n = 0;
+    for (const char c : "is larger than ")
+        if (c != '\0') out.text[n++] = c;
+    char digits[24]{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + mebibytes % 10);
+        mebibytes /= 10;
+    } while (mebibytes != 0);
+    while (count != 0)
+        out.text[n++] = digits[--count];
+    for (const char c : " MiB")
+        if (c != '\0') out.text[n++] = c;
+    return out;
+}
+
+static_assert(kMaxCatalogBytes % (1024u * 1024u) == 0, "the cap is a whole number of MiB");
+constexpr TooLargeText kTooLarge = MakeTooLargeText(kMaxCatalogBytes / (1024u * 1024u));
+
 // The text of a path as the system holds it.
 #if defined(_WIN32)
 using NativeText = std::wstring;
@@ -184,7 +212,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
         }
         if (got == 0) return FileRead::Read;
         if (got > kMaxCatalogBytes - text.size()) {
-            why = "is larger than 16 MiB";
+            why = kTooLarge.text;
             return FileRead::Failed;
         }
         text.append(block, got);
@@ -256,7 +284,7 @@ FileRead ReadCatalogFile(const std::filesystem::path& file, std::string& text, c
         // The cap is checked block by block, so that a file growing while
         // it is read stays bounded too.
         if (static_cast<std::size_t>(got) > kMaxCatalogBytes - text.size()) {
-            why = "is larger than 16 MiB";
+            why = kTooLarge.text;
             return FileRead::Failed;
         }
         text.append(block, static_cast<std::size_t>(got));

@@ -4,8 +4,8 @@
 #include "host/QORBaseUnknown.h"
 #include "host/QORModelNotification.h"
 #include "host/QORModifyAttribut.h"
-#include "host/testing/ObjectModelTesting.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,8 +84,9 @@ public:
         return m_Builtins[static_cast<int>(which)];
     }
 
-    QORMetaClass* Find(const char* className) const
+    QORMetaClass* Find(const char* className)
     {
+        ForgetWhenAsked();
         const auto found = m_ByName.find(className);
         return found != m_ByName.end() ? &found->second->meta : nullptr;
     }
@@ -102,17 +103,20 @@ public:
         return &record->meta;
     }
 
-    // Forgets the retrieved classes; their records stay alive in m_Records.
-    void Reset()
+private:
+    // Forgets the retrieved classes when the program's hooks ask for it;
+    // their records stay alive in m_Records, so pointers to them stay valid.
+    void ForgetWhenAsked()
     {
+        const znv::hostimpl::hooks::HostHooks* hooks = znv::hostimpl::hooks::Hooks();
+        if (hooks == nullptr) return;
+        const std::uint64_t generation = hooks->registryGeneration();
+        if (generation == m_Generation) return;
+        m_Generation = generation;
         for (auto it = m_ByName.begin(); it != m_ByName.end();)
             it = IsBuiltin(it->second) ? std::next(it) : m_ByName.erase(it);
-        m_Log.clear();
     }
 
-    std::vector<znv::testing::RetrievalRecord>& Log() { return m_Log; }
-
-private:
     QORMetaClass* AddBuiltin(znv::hostimpl::BuiltinClass which, const char* className,
                              QORMetaClass* base, std::size_t instanceSize, const GUID* fixedId)
     {
@@ -134,7 +138,7 @@ private:
     std::vector<std::unique_ptr<MetaRecord>> m_Records;
     std::unordered_map<std::string, MetaRecord*> m_ByName;
     QORMetaClass* m_Builtins[5] = {};
-    std::vector<znv::testing::RetrievalRecord> m_Log;
+    std::uint64_t m_Generation = 0;
 };
 
 // Created on first use and never destroyed: library classes keep pointers to
@@ -160,25 +164,15 @@ QORMetaClass* fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass type
 {
     om_guard guard;
     Registry& registry = TheRegistry();
-    // The test-support host logs each call and may throw from it.
-#if defined(QORHOST_TEST_HOOKS)
-    testing::RetrievalRecord call;
-    call.className = className != nullptr ? className : "";
-    call.baseName = base != nullptr ? base->ClassName() : "";
-    call.typeOfClass = static_cast<int>(typeOfClass);
-    call.nullClassName = nullClassName != nullptr ? nullClassName : "";
-    call.framework = framework != nullptr ? framework : "";
-    call.instanceSize = instanceSize;
-    registry.Log().push_back(call);
-    try {
-        hostimpl::MaybeThrow(testing::HostCall::RetrieveMetaObject);
-    } catch (...) {
-        registry.Log().back().threw = true;
-        throw;
-    }
-#endif
+    const hostimpl::hooks::HostHooks* hooks = hostimpl::hooks::Hooks();
+    if (hooks != nullptr)
+        hooks->enterRetrieval(
+            {className, typeOfClass, base, nullClassName, framework, instanceSize});
     if (className == nullptr) return nullptr;
-    return registry.Retrieve(className, typeOfClass, base, nullClassName, framework, instanceSize);
+    QORMetaClass* meta =
+        registry.Retrieve(className, typeOfClass, base, nullClassName, framework, instanceSize);
+    if (hooks != nullptr) hooks->retrieved(className, meta);
+    return meta;
 }
 
 } // namespace internal
@@ -193,35 +187,4 @@ QORMetaClass* BuiltinMetaObject(BuiltinClass which)
 
 } // namespace hostimpl
 
-// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
-#if defined(QORHOST_TEST_HOOKS)
-namespace testing {
-
-std::vector<RetrievalRecord> GetRetrievalLog()
-{
-    internal::om_guard guard;
-    return TheRegistry().Log();
-}
-
-void ClearRetrievalLog()
-{
-    internal::om_guard guard;
-    TheRegistry().Log().clear();
-}
-
-QORMetaClass* FindMetaObject(const char* className)
-{
-    if (className == nullptr) return nullptr;
-    internal::om_guard guard;
-    return TheRegistry().Find(className);
-}
-
-void ResetRegistry()
-{
-    internal::om_guard guard;
-    TheRegistry().Reset();
-}
-
-} // namespace testing
-#endif
 } // namespace znv

@@ -24,29 +24,29 @@ void* QORModelEntityNotification::operator new(std::size_t size, void*, void*, i
 {
     using namespace znv::hostimpl;
     if (TakeNullAllocation()) {
-        CountNullAllocation();
+        Count(AllocatorEvent::NullAllocation);
         return nullptr;
     }
     void* storage = ::operator new(size, std::nothrow);
     if (storage == nullptr) {
-        CountNullAllocation();
+        Count(AllocatorEvent::NullAllocation);
         return nullptr;
     }
-    CountAllocation();
+    Count(AllocatorEvent::Allocation);
     return storage;
 }
 
 void QORModelEntityNotification::operator delete(void* storage, void*, void*, int) noexcept
 {
     if (storage == nullptr) return;
-    znv::hostimpl::CountPlacementDelete();
+    znv::hostimpl::Count(znv::hostimpl::AllocatorEvent::PlacementDelete);
     ::operator delete(storage);
 }
 
 void QORModelEntityNotification::operator delete(void* storage) noexcept
 {
     if (storage == nullptr) return;
-    znv::hostimpl::CountPlainDelete();
+    znv::hostimpl::Count(znv::hostimpl::AllocatorEvent::PlainDelete);
     ::operator delete(storage);
 }
 
@@ -66,7 +66,7 @@ const GUID& QORModify::GetInterfaceIID() const { return m_InterfaceIID; }
 
 QORPathElement::QORPathElement(const QORBaseUnknown* object) : m_Object(object)
 {
-    znv::hostimpl::MaybeThrow(znv::testing::HostCall::PathElementConstruct);
+    znv::hostimpl::MaybeThrow(znv::hostimpl::HostCall::PathElementConstruct);
 }
 
 QORPathElement::QORPathElement(const QORPathElement& other) : m_Object(other.m_Object) {}
@@ -80,13 +80,13 @@ QORModifyAttribut::QORModifyAttribut(QORBaseUnknown* object, QORBaseUnknown_var 
 {
     // Checked once every member is built, so that an injected failure also
     // unwinds the handle's reference.
-    znv::hostimpl::MaybeThrow(znv::testing::HostCall::ModifyAttributConstruct);
+    znv::hostimpl::MaybeThrow(znv::hostimpl::HostCall::ModifyAttributConstruct);
 }
 
 QORModifyAttribut::QORModifyAttribut(const QORModifyAttribut& other)
     : QORModify(other), m_Handle(other.m_Handle), m_Kind(other.m_Kind), m_Path(other.m_Path)
 {
-    znv::hostimpl::MaybeThrow(znv::testing::HostCall::ModifyAttributCopy);
+    znv::hostimpl::MaybeThrow(znv::hostimpl::HostCall::ModifyAttributCopy);
 }
 
 QORModifyAttribut::~QORModifyAttribut() = default;

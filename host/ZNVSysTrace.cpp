@@ -8,24 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "host/HostHooksInternal.h"
 #include "host/QORStringInternal.h"
-#include "host/testing/ServicesTesting.h"
 
 namespace {
 
-using qorhost::testing::TraceMode;
-using qorhost::testing::TraceSink;
+using qorhost::hooks::TraceMode;
 
-struct TraceState {
-    std::mutex mutex;
-    TraceMode mode = TraceMode::Environment;
-    TraceSink sink;
-};
-
-TraceState& State()
+// One record at a time, whether to standard error or to the program's hooks.
+std::mutex& TraceLock()
 {
-    static TraceState state;
-    return state;
+    static std::mutex lock;
+    return lock;
 }
 
 bool IsSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
@@ -51,11 +45,8 @@ bool ListNames(const char* list, const char* name)
 
 bool IsTraceOn(const char* name)
 {
-    TraceMode mode;
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        mode = State().mode;
-    }
+    const qorhost::hooks::HostHooks* hooks = qorhost::hooks::Hooks();
+    const TraceMode mode = hooks != nullptr ? hooks->traceMode() : TraceMode::Environment;
     if (mode != TraceMode::Environment) return mode == TraceMode::AllOn;
     const char* list = std::getenv("ZNV_TRACE");
     return list != nullptr && ListNames(list, name);
@@ -86,10 +77,9 @@ void WriteToStandardError(const char* trace, const std::string& text)
 
 void Emit(const char* trace, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    if (State().sink)
-        State().sink(trace, text.c_str());
-    else
+    std::lock_guard<std::mutex> lock(TraceLock());
+    const qorhost::hooks::HostHooks* hooks = qorhost::hooks::Hooks();
+    if (hooks == nullptr || !hooks->traceRecord(trace, text.c_str()))
         WriteToStandardError(trace, text);
 }
 
@@ -117,7 +107,7 @@ int ZNVSysTrace::Info(const char* format, ...)
 {
     if (format == nullptr) return -1;
     // Nothing is thrown out of the host: a record that cannot be formatted
-    // or written for want of memory (or a test sink that throws) is not
+    // or written for want of memory (or a hook that throws) is not
     // written.
     std::string text;
     bool formatted = false;
@@ -156,23 +146,3 @@ void ZNVSysTraceDestroy__(ZNVSysTrace** handle)
     delete *handle;
     *handle = nullptr;
 }
-
-// The test hooks, built into the test-support host only (QORHOST_TEST_HOOKS).
-#if defined(QORHOST_TEST_HOOKS)
-namespace qorhost::testing {
-
-void SetTraceMode(TraceMode mode)
-{
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().mode = mode;
-}
-
-TraceSink SetTraceSink(TraceSink sink)
-{
-    std::lock_guard<std::mutex> lock(State().mutex);
-    std::swap(State().sink, sink);
-    return sink;
-}
-
-} // namespace qorhost::testing
-#endif

@@ -1,26 +1,31 @@
 // Exported batch functions: the choice of lane path, the work fixed for a
-// call, grids, and the texture colours after the fractal sum. The lanes
-// themselves live in BatchImpl.h (plain lanes, here) and BatchKernels.cpp
-// (SIMD lanes, one build per instruction set).
+// call, grids, and the texture colours after the fractal sum. The kernels
+// themselves live in BatchImpl.h: instantiated here with the plain lanes, and
+// in BatchKernels.cpp with the SIMD lanes of each instruction set.
 #include <atomic>
 #include <cstddef>
 
 #include "shaders/BatchImpl.h"
-#include "shaders/FractalNoiseImpl.h"
 #include "shaders/QORMoxBatch.h"
-#include "shaders/TextureImpl.h"
 
+// Each instruction set's kernel table, in that set's lane namespace.
 namespace shading {
-namespace batch {
 #if defined(QOR_BATCH_X86)
-extern const Kernels Sse2Kernels;
-extern const Kernels Avx2Kernels;
-extern const Kernels Avx512Kernels;
+namespace sse2 {
+extern const batch::Kernels kKernels;
+}
+namespace avx2 {
+extern const batch::Kernels kKernels;
+}
+namespace avx512 {
+extern const batch::Kernels kKernels;
+}
 #endif
 #if defined(QOR_BATCH_NEON)
-extern const Kernels NeonKernels;
+namespace neon {
+extern const batch::Kernels kKernels;
+}
 #endif
-} // namespace batch
 } // namespace shading
 
 namespace {
@@ -71,18 +76,18 @@ QORBatchPath CurrentPath()
     return static_cast<QORBatchPath>(path);
 }
 
-constexpr Kernels PlainKernels = KernelsOf<PlainLanes>;
+constexpr Kernels PlainKernels = shading::KernelsOf<shading::PlainLanes>;
 
 const Kernels& CurrentKernels()
 {
     switch (CurrentPath()) {
 #if defined(QOR_BATCH_X86)
-    case BatchPathSSE2: return Sse2Kernels;
-    case BatchPathAVX2: return Avx2Kernels;
-    case BatchPathAVX512: return Avx512Kernels;
+    case BatchPathSSE2: return shading::sse2::kKernels;
+    case BatchPathAVX2: return shading::avx2::kKernels;
+    case BatchPathAVX512: return shading::avx512::kKernels;
 #endif
 #if defined(QOR_BATCH_NEON)
-    case BatchPathNEON: return NeonKernels;
+    case BatchPathNEON: return shading::neon::kKernels;
 #endif
     default: return PlainKernels;
     }
@@ -102,38 +107,13 @@ void ScalarFractal(const FractalPlan& plan, const float* x, const float* y, cons
                    int count, float* out)
 {
     for (int k = 0; k < count; ++k)
-        out[k] = plan.turbulence ? shading::Turbulence(plan.dimension, x[k], y[k], z[k],
-                                                       plan.octaves, plan.lacunarity, plan.gain)
-                                 : shading::Fbm(plan.dimension, x[k], y[k], z[k], plan.octaves,
-                                                plan.lacunarity, plan.gain);
+        out[k] = shading::FractalSum(plan.sum, plan.dimension, x[k], y[k], z[k]);
 }
 
-// The scalar octave loop run once with zero noise counts the passes and
-// leaves the total, which depend on the count and the gain alone.
 FractalPlan MakeFractalPlan(const QORFractalParameters& p, bool turbulence)
 {
-    int passes = 0;
-    const shading::OctaveSum zero = shading::SumOctavesOf<false>(
-        [&passes](float, float, float) {
-            ++passes;
-            return 0.0f;
-        },
-        0.0f, 0.0f, 0.0f, p.octaves, p.lacunarity, p.gain);
-    FractalPlan plan{};
-    plan.dimension = p.dimension;
-    plan.turbulence = turbulence;
-    plan.passes = passes;
-    plan.lacunarity = p.lacunarity;
-    plan.gain = p.gain;
-    plan.octaves = p.octaves;
-    plan.zeroTotal = zero.total == 0.0f;
-    plan.root = std::sqrt(zero.total);
-    plan.scale = shading::TurbulenceScale(p.octaves);
-    plan.offset = turbulence
-                      ? shading::kTurbulenceOffset - (p.gain * shading::kTurbulenceOffsetPerGain)
-                      : 0.5f;
-    plan.scalar = ScalarFractal;
-    return plan;
+    return {p.dimension, shading::MakeOctaves(turbulence, p.octaves, p.lacunarity, p.gain),
+            ScalarFractal};
 }
 
 void Fill(float* out, int count, float v)
@@ -156,7 +136,6 @@ void Fractal(const FractalPlan& plan, const float* x, const float* y, const floa
              float* out)
 {
     if (count <= 0) return;
-    if (plan.zeroTotal) return Fill(out, count, 0.0f);
     CurrentKernels().fractal(plan, x, y, z, count, out);
 }
 
@@ -279,6 +258,35 @@ const float* AcrossTheBands(const QORVeinParameters& p, const float* x, const fl
     return p.direction == DirectionX ? x : p.direction == DirectionY ? y : z;
 }
 
+bool VeinUsesTurbulence(const QORVeinParameters& p)
+{
+    return shading::VeinUsesTurbulence(p.useTurbulence);
+}
+
+// VeinPattern's band values (before the fade), one point at a time.
+void VeinBandValues(const BandPlan& plan, const float* axis, int count, float* values)
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = shading::BandValue(
+            shading::BandPhaseOf(values[k], std::fabs(axis[k]), plan.noiseWeight).a);
+}
+
+// The alternate colours of count points from their fractal sums n and
+// coordinates across the bands, the keys packed once.
+void VeinAlternateColors(const QORVeinParameters& p, const float* n, const float* axis, int count,
+                         Text3DRGB* out)
+{
+    const shading::RampKeys keys{{p.keys[0], p.keys[1], p.keys[2], p.keys[3], p.keys[4]}};
+    const shading::VeinCursors cursors = shading::PackAlternates(keys);
+    for (int j = 0; j < count; ++j) {
+        const shading::BandPhase phase =
+            shading::BandPhaseOf(n[j], std::fabs(axis[j]), p.noiseWeight);
+        const ColorCursor& k = cursors.key[shading::AlternateIndex(phase.m, cursors.count)];
+        out[j] = shading::AlternateBandColor(phase.a, shading::BandStart(k.position),
+                                             p.keys[0].color, k.color, p.fadeSize);
+    }
+}
+
 // The fractal sums, the band values, the fade and the ramp, each in lanes.
 void Vein(const QORVeinParameters& p, const float* x, const float* y, const float* z, int count,
           Text3DRGB* out)
@@ -302,7 +310,7 @@ void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, c
                    int count, Text3DRGB* out)
 {
     // With every alternate absent: the base colour throughout.
-    if (!HasAlternates(p)) {
+    if (!shading::HasAlternates(p.keys)) {
         for (int k = 0; k < count; ++k)
             out[k] = p.keys[0].color;
         return;

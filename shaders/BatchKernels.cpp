@@ -1,15 +1,18 @@
 // The batch kernels in the SIMD lanes of one instruction set. CMake compiles
 // this one source once per lane path, with that path's compiler flags:
 //   QOR_BATCH_ARCH     the xsimd architecture (sse2, avx2, avx512f, neon64);
-//   QOR_BATCH_KERNELS  the name of the kernel table it defines.
+//   QOR_LANE_TARGET    the lane namespace (sse2, avx2, avx512, neon), which
+//                      holds every inline function of the library's headers
+//                      as this file sees them, and its kernel table kKernels.
 //
-// Everything here is a template instantiated with this path's lane type or
-// has internal linkage: no inline function shared with the other sources is
-// emitted from this file, so code built for one instruction set never stands
-// in for the baseline's.
+// So every function this object defines is named in its own namespace, and
+// no copy built for one instruction set can stand in for another's at link
+// time (Library.LaneObjectsDefineOnlyTheirNamespace checks the symbol tables).
 #include <xsimd/xsimd.hpp>
 
 #include "shaders/BatchImpl.h"
+
+QOR_LANES_BEGIN
 
 namespace {
 
@@ -27,10 +30,11 @@ struct SimdLanes {
     static F Load(const float* p) { return F::load_unaligned(p); }
     static void Store(float* p, F v) { v.store_unaligned(p); }
     static F Abs(F v) { return xsimd::abs(v); }
-    static bool AllInLattice(F v) { return xsimd::all(xsimd::abs(v) < F(shading::kInt32Limit)); }
+    static bool AllInLattice(F v) { return xsimd::all(xsimd::abs(v) < F(kInt32Limit)); }
     static I Truncate(F v) { return xsimd::batch_cast<std::int32_t>(v); }
     static F ToFloat(I i) { return xsimd::batch_cast<float>(i); }
     using M = typename F::batch_bool_type;
+    static I DecrementWhere(I n, M m) { return n - Truncate(xsimd::select(m, F(1.0f), F(0.0f))); }
     static F Select(M m, F a, F b) { return xsimd::select(m, a, b); }
     static M AndNot(M a, M b) { return a & ~b; }
     static M Or(M a, M b) { return a | b; }
@@ -46,7 +50,7 @@ struct SimdLanes {
     static D SelectD(DM m, D a, D b) { return xsimd::select(m, a, b); }
     static bool AllTurnsInRange(D lo, D hi)
     {
-        const D limit(static_cast<double>(shading::kInt32Limit));
+        const D limit(static_cast<double>(kInt32Limit));
         return xsimd::all(xsimd::abs(lo) < limit) && xsimd::all(xsimd::abs(hi) < limit);
     }
     // xsimd 8 divides NEON floats by a refined reciprocal estimate, which is
@@ -59,17 +63,26 @@ struct SimdLanes {
         return a / b;
 #endif
     }
-    // Looked up lane by lane: cheaper than a gather on the CPUs measured.
+    // A hardware gather where there is one (on the AMD EPYC measured, Zen 5,
+    // it beats the lane-by-lane lookup by 3% on AVX2 and 8% on AVX-512 in
+    // the noise and Fbm benches; for the gradient rows, six gathers a row
+    // pair cost twice the row loads below), else lane by lane.
     static I PermPair(I i)
     {
+#if defined(QOR_BATCH_ROWS_AVX512)
+        return _mm512_i32gather_epi32(i, PermutationPairs.entry, 4);
+#elif defined(QOR_BATCH_ROWS_AVX2)
+        return _mm256_i32gather_epi32(PermutationPairs.entry, i, 4);
+#else
         alignas(64) std::int32_t k[Size];
         i.store_aligned(k);
 #pragma GCC unroll 16
         for (std::int32_t& v : k)
-            v = shading::batch::PermutationPairs.entry[v];
+            v = PermutationPairs.entry[v];
         return I::load_aligned(k);
+#endif
     }
-    QOR_NOISE_INLINE static shading::batch::RowPairLanes<F> Rows(I h);
+    QOR_NOISE_INLINE static RowPairLanes<F> Rows(I h);
 };
 
 // ---- Gradient rows ------------------------------------------------------------
@@ -81,10 +94,10 @@ struct SimdLanes {
 // padded 16-byte rows are loaded whole and the rows transposed into
 // components, which costs a fraction of three gathers per row.
 
-using RowPair = shading::batch::RowPairLanes<SimdLanes::F>;
-using RowLanes = shading::batch::GradientRowLanes<SimdLanes::F>;
+using RowPair = RowPairLanes<SimdLanes::F>;
+using RowLanes = GradientRowLanes<SimdLanes::F>;
 
-const float* RowAddress(std::int32_t h) { return &shading::kHashedGradients.row[h].gx; }
+const float* RowAddress(std::int32_t h) { return &kHashedGradients.row[h].gx; }
 
 #if defined(QOR_BATCH_ROWS_SSE2)
 
@@ -101,12 +114,10 @@ SimdLanes::F SimdLanes::Narrow(D lo, D hi)
 
 SimdLanes::D SimdLanes::TruncateD(D v) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)); }
 
-// Four rows (one per lane) of four floats into their first three components.
 QOR_NOISE_INLINE RowLanes Transpose(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
 {
-    const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
-    const __m128 zw01 = _mm_unpackhi_ps(r0, r1), zw23 = _mm_unpackhi_ps(r2, r3);
-    return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(zw01, zw23)};
+    const TransposedRows t = TransposeRows(r0, r1, r2, r3);
+    return {t.gx, t.gy, t.gz};
 }
 
 QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
@@ -255,11 +266,7 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 
 } // namespace
 
-namespace shading {
-namespace batch {
+extern const batch::Kernels kKernels;
+const batch::Kernels kKernels = KernelsOf<SimdLanes>;
 
-extern const Kernels QOR_BATCH_KERNELS;
-const Kernels QOR_BATCH_KERNELS = KernelsOf<SimdLanes>;
-
-} // namespace batch
-} // namespace shading
+QOR_LANES_END

@@ -1,6 +1,8 @@
-// Fractal sums of gradient noise, inline, for the library's own sources.
-// FractalNoise.cpp exports Fbm and Turbulence; the textures inline the same
-// code.
+// Fractal sums of gradient noise, inline, for the library's own sources: the
+// octave loop and the finishing step of Fbm and Turbulence, written once over
+// a lane type. FractalNoise.cpp exports Fbm and Turbulence through the
+// one-lane instance; the textures inline it; the batch kernels instantiate the
+// same templates with wider lanes.
 //
 // Bit-exact: single precision, evaluated in the order written. Coordinates and
 // amplitude are carried from octave to octave by one multiplication each,
@@ -13,6 +15,26 @@
 
 namespace shading {
 
+// What the octave count, lacunarity and gain fix for every point: ceil(octaves)
+// passes (at most kMaxOctaves; none for a count that is not above 0, NaN
+// included) and the finishing step
+//   v = ((scale * sum) or (sum + sum)) / sqrt(total) + offset, clamped to 0..1,
+// with total the sum of the amplitudes after each pass's update (a total of
+// 0, no pass or a gain of 0, makes every result 0). A plain type outside the
+// lane namespace: the batch plans of every instruction set carry it.
+struct Octaves {
+    bool turbulence;
+    int passes;
+    float lacunarity;
+    float gain;
+    float scale;  // Turbulence: its octave scale
+    float offset; // Fbm: 0.5; Turbulence: its gain offset
+};
+
+} // namespace shading
+
+QOR_LANES_BEGIN
+
 // The most octaves one call sums. Without a cap a count beyond the 32-bit
 // counter would never end the loop; with it every float count, +inf included,
 // costs at most 1024 noise evaluations (well under a millisecond). Counts up to
@@ -24,73 +46,6 @@ namespace shading {
 // coordinates have left the float range (1.1^1024 > 2^140) and lie on lattice
 // planes, where the noise adds nothing.
 inline constexpr int kMaxOctaves = 1024;
-
-// What the octave loop leaves behind: the weighted noise sum and the
-// normalising total (the amplitudes after each octave's update).
-struct OctaveSum {
-    float sum;
-    float total;
-};
-
-// ceil(octaves) passes (at most kMaxOctaves); none for a count that is not
-// above 0, NaN included. noise(x, y, z) is the gradient noise of one
-// dimension; Turbulence sums its absolute value.
-template <bool AbsoluteNoise, typename Noise>
-inline OctaveSum SumOctavesOf(Noise noise, float x, float y, float z, float octaves,
-                              float lacunarity, float gain)
-{
-    OctaveSum acc{0.0f, 0.0f};
-    if (!(octaves > 0.0f)) return acc;
-    float amplitude = 1.0f;
-    int i = 0;
-    do {
-        float n = noise(x, y, z);
-        if (AbsoluteNoise) n = std::fabs(n);
-        acc.sum = acc.sum + (n * amplitude);
-        i = i + 1;
-        amplitude = amplitude * gain;
-        x = x * lacunarity;
-        y = y * lacunarity;
-        z = z * lacunarity;
-        acc.total = acc.total + amplitude;
-    } while (octaves > ToFloat(i) && i < kMaxOctaves);
-    return acc;
-}
-
-// GNoise(dimension, ...) octave by octave, with the dimension chosen once per
-// call rather than once per octave: each loop then carries its own noise
-// inline. A dimension outside 1..3 sums zeros, as GNoise gives them.
-template <bool AbsoluteNoise>
-inline OctaveSum SumOctaves(int dimension, float x, float y, float z, float octaves,
-                            float lacunarity, float gain)
-{
-    switch (dimension) {
-    case 1:
-        return SumOctavesOf<AbsoluteNoise>([](float px, float, float) { return GNoise1(px); }, x, y,
-                                           z, octaves, lacunarity, gain);
-    case 2:
-        return SumOctavesOf<AbsoluteNoise>(
-            [](float px, float py, float) { return GNoise2(px, py); }, x, y, z, octaves, lacunarity,
-            gain);
-    case 3:
-        return SumOctavesOf<AbsoluteNoise>(
-            [](float px, float py, float pz) { return GNoise3(px, py, pz); }, x, y, z, octaves,
-            lacunarity, gain);
-    default:
-        return SumOctavesOf<AbsoluteNoise>([](float, float, float) { return 0.0f; }, x, y, z,
-                                           octaves, lacunarity, gain);
-    }
-}
-
-inline float Fbm(int dimension, float x, float y, float z, float octaves, float lacunarity,
-                 float gain)
-{
-    const OctaveSum o = SumOctaves<false>(dimension, x, y, z, octaves, lacunarity, gain);
-    // A total of 0 covers both a loop that never ran and a gain of 0.
-    if (o.total == 0.0f) return 0.0f;
-    const float v = ((o.sum + o.sum) / std::sqrt(o.total)) + 0.5f;
-    return Clamp(v, 0.0f, 1.0f);
-}
 
 // Empirical rescaling of Turbulence: a scale of 4.1 at two octaves that falls
 // by 1/6 per octave, and an offset that grows with the gain.
@@ -106,15 +61,97 @@ inline float TurbulenceScale(float octaves)
     return kTurbulenceScaleAtTwoOctaves - ((octaves - 2.0f) * kTurbulenceScalePerOctave);
 }
 
-inline float Turbulence(int dimension, float x, float y, float z, float octaves, float lacunarity,
-                        float gain)
+inline Octaves MakeOctaves(bool turbulence, float octaves, float lacunarity, float gain)
 {
-    const OctaveSum o = SumOctaves<true>(dimension, x, y, z, octaves, lacunarity, gain);
-    // A loop that never ran leaves the total at 0 as well.
-    if (o.total == 0.0f) return 0.0f;
-    const float scaled = (TurbulenceScale(octaves) * o.sum) / std::sqrt(o.total);
-    const float offset = kTurbulenceOffset - (gain * kTurbulenceOffsetPerGain);
-    return Clamp(scaled + offset, 0.0f, 1.0f);
+    // The loop "one more pass while octaves > passes", as an integer: below
+    // the cap, ceil(octaves) by truncation and one more where that fell short.
+    int passes = 0;
+    if (octaves >= static_cast<float>(kMaxOctaves))
+        passes = kMaxOctaves;
+    else if (octaves > 0.0f) {
+        const int whole = static_cast<int>(octaves);
+        passes = whole + static_cast<int>(ToFloat(whole) < octaves);
+    }
+    const float offset = turbulence ? kTurbulenceOffset - (gain * kTurbulenceOffsetPerGain) : 0.5f;
+    return {turbulence, passes, lacunarity, gain, TurbulenceScale(octaves), offset};
+}
+
+// Clamp(v, 0, 1) in every lane: 0 where 0 > v, else 1 where 1 < v, else v
+// (NaN passes).
+template <class L> QOR_NOISE_INLINE typename L::F ClampUnit(typename L::F v)
+{
+    using F = typename L::F;
+    return L::Select(F(0.0f) > v, F(0.0f), L::Select(F(1.0f) < v, F(1.0f), v));
+}
+
+// The octave loop, a lane per point. noise(x, y, z, n) sets the noise of one
+// octave's coordinates and returns false where it cannot (a batch group that
+// left the lattice, handed back whole); the amplitude is the same for every
+// lane, so it stays one float. Sets the finished value and returns true.
+// Turbulence is o.turbulence, fixed at compile time for the loop's sake.
+template <class L, bool Turbulence, typename Noise>
+QOR_NOISE_INLINE bool FractalOf(const Octaves& o, Noise noise, typename L::F x, typename L::F y,
+                                typename L::F z, typename L::F& result)
+{
+    using F = typename L::F;
+    const F lacunarity(o.lacunarity);
+    F sum(0.0f);
+    float amplitude = 1.0f;
+    float total = 0.0f;
+    for (int pass = 0; pass < o.passes; ++pass) {
+        F n;
+        if (!noise(x, y, z, n)) return false;
+        if (Turbulence) n = L::Abs(n);
+        sum = sum + (n * F(amplitude));
+        amplitude = amplitude * o.gain;
+        x = x * lacunarity;
+        y = y * lacunarity;
+        z = z * lacunarity;
+        total = total + amplitude;
+    }
+    if (total == 0.0f) {
+        result = F(0.0f);
+        return true;
+    }
+    const F scaled = Turbulence ? F(o.scale) * sum : sum + sum;
+    result = ClampUnit<L>(L::Divide(scaled, F(std::sqrt(total))) + F(o.offset));
+    return true;
+}
+
+// The single-point sum: the one-lane instance, with the dimension chosen once
+// per call rather than once per octave. A dimension outside 1..3 sums zeros.
+// (A function object rather than a lambda, so that it is inlined for sure.)
+template <int D> struct PointNoise {
+    QOR_NOISE_INLINE bool operator()(float x, float y, float z, float& n) const
+    {
+        n = GNoiseOf<D>(x, y, z);
+        return true;
+    }
+};
+
+template <int D, bool Turbulence>
+inline float FractalPoint(const Octaves& o, float x, float y, float z)
+{
+    float v = 0.0f;
+    FractalOf<PlainLanes, Turbulence>(o, PointNoise<D>(), x, y, z, v);
+    return v;
+}
+
+template <bool Turbulence>
+inline float FractalSumOf(const Octaves& o, int dimension, float x, float y, float z)
+{
+    switch (dimension) {
+    case 1: return FractalPoint<1, Turbulence>(o, x, y, z);
+    case 2: return FractalPoint<2, Turbulence>(o, x, y, z);
+    case 3: return FractalPoint<3, Turbulence>(o, x, y, z);
+    default: return FractalPoint<0, Turbulence>(o, x, y, z);
+    }
+}
+
+inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
+{
+    return o.turbulence ? FractalSumOf<true>(o, dimension, x, y, z)
+                        : FractalSumOf<false>(o, dimension, x, y, z);
 }
 
 // The fractal sum a texture asks for: Turbulence or Fbm over the same
@@ -122,8 +159,19 @@ inline float Turbulence(int dimension, float x, float y, float z, float octaves,
 inline float FractalSum(bool turbulence, int dimension, float x, float y, float z, float octaves,
                         float lacunarity, float gain)
 {
-    if (turbulence) return Turbulence(dimension, x, y, z, octaves, lacunarity, gain);
-    return Fbm(dimension, x, y, z, octaves, lacunarity, gain);
+    return FractalSum(MakeOctaves(turbulence, octaves, lacunarity, gain), dimension, x, y, z);
 }
 
-} // namespace shading
+inline float Fbm(int dimension, float x, float y, float z, float octaves, float lacunarity,
+                 float gain)
+{
+    return FractalSum(false, dimension, x, y, z, octaves, lacunarity, gain);
+}
+
+inline float Turbulence(int dimension, float x, float y, float z, float octaves, float lacunarity,
+                        float gain)
+{
+    return FractalSum(true, dimension, x, y, z, octaves, lacunarity, gain);
+}
+
+QOR_LANES_END

@@ -1,21 +1,23 @@
 // Gradient noise, inline, for the library's own sources: the two constant
-// tables, the lattice term and the noise itself. GradientNoise.cpp exports
-// GNoise and NormalizeGNoise; the fractal sums inline the same code.
+// tables, the lattice term, and the 1-, 2- and 3-D noise written once over a
+// lane type. GradientNoise.cpp exports GNoise and NormalizeGNoise through the
+// one-lane instance (PlainLanes); the batch kernels instantiate the same
+// templates with wider lanes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-// SSE2 is the baseline of every x86-64 target; the 3D noise packs four lanes
-// with it. QOR_NOISE_PLAIN_LANES selects the portable lanes instead, so that a
-// test can hold them to the same bits on x86-64 too.
-#if !defined(QOR_NOISE_PLAIN_LANES) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+// SSE2 is the baseline of every x86-64 target: the single-point 3D noise
+// packs its four x edges in one register there.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #define QOR_NOISE_SSE2 1
 #include <emmintrin.h>
 #endif
 
 #include "shaders/ShadingMathImpl.h"
 
-namespace shading {
+QOR_LANES_BEGIN
 
 // Each of 0..255 exactly once. Indexed by a lattice coordinate's low eight bits.
 // Sixteen entries a row, as the table is published.
@@ -224,13 +226,16 @@ inline constexpr HashedGradientTable kHashedGradients = MakeHashedGradients();
 
 // The low eight bits of a lattice index: those of the two's-complement value,
 // so negative indices wrap too (-1 becomes 255).
-inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
+inline std::int32_t LowByte(int i)
+{
+    return static_cast<std::int32_t>(static_cast<unsigned>(i) & 255u);
+}
 
 // i in 0..256.
-inline unsigned Perm(unsigned i) { return kNoisePermutationTail.entry[i]; }
+inline std::int32_t Perm(std::int32_t i) { return kNoisePermutationTail.entry[i]; }
 
 // hash in 0..767.
-inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
+inline const NoiseGradient& GradientRow(std::int32_t hash) { return kHashedGradients.row[hash]; }
 
 // A gradient's dot product with the offset, summed in this order; written
 // once for a float and for a group of lanes (the batch functions) alike.
@@ -241,15 +246,15 @@ template <typename V> inline V Dot3(V gx, V gy, V gz, V fx, V fy, V fz)
     return ((gx * fx) + (gy * fy)) + (gz * fz);
 }
 
-inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
+inline float Term1(std::int32_t hash, float fx) { return GradientRow(hash).gx * fx; }
 
-inline float Term2(unsigned hash, float fx, float fy)
+inline float Term2(std::int32_t hash, float fx, float fy)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot2(g.gx, g.gy, fx, fy);
 }
 
-inline float Term3(unsigned hash, float fx, float fy, float fz)
+inline float Term3(std::int32_t hash, float fx, float fy, float fz)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);
@@ -271,115 +276,122 @@ inline float LatticeGradient(int dimension, int ix, int iy, int iz, float fx, fl
     }
 }
 
-// ---- Four lanes -------------------------------------------------------------
+// ---- Lanes ------------------------------------------------------------------
 //
-// The 3D noise evaluates the four x edges of its cell side by side, one per
-// lane: the same float operations in the same order as four scalar
-// evaluations, so every lane's bits are those of the scalar formula. Packed
-// SSE2 addition, subtraction and multiplication round exactly as the scalar
-// ones do, and none of them fuses. Where SSE2 is not the baseline, the lanes
-// are four plain floats.
+// A lane type L supplies F (float lanes), I (int32 lanes), M (lane masks),
+// Size and the operations below; PlainLanes is the reference for what each
+// of them does. Each lane performs the float operations of one point in the
+// order written here (Lerp, Smoothstep2, Dot2 and Dot3 are the same templates
+// for every type), so a lane's bits are those of the one-lane instance.
 
-#if defined(QOR_NOISE_SSE2)
-
-struct Lanes {
-    __m128 v;
+// The gradients of one hash row in every lane, and of a row and the next.
+template <typename F> struct GradientRowLanes {
+    F gx, gy, gz;
 };
 
-inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
-inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline Lanes Splat(float v) { return {_mm_set1_ps(v)}; }
-inline Lanes MakeLanes(float l0, float l1, float l2, float l3)
-{
-    return {_mm_setr_ps(l0, l1, l2, l3)};
-}
-// (a0, a2, a0, a2) and (a1, a3, a1, a3): the pairs of adjacent lanes, split.
-inline Lanes EvenLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
-inline Lanes OddLanes(Lanes a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
-inline float Lane0(Lanes a) { return _mm_cvtss_f32(a.v); }
-inline float Lane1(Lanes a)
-{
-    return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
-}
-
-// The gx, gy and gz of four gradient rows, row k in lane k.
-struct GradientLanes {
-    Lanes gx, gy, gz;
+template <typename F> struct RowPairLanes {
+    GradientRowLanes<F> lower, upper;
 };
 
-inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
-                                   const NoiseGradient& r2, const NoiseGradient& r3)
-{
-    // Each padded row is one aligned load; a 4 x 4 transpose turns rows into
-    // components (the padding would land in a fourth vector, not formed).
-    const __m128 a = _mm_load_ps(&r0.gx), b = _mm_load_ps(&r1.gx);
-    const __m128 c = _mm_load_ps(&r2.gx), d = _mm_load_ps(&r3.gx);
-    const __m128 xy01 = _mm_unpacklo_ps(a, b), xy23 = _mm_unpacklo_ps(c, d);
-    const __m128 zw01 = _mm_unpackhi_ps(a, b), zw23 = _mm_unpackhi_ps(c, d);
-    return {{_mm_movelh_ps(xy01, xy23)}, {_mm_movehl_ps(xy23, xy01)}, {_mm_movelh_ps(zw01, zw23)}};
-}
-
-#else
-
-struct Lanes {
-    float v[4];
+// Perm[i] and Perm[i + 1] in the low and high 16 bits of entry i (i in
+// 0..255): one lookup gives a lattice index's permuted value and its
+// successor's.
+struct PermutationPairTable {
+    std::int32_t entry[256];
 };
 
-inline Lanes operator+(Lanes a, Lanes b)
+constexpr PermutationPairTable MakePermutationPairs()
 {
-    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+    PermutationPairTable t{};
+    for (int i = 0; i < 256; ++i)
+        t.entry[i] = kNoisePermutationTail.entry[i] | (kNoisePermutationTail.entry[i + 1] << 16);
+    return t;
 }
-inline Lanes operator-(Lanes a, Lanes b)
-{
-    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
-}
-inline Lanes operator*(Lanes a, Lanes b)
-{
-    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
-}
-inline Lanes Splat(float v) { return {{v, v, v, v}}; }
-inline Lanes MakeLanes(float l0, float l1, float l2, float l3) { return {{l0, l1, l2, l3}}; }
-inline Lanes EvenLanes(Lanes a) { return {{a.v[0], a.v[2], a.v[0], a.v[2]}}; }
-inline Lanes OddLanes(Lanes a) { return {{a.v[1], a.v[3], a.v[1], a.v[3]}}; }
-inline float Lane0(Lanes a) { return a.v[0]; }
-inline float Lane1(Lanes a) { return a.v[1]; }
 
-struct GradientLanes {
-    Lanes gx, gy, gz;
+inline constexpr PermutationPairTable PermutationPairs = MakePermutationPairs();
+
+// One float a lane: the single-point functions and the plain batch path.
+struct PlainLanes {
+    using F = float;
+    using I = std::int32_t;
+    using M = bool;
+    static constexpr int Size = 1;
+
+    static F Load(const float* p) { return *p; }
+    static void Store(float* p, F v) { *p = v; }
+    static F Abs(F v) { return std::fabs(v); }
+    // |v| < kInt32Limit in every lane; false for NaN.
+    static bool AllInLattice(F v) { return std::fabs(v) < kInt32Limit; }
+    // Truncation toward zero; only ever applied inside the lattice.
+    static I Truncate(F v) { return static_cast<I>(v); }
+    static F ToFloat(I i) { return static_cast<F>(i); }
+    // n - 1 where m holds, else n.
+    static I DecrementWhere(I n, M m) { return n - static_cast<I>(m); }
+    static F Select(M m, F a, F b) { return m ? a : b; }
+    static M AndNot(M a, M b) { return a && !b; }
+    static M Or(M a, M b) { return a || b; }
+    static M IsNaN(F v) { return v != v; }
+    // Double lanes: a group of floats widens to two halves of doubles (here
+    // one double and an unused one) and narrows back, rounding to nearest.
+    using D = double;
+    using DM = bool;
+    static void Widen(F v, D& lo, D& hi)
+    {
+        lo = static_cast<D>(v);
+        hi = 0.0;
+    }
+    static F Narrow(D lo, D) { return static_cast<F>(lo); }
+    // Truncation toward zero; only applied within the 32-bit range.
+    static D TruncateD(D v) { return static_cast<D>(static_cast<std::int32_t>(v)); }
+    static D SelectD(DM m, D a, D b) { return m ? a : b; }
+    static bool AllTurnsInRange(D lo, D)
+    {
+        return std::fabs(lo) < static_cast<double>(kInt32Limit);
+    }
+    // The correctly rounded quotient, as the scalar division gives it.
+    static F Divide(F a, F b) { return a / b; }
+    static I PermPair(I i) { return PermutationPairs.entry[i]; }
+    // Rows h and h + 1 of the hashed gradients: the corners ix and ix + 1.
+    static RowPairLanes<F> Rows(I h)
+    {
+        const NoiseGradient& a = kHashedGradients.row[h];
+        const NoiseGradient& b = kHashedGradients.row[h + 1];
+        return {{a.gx, a.gy, a.gz}, {b.gx, b.gy, b.gz}};
+    }
 };
-
-inline GradientLanes LoadGradients(const NoiseGradient& r0, const NoiseGradient& r1,
-                                   const NoiseGradient& r2, const NoiseGradient& r3)
-{
-    return {{{r0.gx, r1.gx, r2.gx, r3.gx}},
-            {{r0.gy, r1.gy, r2.gy, r3.gy}},
-            {{r0.gz, r1.gz, r2.gz, r3.gz}}};
-}
-
-#endif
 
 // ---- The noise --------------------------------------------------------------
 
-// The noise of each dimension is inlined into every caller, whatever the
-// compiler's size heuristics say: the fractal sums call it once per octave,
-// and an out-of-line call there spills the whole octave state around it.
-#if defined(_MSC_VER)
-#define QOR_NOISE_INLINE __forceinline
-#else
-#define QOR_NOISE_INLINE inline __attribute__((always_inline))
-#endif
-
 // One coordinate's lattice cell: the low eight bits of its lower index, the
 // offset to it and to the upper index (f - 1), the Hermite weight.
-struct LatticeAxis {
-    unsigned i;
-    float f;
-    float f1;
-    float w;
+template <class L> struct AxisLanes {
+    typename L::I i;
+    typename L::F f, f1, w;
 };
 
-inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoothstep2(f)}; }
+template <class L> QOR_NOISE_INLINE AxisLanes<L> MakeAxis(typename L::I i, typename L::F f)
+{
+    using F = typename L::F;
+    return {i, f, f - F(1.0f), Smoothstep2(f)};
+}
+
+// The cell of a coordinate inside the lattice (|c| < 2^31): floor by
+// truncation, one less where that rose above c (a negative non-integer).
+// Below 2^24 the conversion back is exact, above it c is an integer, so the
+// comparison is exact too. The correction is subtracted as a 0 or 1, not
+// branched on: half of all points are negative, and a mispredicted branch per
+// axis would cost more than the whole lattice term.
+template <class L> QOR_NOISE_INLINE AxisLanes<L> AxisOf(typename L::F c)
+{
+    using F = typename L::F;
+    using I = typename L::I;
+    const I n = L::Truncate(c);
+    const I i = L::DecrementWhere(n, c < L::ToFloat(n));
+    const F f = c - L::ToFloat(i);
+    return MakeAxis<L>(i & I(255), f);
+}
+
+using LatticeAxis = AxisLanes<PlainLanes>;
 
 // Beyond +-2^31 every float is an integer, so the point lies on a lattice
 // plane: the cell index is the coordinate itself modulo 2^32 (the same
@@ -391,150 +403,299 @@ inline LatticeAxis MakeAxis(unsigned i, float f) { return {i, f, f - 1.0f, Smoot
 // c - 0 staying NaN.
 inline LatticeAxis OffLatticeAxis(float c)
 {
-    if (c != c) return MakeAxis(0u, c - 0.0f);
-    if (c - c != 0.0f) return MakeAxis(0u, 0.0f);
+    if (c != c) return MakeAxis<PlainLanes>(0, c - 0.0f);
+    if (c - c != 0.0f) return MakeAxis<PlainLanes>(0, 0.0f);
     const double wrapped = std::fmod(static_cast<double>(c), 4294967296.0);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
-    return MakeAxis(i & 255u, 0.0f);
+    return MakeAxis<PlainLanes>(static_cast<std::int32_t>(i & 255u), 0.0f);
 }
 
-inline LatticeAxis Axis(float c)
+// The cell of any coordinate, the single-point functions' axis.
+QOR_NOISE_INLINE LatticeAxis Axis(float c)
 {
-    if (std::fabs(c) < kInt32Limit) {
-        // Floor inside the 32-bit range: truncation, one less where that rose
-        // above c (a negative non-integer). Below 2^24 the conversion back is
-        // exact, above it c is an integer, so the comparison is exact too.
-        // The correction is subtracted as a 0 or 1, not branched on: half of
-        // all points are negative, and a mispredicted branch per axis would
-        // cost more than the whole lattice term.
-        const int n = static_cast<int>(c);
-        const int i = n - static_cast<int>(c < ToFloat(n));
-        return MakeAxis(LowByte(i), c - ToFloat(i));
-    }
+    if (PlainLanes::AllInLattice(c)) return AxisOf<PlainLanes>(c);
     return OffLatticeAxis(c);
 }
 
-QOR_NOISE_INLINE float GNoise1(float x)
+// Perm[i] and Perm[i + 1] of a lattice axis's low byte i.
+template <class L> struct PermLanes {
+    typename L::I lower, upper;
+};
+
+template <class L> QOR_NOISE_INLINE PermLanes<L> PermOf(typename L::I i)
 {
-    const LatticeAxis a = Axis(x);
-    return Lerp(a.w, Term1(a.i, a.f), Term1(a.i + 1u, a.f1));
+    using I = typename L::I;
+    const I pair = L::PermPair(i);
+    return {pair & I(0xFFFF), pair >> 16};
 }
 
-// Interpolated along x between the corners ix and ix + 1 of hash h (ix plus
-// the permuted y, z indices of the row).
-inline float Row2(const LatticeAxis& a, unsigned h, float fy)
+// The x edge of the corners ix and ix + 1 of hash h: each corner's term,
+// interpolated along x.
+template <class L> QOR_NOISE_INLINE typename L::F Edge1(const AxisLanes<L>& a, typename L::I h)
 {
-    return Lerp(a.w, Term2(h, a.f, fy), Term2(h + 1u, a.f1, fy));
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, r.lower.gx * a.f, r.upper.gx * a.f1);
 }
 
-QOR_NOISE_INLINE float GNoise2(float x, float y)
+template <class L>
+QOR_NOISE_INLINE typename L::F Edge2(const AxisLanes<L>& a, typename L::I h, typename L::F fy)
 {
-    const LatticeAxis a = Axis(x);
-    const LatticeAxis b = Axis(y);
-    const float lo = Row2(a, a.i + Perm(b.i), b.f);
-    const float hi = Row2(a, a.i + Perm(b.i + 1u), b.f1);
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, Dot2(r.lower.gx, r.lower.gy, a.f, fy), Dot2(r.upper.gx, r.upper.gy, a.f1, fy));
+}
+
+template <class L>
+QOR_NOISE_INLINE typename L::F Edge3(const AxisLanes<L>& a, typename L::I h, typename L::F fy,
+                                     typename L::F fz)
+{
+    const RowPairLanes<typename L::F> r = L::Rows(h);
+    return Lerp(a.w, Dot3(r.lower.gx, r.lower.gy, r.lower.gz, a.f, fy, fz),
+                Dot3(r.upper.gx, r.upper.gy, r.upper.gz, a.f1, fy, fz));
+}
+
+template <class L> QOR_NOISE_INLINE typename L::F Noise1(const AxisLanes<L>& a)
+{
+    return Edge1<L>(a, a.i);
+}
+
+// The rows at iy and iy + 1, each interpolated along x, then along y.
+template <class L>
+QOR_NOISE_INLINE typename L::F Noise2(const AxisLanes<L>& a, const AxisLanes<L>& b)
+{
+    const PermLanes<L> p = PermOf<L>(b.i);
+    const typename L::F lo = Edge2<L>(a, a.i + p.lower, b.f);
+    const typename L::F hi = Edge2<L>(a, a.i + p.upper, b.f1);
     return Lerp(b.w, lo, hi);
 }
 
-// The 3D cell of a point, in the form the lanes use: the low eight bits of the
-// three lower indices, the x offsets and weight in every lane, the y offsets
-// as (fy, fy - 1, fy, fy - 1), the z offsets as (fz, fz, fz - 1, fz - 1), the
-// y weight in every lane and the z weight.
-struct Cell3 {
-    unsigned ix, iy, iz;
-    Lanes fx, fx1, wx, fy, fz, wy;
+// The x edge of each (y, z) corner pair, then the faces at iz and iz + 1
+// along y, then along z, each from the lower corner to the upper one. The
+// corner (ix, iy, iz) takes gradient row Perm[(ix + Perm[iy] + Perm[iz]) & 255]:
+// the second lookup is folded into kHashedGradients.
+template <class L>
+QOR_NOISE_INLINE typename L::F Noise3(const AxisLanes<L>& a, const AxisLanes<L>& b,
+                                      const AxisLanes<L>& c)
+{
+    using F = typename L::F;
+    using I = typename L::I;
+    const PermLanes<L> py = PermOf<L>(b.i), pz = PermOf<L>(c.i);
+    const I y0 = py.lower, y1 = py.upper;
+    const I z0 = a.i + pz.lower, z1 = a.i + pz.upper;
+    const F face0 = Lerp(b.w, Edge3<L>(a, z0 + y0, b.f, c.f), Edge3<L>(a, z0 + y1, b.f1, c.f));
+    const F face1 = Lerp(b.w, Edge3<L>(a, z1 + y0, b.f, c.f1), Edge3<L>(a, z1 + y1, b.f1, c.f1));
+    return Lerp(c.w, face0, face1);
+}
+
+// ---- The single-point noise ---------------------------------------------------
+//
+// The one-lane instance, every coordinate's cell taken by Axis (which has the
+// rules for NaN and the off-lattice planes). The 3D noise evaluates its four
+// x edges side by side in the lanes of a corner type C, the same Edge3 in each
+// lane: lane k joins the corners (ix, y_k, z_k) and (ix + 1, y_k, z_k), with
+// y_k = iy + (k & 1) and z_k = iz + (k >> 1); the y pairs (lanes 0-1 and 2-3)
+// then give the faces at iz and iz + 1 side by side, as Noise3 takes them.
+
+// The 3D cell of a point in the form the corner lanes take: the three lower
+// indices' low bytes, the x offsets and weight in every lane, the y offsets as
+// (fy, fy - 1, fy, fy - 1), the z offsets as (fz, fz, fz - 1, fz - 1), the y
+// weight in every lane and the z weight.
+template <class C> struct CornerCell {
+    std::int32_t ix, iy, iz;
+    typename C::F fx, fx1, wx, fy, fz, wy;
     float wz;
 };
 
 // The cell from three scalar axes: the definition, and the path of every
 // point with a coordinate outside the 32-bit lattice or NaN.
-inline Cell3 Cell3FromAxes(float x, float y, float z)
+template <class C> QOR_NOISE_INLINE CornerCell<C> CellFromAxes(float x, float y, float z)
 {
-    const LatticeAxis a = Axis(x);
-    const LatticeAxis b = Axis(y);
-    const LatticeAxis c = Axis(z);
+    const LatticeAxis a = Axis(x), b = Axis(y), c = Axis(z);
     return {a.i,
             b.i,
             c.i,
-            Splat(a.f),
-            Splat(a.f1),
-            Splat(a.w),
-            MakeLanes(b.f, b.f1, b.f, b.f1),
-            MakeLanes(c.f, c.f, c.f1, c.f1),
-            Splat(b.w),
+            C::Splat(a.f),
+            C::Splat(a.f1),
+            C::Splat(a.w),
+            C::Make(b.f, b.f1, b.f, b.f1),
+            C::Make(c.f, c.f, c.f1, c.f1),
+            C::Splat(b.w),
             c.w};
 }
 
+// Four plain floats: the corner type where SSE2 is not the baseline.
+struct PortableCorners {
+    struct F {
+        float v[4];
+        F operator+(F b) const
+        {
+            return {{v[0] + b.v[0], v[1] + b.v[1], v[2] + b.v[2], v[3] + b.v[3]}};
+        }
+        F operator-(F b) const
+        {
+            return {{v[0] - b.v[0], v[1] - b.v[1], v[2] - b.v[2], v[3] - b.v[3]}};
+        }
+        F operator*(F b) const
+        {
+            return {{v[0] * b.v[0], v[1] * b.v[1], v[2] * b.v[2], v[3] * b.v[3]}};
+        }
+    };
+    struct I {
+        std::int32_t h[4];
+    };
+    static F Splat(float v) { return {{v, v, v, v}}; }
+    static F Make(float l0, float l1, float l2, float l3) { return {{l0, l1, l2, l3}}; }
+    // (a0, a2, a0, a2) and (a1, a3, a1, a3): the pairs of adjacent lanes, split.
+    static F Even(F a) { return {{a.v[0], a.v[2], a.v[0], a.v[2]}}; }
+    static F Odd(F a) { return {{a.v[1], a.v[3], a.v[1], a.v[3]}}; }
+    static float Lane0(F a) { return a.v[0]; }
+    static float Lane1(F a) { return a.v[1]; }
+    static GradientRowLanes<F> Load(const NoiseGradient& r0, const NoiseGradient& r1,
+                                    const NoiseGradient& r2, const NoiseGradient& r3)
+    {
+        return {{{r0.gx, r1.gx, r2.gx, r3.gx}},
+                {{r0.gy, r1.gy, r2.gy, r3.gy}},
+                {{r0.gz, r1.gz, r2.gz, r3.gz}}};
+    }
+    static CornerCell<PortableCorners> Cell(float x, float y, float z)
+    {
+        return CellFromAxes<PortableCorners>(x, y, z);
+    }
+    static RowPairLanes<F> Rows(I h)
+    {
+        const NoiseGradient* r = kHashedGradients.row;
+        return {Load(r[h.h[0]], r[h.h[1]], r[h.h[2]], r[h.h[3]]),
+                Load(r[h.h[0] + 1], r[h.h[1] + 1], r[h.h[2] + 1], r[h.h[3] + 1])};
+    }
+};
+
 #if defined(QOR_NOISE_SSE2)
 
-// The three axes of Axis() side by side (x, y, z in lanes 0 to 2, lane 3 a
-// zero): the same truncation, correction, conversion, offsets and weight in
-// each lane, in the same order. Packed truncation and conversion round as the
-// scalar ones do within the 32-bit range, the only range this path takes.
-inline Cell3 MakeCell3(float x, float y, float z)
+// Four rows of four floats (one row a lane) into their first three
+// components: a 4 x 4 transpose whose fourth vector (the padding) is not
+// formed.
+struct TransposedRows {
+    __m128 gx, gy, gz;
+};
+
+QOR_NOISE_INLINE TransposedRows TransposeRows(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
+{
+    const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
+    const __m128 zw01 = _mm_unpackhi_ps(r0, r1), zw23 = _mm_unpackhi_ps(r2, r3);
+    return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(zw01, zw23)};
+}
+
+// The corners in SSE2 lanes. Packed addition, subtraction and multiplication
+// round exactly as the scalar ones do, and none of them fuses.
+struct Sse2Corners {
+    struct F {
+        __m128 v;
+        F() = default;
+        F(__m128 l) : v(l) {}
+        explicit F(float s) : v(_mm_set1_ps(s)) {}
+        F operator+(F b) const { return {_mm_add_ps(v, b.v)}; }
+        F operator-(F b) const { return {_mm_sub_ps(v, b.v)}; }
+        F operator*(F b) const { return {_mm_mul_ps(v, b.v)}; }
+        __m128 operator<(F b) const { return _mm_cmplt_ps(v, b.v); }
+    };
+    using I = PortableCorners::I;
+    static F Splat(float v) { return {_mm_set1_ps(v)}; }
+    static F Make(float l0, float l1, float l2, float l3) { return {_mm_setr_ps(l0, l1, l2, l3)}; }
+    static F Even(F a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
+    static F Odd(F a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+    static float Lane0(F a) { return _mm_cvtss_f32(a.v); }
+    static float Lane1(F a)
+    {
+        return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    // Each padded row is one aligned load.
+    static GradientRowLanes<F> Load(const NoiseGradient* r, I h, int next)
+    {
+        const TransposedRows t =
+            TransposeRows(_mm_load_ps(&r[h.h[0] + next].gx), _mm_load_ps(&r[h.h[1] + next].gx),
+                          _mm_load_ps(&r[h.h[2] + next].gx), _mm_load_ps(&r[h.h[3] + next].gx));
+        return {{t.gx}, {t.gy}, {t.gz}};
+    }
+    static RowPairLanes<F> Rows(I h)
+    {
+        return {Load(kHashedGradients.row, h, 0), Load(kHashedGradients.row, h, 1)};
+    }
+    QOR_NOISE_INLINE static CornerCell<Sse2Corners> Cell(float x, float y, float z);
+};
+
+// The three axes of a point side by side (x, y, z in lanes 0 to 2, lane 3 a
+// zero), for AxisOf: packed truncation and conversion round as the scalar
+// ones do within the 32-bit range, the only range they are applied to.
+struct Sse2Axes {
+    using F = Sse2Corners::F;
+    struct I {
+        __m128i v;
+        I(__m128i l) : v(l) {}
+        explicit I(std::int32_t s) : v(_mm_set1_epi32(s)) {}
+        I operator-(I b) const { return {_mm_sub_epi32(v, b.v)}; }
+        I operator&(I b) const { return {_mm_and_si128(v, b.v)}; }
+    };
+    static I Truncate(F c) { return {_mm_cvttps_epi32(c.v)}; }
+    static F ToFloat(I i) { return {_mm_cvtepi32_ps(i.v)}; }
+    // A true lane is all ones, -1.
+    static I DecrementWhere(I n, __m128 m) { return {_mm_add_epi32(n.v, _mm_castps_si128(m))}; }
+};
+
+QOR_NOISE_INLINE CornerCell<Sse2Corners> Sse2Corners::Cell(float x, float y, float z)
 {
     const __m128 c = _mm_setr_ps(x, y, z, 0.0f);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
     const __m128 inside = _mm_cmplt_ps(magnitude, _mm_set1_ps(kInt32Limit));
-    if (_mm_movemask_ps(inside) != 0xF) return Cell3FromAxes(x, y, z);
-    const __m128i n = _mm_cvttps_epi32(c);
-    // All ones (-1) where truncation rose above c: the floor is n - 1 there.
-    const __m128i rose = _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(n)));
-    const __m128i i = _mm_add_epi32(n, rose);
-    const __m128 f = _mm_sub_ps(c, _mm_cvtepi32_ps(i));
-    const __m128 f1 = _mm_sub_ps(f, _mm_set1_ps(1.0f));
-    const __m128 w = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_add_ps(f, f)), _mm_mul_ps(f, f));
-    const __m128i low = _mm_and_si128(i, _mm_set1_epi32(255));
+    if (_mm_movemask_ps(inside) != 0xF) return CellFromAxes<Sse2Corners>(x, y, z);
+    const AxisLanes<Sse2Axes> a = AxisOf<Sse2Axes>(F(c));
+    const __m128 f = a.f.v, f1 = a.f1.v, w = a.w.v;
     const __m128 fy = _mm_unpacklo_ps(f, f1); // (fx, fx1, fy, fy1)
-    return {
-        static_cast<unsigned>(_mm_cvtsi128_si32(low)),
-        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 1, 1, 1)))),
-        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(2, 2, 2, 2)))),
-        {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
-        {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
-        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
-        {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
-        {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
-        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
-        _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
+    return {_mm_cvtsi128_si32(a.i.v),
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(1, 1, 1, 1))),
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(2, 2, 2, 2))),
+            {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
+            {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
+            {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
+            {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
+            {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
+            {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
+            _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
 }
 
+using NativeCorners = Sse2Corners;
 #else
-
-inline Cell3 MakeCell3(float x, float y, float z) { return Cell3FromAxes(x, y, z); }
-
+using NativeCorners = PortableCorners;
 #endif
 
-// Lerp in every lane: ((b - a) * t) + a.
-inline Lanes LerpLanes(Lanes t, Lanes a, Lanes b) { return Lerp(t, a, b); }
+QOR_NOISE_INLINE float GNoise1(float x) { return Noise1<PlainLanes>(Axis(x)); }
 
-// The 3D term ((gx * fx) + (gy * fy)) + (gz * fz) of four corners at once.
-inline Lanes Terms3(const GradientLanes& g, Lanes fx, Lanes fy, Lanes fz)
+QOR_NOISE_INLINE float GNoise2(float x, float y) { return Noise2<PlainLanes>(Axis(x), Axis(y)); }
+
+template <class C> QOR_NOISE_INLINE float GNoise3Of(float x, float y, float z)
 {
-    return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);
+    using F = typename C::F;
+    const CornerCell<C> cell = C::Cell(x, y, z);
+    const std::int32_t y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1);
+    const std::int32_t z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1);
+    const typename C::I h{{z0 + y0, z0 + y1, z1 + y0, z1 + y1}};
+    const AxisLanes<C> edge{h, cell.fx, cell.fx1, cell.wx};
+    const F edges = Edge3<C>(edge, h, cell.fy, cell.fz);
+    // Lane 0: the face at iz, lane 1: the face at iz + 1.
+    const F faces = Lerp(cell.wy, C::Even(edges), C::Odd(edges));
+    return Lerp(cell.wz, C::Lane0(faces), C::Lane1(faces));
 }
 
-// The cell's eight corners as four x edges, one per lane: lane k joins the
-// corners (ix, y_k, z_k) and (ix + 1, y_k, z_k), with y_k = iy + (k & 1) and
-// z_k = iz + (k >> 1). Each edge is interpolated along x in its lane; the y
-// pairs (lanes 0-1 and 2-3) then give the faces at iz and iz + 1, side by
-// side, and the faces are interpolated along z: x first, then y, then z, each from the lower
-// corner to the upper one.
 QOR_NOISE_INLINE float GNoise3(float x, float y, float z)
 {
-    const Cell3 cell = MakeCell3(x, y, z);
-    const unsigned y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1u);
-    const unsigned z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1u);
-    const unsigned h[4] = {z0 + y0, z0 + y1, z1 + y0, z1 + y1};
-    const GradientLanes lower =
-        LoadGradients(GradientRow(h[0]), GradientRow(h[1]), GradientRow(h[2]), GradientRow(h[3]));
-    const GradientLanes upper = LoadGradients(GradientRow(h[0] + 1u), GradientRow(h[1] + 1u),
-                                              GradientRow(h[2] + 1u), GradientRow(h[3] + 1u));
-    const Lanes edges = LerpLanes(cell.wx, Terms3(lower, cell.fx, cell.fy, cell.fz),
-                                  Terms3(upper, cell.fx1, cell.fy, cell.fz));
-    // Lane 0: the face at iz, lane 1: the face at iz + 1.
-    const Lanes faces = LerpLanes(cell.wy, EvenLanes(edges), OddLanes(edges));
-    return Lerp(cell.wz, Lane0(faces), Lane1(faces));
+    return GNoise3Of<NativeCorners>(x, y, z);
+}
+
+// The noise of dimension D (0: none, which is 0) at one point.
+template <int D> QOR_NOISE_INLINE float GNoiseOf(float x, float y, float z)
+{
+    if (D == 1) return GNoise1(x);
+    if (D == 2) return GNoise2(x, y);
+    if (D == 3) return GNoise3(x, y, z);
+    return 0.0f;
 }
 
 inline float GNoise(int dimension, float x, float y, float z)
@@ -552,4 +713,4 @@ inline float NormalizeGNoise(int dimension, float x, float y, float z)
     return (GNoise(dimension, x, y, z) + 1.0f) * 0.5f;
 }
 
-} // namespace shading
+QOR_LANES_END

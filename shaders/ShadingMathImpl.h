@@ -8,9 +8,10 @@
 #include <climits>
 #include <cmath>
 
+#include "shaders/LaneTarget.h"
 #include "shaders/QORMoxShading.h"
 
-namespace shading {
+QOR_LANES_BEGIN
 
 // 2^31, where the 32-bit integer range ends: every float of this magnitude or
 // more is an integer, and none of them but -2^31 fits an int. Floor and the
@@ -146,4 +147,4 @@ inline void Normalize3(float* x, float* y, float* z)
     *z = *z / l;
 }
 
-} // namespace shading
+QOR_LANES_END

@@ -4,7 +4,7 @@
 
 #include "shaders/ColorRampImpl.h"
 
-namespace shading {
+QOR_LANES_BEGIN
 
 // Every texture fades its pattern value toward 0 as the fade size shrinks:
 // 1 for a fade size of 0, the value itself above 5 (or below 0), 0 up to 5/3.
@@ -26,4 +26,4 @@ inline RampKeys GatherKeys(Text3DRGB color0, float position0, Text3DRGB color1, 
              {color4, position4}}};
 }
 
-} // namespace shading
+QOR_LANES_END

@@ -6,16 +6,7 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-missing=""
-for package in chromium chromium-driver python3-selenium $(grep -v '^#' tools/packages.txt); do
-    dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    echo "installing:$missing"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null 2>&1 ||
-        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null; }
-fi
+sh tools/install-packages.sh chromium chromium-driver python3-selenium
 
 cmake --preset test >/dev/null
 cmake --build --preset test --target moxpreview

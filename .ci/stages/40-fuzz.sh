@@ -6,10 +6,7 @@
 set -eu
 seconds=${QOR_FUZZ_SECONDS:-60}
 
-if ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-    apt-get install -y -qq libclang-rt-14-dev >/dev/null 2>&1 ||
-        { apt-get update -qq && apt-get install -y -qq libclang-rt-14-dev >/dev/null; }
-fi
+sh tools/install-packages.sh libclang-rt-14-dev
 
 . .ci/lib/comma-locale.sh
 cmake --workflow --preset fuzz

@@ -9,16 +9,8 @@ cd "$(dirname "$0")/../.."
 
 # The cross toolchains and emulators, installed once per machine.
 packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev libfast-float-dev"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f '${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    echo "installing:$missing"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-fi
+# shellcheck disable=SC2086 # one word per package
+sh tools/install-packages.sh $packages
 
 run() {
     name=$1
@@ -44,7 +36,7 @@ run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
 # and the library imports the host by that name.
 dlls() {
     for target in mingw64 msvc-abi; do
-        for dll in build/$target/bin/QORMoxShaders.dll build/$target/host/QORHost.dll; do
+        for dll in build/$target/bin/QORMoxShaders.dll build/$target/bin/QORHost.dll; do
             if [ ! -f "$dll" ]; then
                 echo "no $dll" >&2
                 return 1

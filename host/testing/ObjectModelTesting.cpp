@@ -1,6 +1,9 @@
 #include "host/testing/ObjectModelTesting.h"
 
-#include "host/ObjectModelInternal.h"
+#include <cstdint>
+#include <unordered_map>
+
+#include "host/testing/HookTable.h"
 
 namespace {
 
@@ -14,6 +17,22 @@ std::atomic<long> g_Allocations{0};
 std::atomic<long> g_NullAllocationCount{0};
 std::atomic<long> g_PlacementDeletes{0};
 std::atomic<long> g_PlainDeletes{0};
+// Raised by ResetRegistry: the host then forgets the retrieved classes.
+std::atomic<std::uint64_t> g_RegistryGeneration{0};
+
+// What fct_RetrieveMetaObject was asked and what it registered, kept as the
+// host's registry keeps its classes; both under the object-model lock.
+struct Registrations {
+    std::vector<znv::testing::RetrievalRecord> log;
+    std::unordered_map<std::string, QORMetaClass*> byName;
+};
+
+// Never destroyed: the host may retrieve a class as late as the process's exit.
+Registrations& TheRegistrations()
+{
+    static Registrations* registrations = new Registrations;
+    return *registrations;
+}
 
 const char* CallName(znv::testing::HostCall call)
 {
@@ -37,23 +56,55 @@ int CountDown(std::atomic<int>& counter)
 
 } // namespace
 
-namespace znv {
-namespace hostimpl {
+namespace qorhost::testing::table {
 
-void MaybeThrow(testing::HostCall call)
+void EnterHostCall(HostCall call)
 {
     if (CountDown(g_ThrowCountdown[static_cast<int>(call)]) == 1)
-        throw testing::InjectedFailure(CallName(call));
+        throw znv::testing::InjectedFailure(CallName(call));
 }
 
-bool TakeNullAllocation() { return CountDown(g_NullAllocations) > 0; }
+void EnterRetrieval(const Retrieval& call)
+{
+    znv::testing::RetrievalRecord record;
+    record.className = call.className != nullptr ? call.className : "";
+    record.baseName = call.base != nullptr ? call.base->ClassName() : "";
+    record.typeOfClass = static_cast<int>(call.typeOfClass);
+    record.nullClassName = call.nullClassName != nullptr ? call.nullClassName : "";
+    record.framework = call.framework != nullptr ? call.framework : "";
+    record.instanceSize = call.instanceSize;
+    std::vector<znv::testing::RetrievalRecord>& log = TheRegistrations().log;
+    log.push_back(record);
+    try {
+        EnterHostCall(HostCall::RetrieveMetaObject);
+    } catch (...) {
+        log.back().threw = true;
+        throw;
+    }
+}
 
-void CountAllocation() { ++g_Allocations; }
-void CountNullAllocation() { ++g_NullAllocationCount; }
-void CountPlacementDelete() { ++g_PlacementDeletes; }
-void CountPlainDelete() { ++g_PlainDeletes; }
+void Retrieved(const char* className, QORMetaClass* meta)
+{
+    TheRegistrations().byName[className] = meta;
+}
 
-} // namespace hostimpl
+std::uint64_t RegistryGeneration() { return g_RegistryGeneration.load(); }
+
+bool FailAllocation() noexcept { return CountDown(g_NullAllocations) > 0; }
+
+void OnAllocatorEvent(AllocatorEvent event) noexcept
+{
+    switch (event) {
+    case AllocatorEvent::Allocation: ++g_Allocations; break;
+    case AllocatorEvent::NullAllocation: ++g_NullAllocationCount; break;
+    case AllocatorEvent::PlacementDelete: ++g_PlacementDeletes; break;
+    case AllocatorEvent::PlainDelete: ++g_PlainDeletes; break;
+    }
+}
+
+} // namespace qorhost::testing::table
+
+namespace znv {
 
 namespace testing {
 
@@ -94,6 +145,39 @@ void ResetAllocatorCounts()
     g_NullAllocationCount.store(0);
     g_PlacementDeletes.store(0);
     g_PlainDeletes.store(0);
+}
+
+std::vector<RetrievalRecord> GetRetrievalLog()
+{
+    internal::om_guard guard;
+    return TheRegistrations().log;
+}
+
+void ClearRetrievalLog()
+{
+    internal::om_guard guard;
+    TheRegistrations().log.clear();
+}
+
+QORMetaClass* FindMetaObject(const char* className)
+{
+    if (className == nullptr) return nullptr;
+    internal::om_guard guard;
+    // The host's own classes: the chain from QORModifyAttribut to the root.
+    for (QORMetaClass* meta = QORModifyAttribut::MetaObject(); meta != nullptr;
+         meta = meta->GetBaseMetaObject())
+        if (std::string(meta->ClassName()) == className) return meta;
+    const auto& byName = TheRegistrations().byName;
+    const auto found = byName.find(className);
+    return found != byName.end() ? found->second : nullptr;
+}
+
+void ResetRegistry()
+{
+    internal::om_guard guard;
+    ++g_RegistryGeneration;
+    TheRegistrations().byName.clear();
+    TheRegistrations().log.clear();
 }
 
 const QORBaseUnknown_var& ObjectModelPeer::Handle(const QORModifyAttribut& notification)

@@ -1,10 +1,12 @@
 // Test hooks of the object model: steer the notification allocator, make
 // host calls throw, count allocations and references, observe the meta-object
-// registry. Not part of the platform contract.
+// registry. Not part of the platform contract: the test-support library,
+// linked into a test program, installs them in the host through the host's
+// seams (host/HostHooksInternal.h).
 #pragma once
 
+#include "host/HostHooksInternal.h"
 #include "host/QORBaseUnknown.h"
-#include "host/QORHostExport.h"
 #include "host/QORMetaClass.h"
 #include "host/QORModifyAttribut.h"
 
@@ -14,39 +16,25 @@
 #include <string>
 #include <vector>
 
-// Exported by the test-support host and imported by tests. The shipped host's
-// sources see these declarations for the HostCall names alone and export
-// none of them: a DLL would otherwise export the classes' type information.
-#if defined(QORHOST_BUILDING) && !defined(QORHOST_TEST_HOOKS)
-#define QORHOST_TESTING_API
-#else
-#define QORHOST_TESTING_API QORHOST_API
-#endif
-
 namespace znv {
 namespace testing {
 
 // The exception an injected failure throws.
-class QORHOST_TESTING_API InjectedFailure : public std::runtime_error {
+class InjectedFailure : public std::runtime_error {
 public:
     explicit InjectedFailure(const char* call);
     ~InjectedFailure() override;
 };
 
 // The host calls a test can make throw InjectedFailure.
-enum class HostCall {
-    RetrieveMetaObject,      // znv::internal::fct_RetrieveMetaObject
-    ModifyAttributConstruct, // the QORModifyAttribut value constructor
-    ModifyAttributCopy,      // the QORModifyAttribut copy constructor
-    PathElementConstruct     // the QORPathElement constructor from an object
-};
+using HostCall = qorhost::hooks::HostCall;
 
 // The next `count` calls of the notification allocator return null.
-QORHOST_TESTING_API void FailNextAllocations(int count);
+void FailNextAllocations(int count);
 // The call after the next `skip` successful calls of `call` throws (once).
-QORHOST_TESTING_API void ThrowOnNextCall(HostCall call, int skip = 0);
+void ThrowOnNextCall(HostCall call, int skip = 0);
 // Disarms every pending allocator failure and injected throw.
-QORHOST_TESTING_API void ClearInjectedFailures();
+void ClearInjectedFailures();
 
 // What the notification allocator did since the last reset.
 struct AllocatorCounts {
@@ -56,8 +44,8 @@ struct AllocatorCounts {
     long plainDeletes = 0;     // operator delete(void*)
     long Live() const { return allocations - placementDeletes - plainDeletes; }
 };
-QORHOST_TESTING_API AllocatorCounts GetAllocatorCounts();
-QORHOST_TESTING_API void ResetAllocatorCounts();
+AllocatorCounts GetAllocatorCounts();
+void ResetAllocatorCounts();
 
 // One call of fct_RetrieveMetaObject, in call order.
 struct RetrievalRecord {
@@ -69,12 +57,12 @@ struct RetrievalRecord {
     std::size_t instanceSize = 0;
     bool threw = false; // an injected failure was thrown from this call
 };
-QORHOST_TESTING_API std::vector<RetrievalRecord> GetRetrievalLog();
-QORHOST_TESTING_API void ClearRetrievalLog();
+std::vector<RetrievalRecord> GetRetrievalLog();
+void ClearRetrievalLog();
 
 // The registered meta-object of that name, or null; registers nothing and is
 // not logged.
-QORHOST_TESTING_API QORMetaClass* FindMetaObject(const char* className);
+QORMetaClass* FindMetaObject(const char* className);
 
 // Forgets every class registered through fct_RetrieveMetaObject and clears
 // the log; the host's own classes stay. The forgotten meta-objects stay alive
@@ -83,10 +71,10 @@ QORHOST_TESTING_API QORMetaClass* FindMetaObject(const char* className);
 // a library class keeps its cached pointer for the life of the process, so a
 // test that needs a registry without the library's classes runs in a program
 // of its own.
-QORHOST_TESTING_API void ResetRegistry();
+void ResetRegistry();
 
 // Reads the parts of a QORModifyAttribut that only derived classes see.
-struct QORHOST_TESTING_API ObjectModelPeer {
+struct ObjectModelPeer {
     static const QORBaseUnknown_var& Handle(const QORModifyAttribut& notification);
     static QORAttributKind Kind(const QORModifyAttribut& notification);
     // The object of the notification's path element; null for the empty path.
@@ -95,7 +83,7 @@ struct QORHOST_TESTING_API ObjectModelPeer {
 
 // An object that counts the references taken and given back and never
 // deletes itself, so it can live on the stack.
-class QORHOST_TESTING_API CountedObject : public QORBaseUnknown {
+class CountedObject : public QORBaseUnknown {
 public:
     CountedObject();
     ~CountedObject() override;
@@ -113,16 +101,9 @@ public:
     void ThrowOnNextAddRef() { m_ThrowOnAddRef.store(true); }
 
 private:
-#if defined(_MSC_VER)
-#pragma warning(push)
-#pragma warning(disable : 4251) // private members need no DLL interface
-#endif
     std::atomic<long> m_AddRefs;
     std::atomic<long> m_Releases;
     std::atomic<bool> m_ThrowOnAddRef;
-#if defined(_MSC_VER)
-#pragma warning(pop)
-#endif
 };
 
 } // namespace testing

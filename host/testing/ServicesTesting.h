@@ -10,22 +10,23 @@
 #include <utility>
 #include <vector>
 
-#include "host/QORHostExport.h"
+#include "host/HostHooksInternal.h"
 
 namespace qorhost::testing {
 
 /// Sets the catalog search path, in the form of QOR_CATALOG_PATH; it takes
 /// precedence over the variable until a null path returns to it. Catalogs
 /// already loaded stay loaded.
-QORHOST_API void SetCatalogPath(const char* path);
+void SetCatalogPath(const char* path);
 
-/// Drops every loaded resource and message catalog.
-QORHOST_API void UnloadAllCatalogs();
+/// Drops every loaded resource and message catalog: the host drops them on
+/// its next catalog call, before anything else.
+void UnloadAllCatalogs();
 
 /// Where trace on/off comes from: ZNV_TRACE, or all on, or all off.
-enum class TraceMode { Environment, AllOn, AllOff };
+using TraceMode = qorhost::hooks::TraceMode;
 /// Whether traces follow ZNV_TRACE (the default) or are all on or all off.
-QORHOST_API void SetTraceMode(TraceMode mode);
+void SetTraceMode(TraceMode mode);
 
 /// Receives each trace record instead of standard error: the trace name and the
 /// record text. It runs under the trace lock, one record at a time, and must
@@ -33,17 +34,10 @@ QORHOST_API void SetTraceMode(TraceMode mode);
 using TraceSink = std::function<void(const char* trace, const char* text)>;
 /// Installs `sink` (an empty one returns to standard error) and returns the
 /// sink it replaces.
-QORHOST_API TraceSink SetTraceSink(TraceSink sink);
+TraceSink SetTraceSink(TraceSink sink);
 
 /// The catalog calls, in a fixed order; BuildMessage stays last.
-enum class ServiceCall {
-    LoadRscCatalog,
-    UnloadRscCatalog,
-    BuildResource,
-    LoadMsgCatalog,
-    UnloadMsgCatalog,
-    BuildMessage
-};
+using ServiceCall = qorhost::hooks::ServiceCall;
 
 /// One catalog call: the catalog name, the key (empty for loads and unloads)
 /// and the last argument of BuildMessage (null for the others).
@@ -55,18 +49,18 @@ struct ServiceCallRecord {
 };
 
 /// Starts or stops logging catalog calls; starting clears the log.
-QORHOST_API void LogServiceCalls(bool on);
+void LogServiceCalls(bool on);
 /// The calls logged since logging started.
-QORHOST_API std::vector<ServiceCallRecord> LoggedServiceCalls();
+std::vector<ServiceCallRecord> LoggedServiceCalls();
 
 /// Makes a call of kind `call` throw std::runtime_error after `skip` more calls
 /// of that kind have run normally; the throw happens once, on entry, before
 /// the call has any effect. A negative `skip` disarms it.
-QORHOST_API void ThrowOnServiceCall(ServiceCall call, int skip);
+void ThrowOnServiceCall(ServiceCall call, int skip);
 
 /// Back to the start state: path and traces from the environment, records to
 /// standard error, no log, nothing armed to throw, no catalog loaded.
-QORHOST_API void ResetServices();
+void ResetServices();
 
 /// Sets the catalog path for its lifetime.
 class ScopedCatalogPath {

@@ -54,28 +54,30 @@ def single(value):
 
 
 def png_rows(data):
-    """The rows of an 8-bit RGB PNG as lists of (r, g, b)."""
+    """The rows of an 8-bit grey or RGB PNG as lists of pixels, each a tuple
+    of its channels."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    position, idat, width, height = 8, b"", 0, 0
+    position, idat, width, height, channels = 8, b"", 0, 0, 3
     while position < len(data):
         length, kind = struct.unpack(">I4s", data[position:position + 8])
         body = data[position + 8:position + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 2), "an 8-bit RGB PNG"
+            assert depth == 8 and colour in (0, 2), "an 8-bit grey or RGB PNG"
+            channels = 1 if colour == 0 else 3
         elif kind == b"IDAT":
             idat += body
         position += 12 + length
     raw = zlib.decompress(idat)
-    stride = width * 3
+    stride = width * channels
     rows, previous = [], bytearray(stride)
     for y in range(height):
         line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
         kind, row = line[0], bytearray(line[1:])
         for i in range(stride):
-            left = row[i - 3] if i >= 3 else 0
+            left = row[i - channels] if i >= channels else 0
             up = previous[i]
-            corner = previous[i - 3] if i >= 3 else 0
+            corner = previous[i - channels] if i >= channels else 0
             if kind == 1:
                 row[i] = (row[i] + left) & 255
             elif kind == 2:
@@ -86,7 +88,7 @@ def png_rows(data):
                 p = left + up - corner
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(row[i:i + 3]) for i in range(0, stride, 3)])
+        rows.append([tuple(row[i:i + channels]) for i in range(0, stride, channels)])
         previous = row
     return rows
 

@@ -304,24 +304,43 @@ TEST_F(Configuration, KeyBeforeTheCycleIsStillFound)
     EXPECT_EQ(status, S_OK);
 }
 
-TEST_F(Configuration, ChainLongerThanTheLimitFails)
+// No length cap: a chain of 10,000 catalogs is followed to its end by every
+// walk, and a cycle far down such a chain still ends it at the first name met
+// twice. The Windows builds run under Wine, whose file calls make 10,000
+// catalog files take minutes: they walk 301, beyond any small fixed cap.
+TEST_F(Configuration, LongChainIsFollowedToItsEnd)
 {
-    const int limit = QORMoxConfiguration::kMaxChainLength;
+#if defined(_WIN32)
+    constexpr int kLength = 301;
+#else
+    constexpr int kLength = 10000;
+#endif
     const auto name = [](int i) { return "Link" + std::to_string(i); };
-    for (int i = 0; i <= limit; ++i)
-        Write(name(i), i < limit ? "InheritsFrom = " + name(i + 1) + "\n" : "Far = end\n", "");
+    for (int i = 0; i + 1 < kLength; ++i)
+        Write(name(i), "InheritsFrom = " + name(i + 1) + "\n", "");
+    Write(name(kLength - 1), "Far = end\n", "Far = end\n");
     ScopedTraceMode off(TraceMode::AllOff);
 
     HRESULT status = E_FAIL;
-    EXPECT_EQ(Resource("Link1", "Far", &status), "end"); // exactly `limit` catalogs
+    EXPECT_EQ(Resource("Link0", "Far", &status), "end");
     EXPECT_EQ(status, S_OK);
-    EXPECT_EQ(Resource("Link0", "Far", &status), "unchanged"); // one more
-    EXPECT_EQ(status, E_FAIL);
-
+    QORUnicodeString message("unchanged");
+    EXPECT_EQ(GetHierarchicalValue("Link0", "Far", message, nullptr), S_OK);
+    EXPECT_STREQ(message.ConvertToChar(), "end");
     log_.Restart();
-    EXPECT_EQ(HierarchicalReload("Link1"), S_OK);
+    EXPECT_EQ(HierarchicalReload("Link0"), S_OK);
+    EXPECT_EQ(Catalogs(ServiceCall::LoadRscCatalog).size(), static_cast<std::size_t>(kLength));
+
+    // The last catalog goes back to the middle of the chain.
+    Write(name(kLength - 1), "InheritsFrom = " + name(kLength / 2) + "\n", "Far = end\n");
+    UnloadAllCatalogs();
+    EXPECT_EQ(Resource("Link0", "Far", &status), "unchanged");
+    EXPECT_EQ(status, E_FAIL);
+    log_.Restart();
     EXPECT_EQ(HierarchicalReload("Link0"), E_FAIL);
-    EXPECT_EQ(Catalogs(ServiceCall::LoadRscCatalog).size(), 2u * static_cast<std::size_t>(limit));
+    const Texts loaded = Catalogs(ServiceCall::LoadRscCatalog);
+    ASSERT_EQ(loaded.size(), static_cast<std::size_t>(kLength)); // each distinct name once
+    EXPECT_EQ(loaded.back(), name(kLength - 1));
 }
 
 TEST_F(Configuration, HostExceptionPassesThroughWithOutputUntouched)

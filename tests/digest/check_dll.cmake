@@ -1,6 +1,6 @@
 cmake_policy(SET CMP0057 NEW)
 # Checks the Windows DLL: its export table holds exactly the names of the
-# export lists that the Linux build checks (tests/library/exports/*.txt,
+# export lists that the Linux build checks (library/exports/*.txt,
 # demangled), and its DllMain turns off the per-thread loader notifications.
 #   cmake -DDLL=<dll> -DLISTS=<folder> -DNM=<nm> -DDLLMAIN_OBJECT=<object of DllMain>
 #         (-DOBJDUMP=<objdump> -DCXXFILT=<c++filt> | -DREADOBJ=<llvm-readobj> -DUNDNAME=<llvm-undname>)

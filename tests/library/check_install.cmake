@@ -1,14 +1,14 @@
 # Checks an installed prefix: each shared library exports exactly the names
 # of its lists, and no test hook header is installed.
-#   cmake -DPREFIX=<prefix> -DLIBDIR=<lib folder> -DLISTS=<tests/library>
+#   cmake -DPREFIX=<prefix> -DLIBDIR=<lib folder> -DSOURCE_DIR=<repository>
 #         -DNM=<nm> -P check_install.cmake
 set(failures "")
-foreach(pair "libQORMoxShaders.so.1=exports" "libQORHost.so.1=host-exports")
+foreach(pair "libQORMoxShaders.so.1=library/exports" "libQORHost.so.1=host/exports")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 library)
   list(GET pair 1 lists)
   execute_process(COMMAND ${CMAKE_COMMAND} -DLIBRARY=${PREFIX}/${LIBDIR}/${library}
-      -DLISTS=${LISTS}/${lists} -DNM=${NM} -P ${LISTS}/check_exports.cmake
+      -DLISTS=${SOURCE_DIR}/${lists} -DNM=${NM} -P ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   message("${output}")
   if(NOT status EQUAL 0)

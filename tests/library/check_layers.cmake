@@ -1,7 +1,8 @@
 cmake_policy(SET CMP0057 NEW)
 # The library's folders stack one way: a folder includes only itself and the
 # folders below it; the umbrella header QORMoxShaders.h, at the top, includes
-# them all.
+# them all. The host's own sources never include its test support
+# (host/testing/), which builds on the host from outside.
 #   cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
 set(below_library "")
 set(below_host "")
@@ -19,7 +20,8 @@ foreach(folder library host shaders notifications configuration)
       string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
       string(REGEX MATCH "^[^/]*/" prefix "${included}")
       string(REPLACE "/" "" prefix "${prefix}")
-      if(NOT prefix IN_LIST allowed)
+      # The host's test support includes the host, never the reverse.
+      if(NOT prefix IN_LIST allowed OR included MATCHES "^host/testing/")
         file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
         string(APPEND failures "  ${name} includes ${included}\n")
       endif()

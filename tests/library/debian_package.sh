@@ -1,30 +1,97 @@
 #!/bin/sh
-# The binary packages of a build: cpack makes the .deb and the .tar.gz, the
-# .deb is unpacked into a scratch root with dpkg -x, the consumer project is
-# built against that root and run, and so is the unpacked moxpreview.
-#   debian_package.sh BUILD_DIR WORK_DIR CONSUMER_DIR CXX GENERATOR HAS_MOXPREVIEW CPACK CTEST
+# The binary packages of a build: cpack makes the .deb packages and the
+# .tar.gz. Each .deb holds its part of the install and no other (the runtime
+# package the shared libraries, the -dev package headers, unversioned links,
+# CMake package and pkg-config file, the tool package moxpreview and the
+# presets), names its maintainer, carries a copyright file and depends on the
+# runtime package as it should. The runtime and -dev packages are unpacked
+# into a scratch root with dpkg -x, the consumer project is built against that
+# root and run; so is moxpreview, unpacked beside them. The runtime package's
+# shlibs file gives other packages their dependency on it.
+#   debian_package.sh BUILD_DIR WORK_DIR CONSUMER_DIR CXX GENERATOR HAS_MOXPREVIEW CPACK CTEST LIBDIR
 set -eu
 if ! command -v dpkg >/dev/null 2>&1; then
     echo "dpkg is not installed"
     exit 77
 fi
-build=$1 work=$2 consumer=$3 cxx=$4 generator=$5 has_moxpreview=$6 cpack=$7 ctest=$8
+build=$1 work=$2 consumer=$3 cxx=$4 generator=$5 has_moxpreview=$6 cpack=$7 ctest=$8 libdir=$9
 rm -rf "$work"
 mkdir -p "$work"
 "$cpack" --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$work/packages" >"$work/cpack.log" || {
     cat "$work/cpack.log"
     exit 1
 }
-deb=$(ls "$work"/packages/*.deb)
 tgz=$(ls "$work"/packages/*.tar.gz)
-tar -tzf "$tgz" | grep -q '/lib/libQORMoxShaders\.so\.1$'
+tar -tzf "$tgz" | grep -q "/$libdir/libQORMoxShaders\.so\.1\$"
 
-dpkg -x "$deb" "$work/root"
+failures=0
+fail() {
+    echo "$*" >&2
+    failures=$((failures + 1))
+}
+# package NAME: the .deb of that package.
+package() {
+    found=$(ls "$work"/packages/"$1"_*.deb 2>/dev/null) || true
+    [ -n "$found" ] || {
+        echo "no package $1 among: $(ls "$work/packages")" >&2
+        exit 1
+    }
+    echo "$found"
+}
+# check DEB PATTERN...: every file of the package (./usr/...) matches one of
+# the extended regular expressions, and each of them matches some file.
+check() {
+    deb=$1
+    shift
+    files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$')
+    for pattern in "$@"; do
+        printf '%s\n' "$files" | grep -Eq "^\./($pattern)\$" ||
+            fail "$(basename "$deb"): nothing matches $pattern"
+    done
+    all=$(printf '%s|' "$@")
+    printf '%s\n' "$files" | grep -Ev "^\./(${all%|})\$" | while read -r file; do
+        echo "$(basename "$deb"): unexpected $file" >&2
+        echo x
+    done | grep -q x && failures=$((failures + 1))
+    dpkg-deb -f "$deb" Maintainer | grep -Eq '^.+ <[^@ ]+@[^> ]+>$' ||
+        fail "$(basename "$deb"): no maintainer with an address"
+}
+
+runtime=$(package libqormoxshaders1)
+dev=$(package libqormoxshaders-dev)
+lib="usr/$libdir"
+check "$runtime" "$lib/libQORMoxShaders\.so\.1(\.0\.0)?" "$lib/libQORHost\.so\.1(\.0\.0)?" \
+    "usr/share/doc/libqormoxshaders1/copyright"
+check "$dev" "$lib/libQORMoxShaders\.so" "$lib/libQORHost\.so" "usr/include/QORMoxShaders/.+\.h" \
+    "$lib/cmake/QORMoxShaders/.+\.cmake" "$lib/pkgconfig/QORMoxShaders\.pc" \
+    "usr/share/doc/libqormoxshaders-dev/copyright"
+version=$(dpkg-deb -f "$runtime" Version)
+dpkg-deb -f "$dev" Depends | grep -q "libqormoxshaders1 (= $version)" ||
+    fail "libqormoxshaders-dev does not depend on libqormoxshaders1 (= $version)"
+dpkg-deb -f "$runtime" Depends | grep -q libstdc++ ||
+    fail "libqormoxshaders1 does not depend on the C++ runtime"
+# Packages built against the libraries take their dependency from this.
+dpkg-deb -e "$runtime" "$work/control"
+for library in libQORMoxShaders libQORHost; do
+    grep -q "^$library 1 libqormoxshaders1 (>= $version)\$" "$work/control/shlibs" ||
+        fail "libqormoxshaders1's shlibs file does not name $library"
+done
+
+dpkg -x "$runtime" "$work/root"
+dpkg -x "$dev" "$work/root"
 prefix="$work/root/usr"
 "$ctest" --build-and-test "$consumer" "$work/consumer" --build-generator "$generator" \
     --build-options -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER="$cxx" \
     --test-command "$ctest" --output-on-failure --no-tests=error
+
 if [ "$has_moxpreview" = 1 ]; then
-    "$prefix/bin/moxpreview" list
+    tool=$(package moxpreview)
+    check "$tool" "usr/bin/moxpreview" "usr/share/QORMoxShaders/presets/.+\.rsc" \
+        "usr/share/doc/moxpreview/copyright"
+    dpkg-deb -f "$tool" Depends | grep -q "libqormoxshaders1 (= $version)" ||
+        fail "moxpreview does not depend on libqormoxshaders1 (= $version)"
+    dpkg -x "$tool" "$work/root"
+    "$prefix/bin/moxpreview" list >/dev/null
 fi
+[ "$failures" -eq 0 ]

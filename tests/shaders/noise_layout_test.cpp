@@ -155,6 +155,16 @@ protected:
                        << ", " << z << "): plain " << expected << ", exported " << exported
                        << ", inline " << inlined;
         }
+        // The other lane forms of the 3D noise: the portable corner lanes
+        // (what a target without SSE2 runs) and one corner at a time.
+        const float expected = PlainGNoise(3, x, y, z);
+        const float portable = shading::GNoise3Of<shading::PortableCorners>(x, y, z);
+        const float oneLane = shading::Noise3<shading::PlainLanes>(
+            shading::Axis(x), shading::Axis(y), shading::Axis(z));
+        if (!SameFloat(expected, portable) || !SameFloat(expected, oneLane))
+            return ::testing::AssertionFailure()
+                   << "3D at (" << std::hexfloat << x << ", " << y << ", " << z << "): plain "
+                   << expected << ", portable corners " << portable << ", one lane " << oneLane;
         return ::testing::AssertionSuccess();
     }
 };

@@ -205,8 +205,8 @@ void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& exten
             std::snprintf(number, sizeof number, "out.%04d", k + 1);
             name = number + extension;
         }
-        const auto bytes = EncodeImage(PerPixelImage(r, *values, ramp ? &*ramp : nullptr),
-                                       {r.format, r.depth, r.encoding}, 1);
+        const auto bytes =
+            EncodeImage(PerPixelImage(r, *values, ramp ? &*ramp : nullptr), OutputSettingsOf(r), 1);
         expected.emplace_back(name, std::string(bytes.begin(), bytes.end()));
     }
     for (const QORBatchPath path : AvailablePaths()) {

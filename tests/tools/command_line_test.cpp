@@ -1,5 +1,6 @@
 // The command line: what good arguments ask for, and for every bad one its
 // single error line, exit status 2 and no file written.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,60 @@ TEST(CommandLine, OtherCommands)
     }
 }
 
+// Each choice of the run options' table names a setting, and the ranges in
+// the help are the limits the parser holds to.
+TEST(CommandLine, RunOptionChoicesAndRangesComeFromOneTable)
+{
+    for (const std::string& name : moxpreview::ExrCompressionNames()) {
+        const auto r = ParseRender({"render", "noise", "-o", "a.exr", "--exr-compression", name});
+        EXPECT_EQ(r.exrCompression, moxpreview::ExrCompressionOfName(name)) << name;
+    }
+    EXPECT_EQ(ParseRender({"render", "noise", "-o", "a.exr"}).exrCompression,
+              moxpreview::kDefaultExrCompression);
+    for (const std::string format : {"png", "pfm", "exr"})
+        EXPECT_EQ(ParseRender({"render", "noise", "-o", "-", "--format", format}).format,
+                  moxpreview::FormatOfName(format));
+    const std::string usage = RunTool({"help"}).out;
+    for (const char* range : {"rendering threads, 1 to 256", "each side 1 to 65536",
+                              "N images, 1 to 9999", "listen on, 0 to 65535"})
+        EXPECT_NE(usage.find(range), std::string::npos) << range;
+    // The largest side renders; one more does not.
+    EXPECT_EQ(ParseRender({"render", "noise", "--size", "65536x1", "-o", "a.png"}).width, 65536);
+    EXPECT_EQ(ParseRender({"render", "noise", "--size", "1x32768", "--tile", "-o", "a.png"}).height,
+              32768);
+    // Only the scalar textures render grey, and not through a ramp or as a
+    // normal map.
+    EXPECT_TRUE(ParseRender({"render", "fbm", "-o", "a.png"}).grey);
+    EXPECT_FALSE(ParseRender({"render", "fbm", "--ramp", "Sunset", "-o", "a.png"}).grey);
+    EXPECT_FALSE(ParseRender({"render", "noise", "--normal-map", "1", "-o", "a.png"}).grey);
+    EXPECT_FALSE(ParseRender({"render", "rock", "-o", "a.png"}).grey);
+}
+
+// Image bytes are not for a terminal: -o - there is refused, as compressors
+// do; a file, or standard output elsewhere, is written.
+TEST(CommandLine, StandardOutputOnATerminalIsRefused)
+{
+    TempFolder folder;
+    moxpreview::Environment terminal;
+    terminal.presetsFolder = tool_testing::ShippedPresets();
+    terminal.outputIsTerminal = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(moxpreview::RunMoxPreview({"render", "noise", "--size", "2", "-o", "-"}, out, err,
+                                        terminal),
+              moxpreview::kExitUsage);
+    EXPECT_EQ(err.str(), "moxpreview: error: not writing binary image data to a terminal; use -o "
+                         "FILE or redirect\n");
+    EXPECT_EQ(out.str(), "");
+    std::ostringstream fileOut, fileErr;
+    EXPECT_EQ(moxpreview::RunMoxPreview({"render", "noise", "--size", "2", "-o", folder / "n.png"},
+                                        fileOut, fileErr, terminal),
+              0)
+        << fileErr.str();
+    const auto piped = RunTool({"render", "noise", "--size", "2", "-o", "-"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out.compare(1, 3, "PNG"), 0);
+}
+
 TEST(CommandLine, HelpListsEveryTextureAndOption)
 {
     const auto usage = RunTool({"help"});
@@ -265,15 +320,25 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--octaves given twice"},
         {{"render", "marble", "-o", out, "--output", out}, "--output given twice"},
         {{"render", "marble", "--size", "0", "-o", out},
-         "--size: '0' is not W or WxH with sides from 1 to 8192"},
-        {{"render", "marble", "--size", "10x9000", "-o", out},
-         "--size: '10x9000' is not W or WxH with sides from 1 to 8192"},
+         "--size: '0' is not W or WxH with sides from 1 to 65536"},
+        {{"render", "marble", "--size", "10x65537", "-o", out},
+         "--size: '10x65537' is not W or WxH with sides from 1 to 65536"},
         {{"render", "marble", "--threads", "0", "-o", out},
          "--threads: '0' is not an integer from 1 to 256"},
         {{"render", "marble", "--format", "jpg", "-o", out},
          "--format: 'jpg' is not png, pfm or exr"},
         {{"render", "marble", "--quiet=1", "-o", out}, "--quiet takes no value"},
         {{"render", "marble", "--depth", "12", "-o", out}, "--depth: '12' is not 8 or 16"},
+        {{"render", "marble", "--exr-compression", "lzma", "-o", folder / "m.exr"},
+         "--exr-compression: 'lzma' is not none, rle, zips, zip or piz"},
+        {{"render", "marble", "--exr-compression", "zip", "-o", out},
+         "--exr-compression applies to OpenEXR only"},
+        {{"render", "marble", "--frames", "10000", "-o", out},
+         "--frames: '10000' is not an integer from 1 to 9999"},
+        {{"render", "marble", "--threads", "257", "-o", out},
+         "--threads: '257' is not an integer from 1 to 256"},
+        {{"render", "marble", "--output", "", "--size", "2"}, "--output needs a file"},
+        {{"list", "--presets="}, "--presets needs a folder"},
         {{"render", "marble", "--depth", "16", "-o", folder / "m.exr"},
          "--depth applies to PNG only"},
         {{"render", "marble", "--encoding", "gamma", "-o", out},
@@ -296,20 +361,20 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"render", "noise", "--frames", "2", "-o", "-"},
          "--frames writes numbered files, not standard output"},
         {{"render", "noise", "--z-step", "0.1", "-o", out}, "--z-step needs --frames"},
-        {{"render", "noise", "--size", "5000", "--tile", "-o", out},
-         "--tile: twice the size 5000x5000 exceeds 8192"},
+        {{"render", "noise", "--size", "40000x2", "--tile", "-o", out},
+         "--tile: twice the size 40000x2 exceeds 65536"},
         {{"render", "marble", "--levels", "0,1", "-o", out},
          "--levels takes a scalar texture (fbm, turbulence or noise), not marble"},
         {{"render", "fbm", "--levels", "0.5", "-o", out},
-         "--levels: '0.5' is not LOW,HIGH, two numbers with LOW below HIGH"},
-        {{"render", "fbm", "--levels", "0.5,0.5", "-o", out},
-         "--levels: '0.5,0.5' is not LOW,HIGH, two numbers with LOW below HIGH"},
+         "--levels: '0.5' is not 2 numbers separated by ','"},
         {{"render", "fbm", "--levels", "0,inf", "-o", out},
-         "--levels: '0,inf' is not LOW,HIGH, two numbers with LOW below HIGH"},
+         "--levels: '0,inf' is not 2 numbers separated by ','"},
         {{"render", "fbm", "--levels", "0,1,2", "-o", out},
-         "--levels: '0,1,2' is not LOW,HIGH, two numbers with LOW below HIGH"},
+         "--levels: '0,1,2' is not 2 numbers separated by ','"},
+        {{"render", "fbm", "--levels", "0.5,0.5", "-o", out},
+         "--levels: '0.5,0.5' is not LOW,HIGH with LOW below HIGH"},
         {{"render", "fbm", "--normal-map", "0.1", "--levels", "0,1", "-o", out},
-         "--levels and --normal-map exclude each other (the strength scales the height)"},
+         "--levels and --normal-map exclude each other"},
         {{"render", "fbm", "--seamless=on", "-o", out}, "--seamless takes no value"},
         {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
          "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "
@@ -318,7 +383,7 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "preset 'WhiteMarble' is a marble preset, not rock"},
         {{"gallery"}, "gallery needs a folder: gallery DIR"},
         {{"gallery", folder / "g", "--size", "64x64"},
-         "--size: '64x64' is not a width from 1 to 8192"},
+         "--size: '64x64' is not a width from 1 to 65536"},
         {{"gallery", folder / "g", "--octaves", "2"}, "unknown option --octaves for gallery"},
         {{"list", "--threads", "2"}, "unknown option --threads for list"},
         {{"list", "--preset", "x"}, "unknown option --preset for list (did you mean '--presets'?)"},

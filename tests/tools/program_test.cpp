@@ -107,6 +107,24 @@ TEST(Program, ConventionsOfTheCommandLine)
     EXPECT_EQ(folder.Files(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
+// With standard output on a terminal (script(1) gives the program one), -o -
+// is refused with status 2 and the image never reaches the terminal.
+TEST(Program, StandardOutputOnATerminalIsRefused)
+{
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to run the program on a terminal";
+    TempFolder folder;
+    const std::string program = std::string("'") + MOXPREVIEW_PROGRAM + "'";
+    const auto r = RunProgram(
+        folder, "script -qec \"" + program + " render noise --size 4 -o -\" /dev/null", false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("moxpreview: error: not writing binary image data to a terminal; use -o "
+                         "FILE or redirect"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("PNG"), std::string::npos);
+}
+
 TEST(Program, HelpGoesToStandardOutput)
 {
     TempFolder folder;

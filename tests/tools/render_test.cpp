@@ -1,18 +1,23 @@
 // Rendering: stored digests of every texture's float pixels, the same bytes
 // for every thread count, the sampled points, and the PNG and PFM encodings.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ToolTesting.h"
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/ParallelFor.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Render.h"
 #include "support/FloatBits.h"
@@ -113,6 +118,61 @@ TEST(Render, ProgressEndsAtEveryRow)
                 });
     EXPECT_EQ(lastDone, 31);
     EXPECT_GE(calls, 1);
+}
+
+// The results come in order, never more than the window at once, on any
+// number of threads; a consumer's false stops the taking of items, and an
+// exception of either side comes out once every worker is done.
+TEST(ForEachInOrder, InOrderWithinTheWindowStoppingOnFalseOrException)
+{
+    for (const int threads : {1, 2, 7}) {
+        for (const int window : {1, 3, 50}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, window " << window);
+            std::atomic<int> held{0}, most{0};
+            std::vector<int> order;
+            EXPECT_TRUE(ForEachInOrder<int>(
+                40, threads, window,
+                [&](int i) {
+                    const int now = ++held;
+                    for (int seen = most.load();
+                         now > seen && !most.compare_exchange_weak(seen, now);) {
+                    }
+                    return i * i;
+                },
+                [&](int i, int square) {
+                    --held;
+                    EXPECT_EQ(square, i * i);
+                    order.push_back(i);
+                    return true;
+                }));
+            ASSERT_EQ(order.size(), 40u);
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+            EXPECT_LE(most.load(), window);
+
+            std::atomic<int> made{0};
+            int consumed = 0;
+            EXPECT_FALSE(ForEachInOrder<int>(
+                1000, threads, window, [&](int i) { return ++made, i; },
+                [&](int i, int) { return ++consumed, i < 4; }));
+            EXPECT_EQ(consumed, 5);
+            EXPECT_LE(made.load(), 5 + window);
+
+            for (const bool inProduce : {true, false}) {
+                EXPECT_THROW(ForEachInOrder<int>(
+                                 1000, threads, window,
+                                 [&](int i) {
+                                     if (inProduce && i == 9) throw std::runtime_error("produce");
+                                     return i;
+                                 },
+                                 [&](int i, int) {
+                                     if (!inProduce && i == 9) throw std::runtime_error("consume");
+                                     return true;
+                                 }),
+                             std::runtime_error);
+            }
+        }
+    }
 }
 
 TEST(Render, PixelCentresSpanTheRegionWithY1AtTheTop)
@@ -299,6 +359,7 @@ TEST(DisplayByte, EqualsCountingTheThresholdsAroundEveryThreshold)
 struct RawPng {
     png_uint_32 width = 0, height = 0;
     int depth = 0;
+    int colourType = -1;
     std::vector<unsigned> samples;
     bool srgb = false;
     double gamma = 0;
@@ -328,6 +389,7 @@ RawPng ReadRawPng(const std::vector<unsigned char>& bytes)
     raw.width = png_get_image_width(png, info);
     raw.height = png_get_image_height(png, info);
     raw.depth = png_get_bit_depth(png, info);
+    raw.colourType = png_get_color_type(png, info);
     int intent = 0;
     raw.srgb = png_get_sRGB(png, info, &intent) != 0;
     png_get_gAMA(png, info, &raw.gamma);
@@ -366,6 +428,7 @@ TEST(Png, EveryDepthAndEncodingDecodesToItsCodes)
             EXPECT_EQ(raw.width, 7u);
             EXPECT_EQ(raw.height, 300u);
             EXPECT_EQ(raw.depth, depth);
+            EXPECT_EQ(raw.colourType, PNG_COLOR_TYPE_RGB);
             EXPECT_EQ(raw.srgb, encoding == Encoding::Srgb);
             if (encoding == Encoding::Linear) {
                 EXPECT_EQ(raw.gamma, 1.0);
@@ -405,6 +468,101 @@ TEST(Png, DecodesToTheDisplayBytesAndIsTaggedSrgb)
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
     for (std::size_t i = 0; i < image.rgb.size(); ++i)
         EXPECT_EQ(pixels[i], DisplayByte(image.rgb[i])) << i;
+}
+
+// A grey image is stored as one channel, the red one, in both depths.
+TEST(Png, GreyImagesStoreOneChannel)
+{
+    Image image;
+    image.width = 9;
+    image.height = 140;
+    for (int i = 0; i < 9 * 140; ++i) {
+        const float v = static_cast<float>(i % 211) / 200.0f - 0.02f;
+        image.rgb.insert(image.rgb.end(), {v, v, v});
+    }
+    for (const int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const RawPng raw = ReadRawPng(EncodePng(image, depth, Encoding::Srgb, 3, true));
+        EXPECT_EQ(raw.colourType, PNG_COLOR_TYPE_GRAY);
+        EXPECT_EQ(raw.depth, depth);
+        const std::uint32_t max = depth == 8 ? 255 : 65535;
+        ASSERT_EQ(raw.samples.size(), image.rgb.size() / 3);
+        for (std::size_t i = 0; i < raw.samples.size(); ++i)
+            ASSERT_EQ(raw.samples[i], DisplayCode(image.rgb[3 * i], max, Encoding::Srgb)) << i;
+    }
+}
+
+std::uint64_t Fnv(std::uint64_t hash, const unsigned char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The FNV-1a digest of a PNG's chunks (type, then data) with its IDAT chunks
+// joined into one, and whether every chunk's checksum holds.
+std::pair<std::uint64_t, bool> JoinedChunksDigest(const std::string& file)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+               (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+    };
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    bool crcs = true;
+    std::string idat;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = word(at);
+        const std::string type = file.substr(at + 4, 4);
+        if (at + 12 + length > file.size()) return {0, false};
+        crcs = crcs &&
+               crc32(0L, bytes + at + 4, static_cast<uInt>(length + 4)) == word(at + 8 + length);
+        if (type == "IDAT") {
+            idat.append(file, at + 8, length);
+        } else {
+            if (!idat.empty()) {
+                hash = Fnv(hash, reinterpret_cast<const unsigned char*>("IDAT"), 4);
+                hash = Fnv(hash, reinterpret_cast<const unsigned char*>(idat.data()), idat.size());
+                idat.clear();
+            }
+            hash = Fnv(hash, bytes + at + 4, 4 + length);
+        }
+        at += 12 + length;
+    }
+    return {hash, crcs};
+}
+
+// The data of a PNG may be split into IDAT chunks anywhere: joined, the
+// chunks of these renders give the stored digests, whatever the thread
+// count. A digest that changes means the zlib stream changed (its bands, the
+// filter, the compression level) and should be said in the commit.
+TEST(Png, JoinedChunksMatchTheirStoredDigests)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::uint64_t digest;
+    } cases[] = {
+        {{"marble", "--size", "67x300"}, 0xe872fe6f1b268b0b},
+        {{"marble", "--size", "67x300", "--depth", "16"}, 0x20443b45b7d0f6aa},
+        {{"vein", "--size", "40x260", "--tile", "--encoding", "linear"}, 0x7170026699ff2aea},
+    };
+    tool_testing::TempFolder folder;
+    for (const auto& c : cases) {
+        for (const char* threads : {"1", "6"}) {
+            std::vector<std::string> args{"render"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"--threads", threads, "-o", folder / "out.png"});
+            SCOPED_TRACE(testing::PrintToString(args));
+            const auto run = tool_testing::RunTool(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const auto [digest, crcs] =
+                JoinedChunksDigest(tool_testing::ReadFile(folder / "out.png"));
+            EXPECT_TRUE(crcs);
+            EXPECT_EQ(Hex(digest), Hex(c.digest));
+        }
+    }
 }
 
 } // namespace

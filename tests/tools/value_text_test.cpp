@@ -9,6 +9,7 @@
 
 #include "moxpreview/Options.h"
 #include "moxpreview/ValueText.h"
+#include "support/CommaLocale.h"
 #include "support/FloatBits.h"
 
 namespace {
@@ -96,12 +97,10 @@ TEST(ReadColorList, SplitsAtSemicolons)
 // comma-decimal locale of the process changes nothing.
 TEST(ReadScalar, SameUnderACommaDecimalLocale)
 {
+    if (CommaLocale::Name().empty())
+        GTEST_SKIP() << "no comma-decimal locale is installed, nor could one be generated";
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    const char* found = nullptr;
-    for (const char* name : names)
-        if ((found = std::setlocale(LC_ALL, name)) != nullptr) break;
-    if (found == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
+    ASSERT_NE(std::setlocale(LC_ALL, CommaLocale::Name().c_str()), nullptr);
     ASSERT_EQ(std::strcmp(std::localeconv()->decimal_point, ","), 0);
     const auto half = ReadScalar("0.5");
     const auto comma = ReadScalar("0,5");

@@ -1,7 +1,6 @@
 #include "moxpreview/CommandLine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <sstream>
 
@@ -11,89 +10,171 @@
 namespace moxpreview {
 namespace {
 
-// The largest side of an image; 8192 x 8192 floats take 768 MiB.
-constexpr int kMaxSide = 8192;
-constexpr int kMaxThreads = 256;
+// The largest side of an image: rows are rendered and written in bands, so
+// memory does not grow with the size.
+constexpr long kMaxSide = 65536;
+constexpr long kMaxThreads = 256;
+constexpr long kMaxFrames = 9999;
+constexpr long kMaxPort = 65535;
 
 enum Command : unsigned { kRender = 1, kGallery = 2, kList = 4, kServe = 8 };
 
-// The options that steer a run rather than a texture.
-struct RunOption {
-    const char* name;
-    const char* value; // null: a flag without a value
-    const char* help;
-    unsigned commands;
+// The value a run option takes.
+enum class RunKind {
+    Flag,    // none
+    Text,    // any text but the empty one: a file or a folder
+    Name,    // a preset name
+    Integer, // an integer from min to max
+    Number,  // a number
+    Numbers, // min to max numbers separated by ','
+    Choice,  // one of the words of `value`, as "8|16"
+    Size,    // W or WxH, each side from min to max
+    Address, // one IP address, not the "any" address
 };
 
+// What a render option asks of the render, beyond its value.
+enum RunRestriction : unsigned {
+    kAnyRender = 0,
+    kPngOnly = 1,
+    kExrOnly = 2,
+    kScalarTexture = 4, // fbm, turbulence, noise
+};
+
+// An option that steers a run rather than a texture. Each row says all that
+// the parser checks of it; the help text, the checks and their messages are
+// written from the row. "{range}" in the help stands for "MIN to MAX".
+struct RunOption {
+    const char* name;
+    const char* value; // the value as the help shows it; null for a flag
+    RunKind kind;
+    unsigned commands;
+    const char* help;
+    long min = 0;
+    long max = 0;
+    unsigned restrictions = kAnyRender;
+    const char* needs = nullptr;    // a run option that must be given too
+    const char* excludes = nullptr; // a run option that must not be given too
+
+    constexpr RunOption(const char* name_, const char* value_, RunKind kind_, unsigned commands_,
+                        const char* help_)
+        : name(name_), value(value_), kind(kind_), commands(commands_), help(help_)
+    {
+    }
+    constexpr RunOption Range(long low, long high) const
+    {
+        RunOption o = *this;
+        o.min = low;
+        o.max = high;
+        return o;
+    }
+    constexpr RunOption Only(unsigned restriction) const
+    {
+        RunOption o = *this;
+        o.restrictions |= restriction;
+        return o;
+    }
+    constexpr RunOption Needs(const char* option) const
+    {
+        RunOption o = *this;
+        o.needs = option;
+        return o;
+    }
+    constexpr RunOption Excludes(const char* option) const
+    {
+        RunOption o = *this;
+        o.excludes = option;
+        return o;
+    }
+};
+
+using K = RunKind;
+
 constexpr RunOption kRunOptions[] = {
-    {"output", "FILE", "the image to write; also -o FILE; - writes to standard output", kRender},
-    {"format", "png|pfm|exr",
-     "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By default "
-     "the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png unless given",
-     kRender},
-    {"depth", "8|16", "bits a channel of a PNG (default 8)", kRender},
-    {"encoding", "srgb|linear",
-     "how PNG codes store the linear values: srgb, the sRGB curve (the default for colours), or "
-     "linear, the values scaled (the default for --normal-map)",
-     kRender},
-    {"ramp", "NAME",
-     "colour a scalar texture (fbm, turbulence, noise) through the five keys of the ramp preset "
-     "NAME, as HeatRamp or Sunset",
-     kRender},
-    {"normal-map", "STRENGTH",
-     "a tangent-space normal map of a scalar texture taken as a height h, by central "
-     "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + 1/2; "
-     "OpenGL convention (green points up the image). The slopes are per unit of the plane: over "
-     "the default regions 0.05 to 0.3 suits fbm and turbulence (a median tilt of 5 to 30 "
-     "degrees), 0.5 to 3 the smoother noise; 1 saturates fbm",
-     kRender},
-    {"tile", nullptr, "the image repeated 2x2 (twice the size), to judge the seams", kRender},
-    {"seamless", nullptr,
-     "an image that tiles without seams: over the last quarter of the region at its right and "
-     "top edges the texture is blended with its copy one region width (height) back, by a "
-     "weight rising smoothly to 1 at the edge, so each edge continues into the opposite one; the "
-     "rest of the image is the texture as it is. A view of the tool: no library value changes",
-     kRender | kGallery},
-    {"levels", "LOW,HIGH",
-     "the display range of a scalar texture: values LOW to HIGH shown as black to white (or "
-     "across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a view, the "
-     "texture's values are unchanged. noise spans about 0.2 to 0.8 (--levels 0.2,0.8); fbm "
-     "and turbulence are clamped to 0..1 by the library itself, so their 0s and 1s stay",
-     kRender},
-    {"frames", "N",
-     "N images, 1 to 9999, at z, z + D, z + 2D, ... into FILE with a frame number before the "
-     "extension (out.0001.png, out.0002.png, ...)",
-     kRender},
-    {"z-step", "D", "the step of z from one frame to the next (default 0.1)", kRender},
-    {"size", "WxH",
-     "image size in pixels; W alone keeps the texture's aspect (gallery: the width of each "
-     "image, default 256)",
-     kRender | kGallery},
-    {"threads", "N", "rendering threads, 1 to 256 (default: one per core)",
-     kRender | kGallery | kServe},
-    {"preset", "NAME",
-     "start from the preset catalog NAME; options given on the command line override it", kRender},
-    {"presets", "DIR",
-     "the one folder of the preset catalogs, searched and written (by serve's \"Save as "
-     "preset\") alone. Without it presets are searched in the installed "
-     "folder, " MOXPREVIEW_PRESETS_RELATIVE
-     " from the program's folder, then in the per-user folder "
-     "$XDG_DATA_HOME/QORMoxShaders/presets (~/.local/share/QORMoxShaders/presets when "
-     "XDG_DATA_HOME is unset; %LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where "
-     "serve saves",
-     kRender | kGallery | kList | kServe},
-    {"port", "N", "serve: the port to listen on, 0 to 65535; 0 takes any free port (default 8080)",
-     kServe},
-    {"listen", "ADDRESS",
-     "serve: the IP address to listen on (default 127.0.0.1, this machine only); requests must "
-     "name it, or localhost on a loopback address, as their Host",
-     kServe},
-    {"quiet", nullptr,
-     "no progress bar (it is shown only when standard error is a terminal: percentage, elapsed "
-     "and remaining time, then encoding and writing)",
-     kRender | kGallery},
-    {"help", nullptr, "this text; after render TEXTURE, the options of that texture", 0},
-    {"version", nullptr, "the version of moxpreview", 0},
+    RunOption("output", "FILE", K::Text, kRender,
+              "the image to write; also -o FILE; - writes to standard output (not to a "
+              "terminal)"),
+    RunOption("format", "png|pfm|exr", K::Choice, kRender,
+              "png: 8- or 16-bit codes, for looking at; pfm and exr: the exact 32-bit floats. By "
+              "default the extension of FILE (.png, .pfm, .exr); with -o - (standard output) png "
+              "unless given. Grey textures (fbm, turbulence, noise without --ramp or --normal-map) "
+              "are written as one channel: a grey PNG, an OpenEXR channel Y"),
+    RunOption("depth", "8|16", K::Choice, kRender, "bits a channel of a PNG (default 8)")
+        .Only(kPngOnly),
+    RunOption("encoding", "srgb|linear", K::Choice, kRender,
+              "how PNG codes store the linear values: srgb, the sRGB curve (the default for "
+              "colours), or linear, the values scaled (the default for --normal-map)")
+        .Only(kPngOnly),
+    RunOption("exr-compression", "none|rle|zips|zip|piz", K::Choice, kRender,
+              "the lossless compression of an OpenEXR file: none (the default) writes nearly as "
+              "fast as PFM, and as large; zip (zlib over blocks of 16 rows) and piz (wavelets, the "
+              "smallest for noisy images) take a third less space and two to three times as "
+              "long")
+        .Only(kExrOnly),
+    RunOption("ramp", "NAME", K::Name, kRender,
+              "colour a scalar texture (fbm, turbulence, noise) through the five keys of the "
+              "ramp preset NAME, as HeatRamp or Sunset")
+        .Only(kScalarTexture),
+    RunOption("normal-map", "STRENGTH", K::Number, kRender,
+              "a tangent-space normal map of a scalar texture taken as a height h, by central "
+              "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + "
+              "1/2; OpenGL convention (green points up the image). The slopes are per unit of "
+              "the plane: over the default regions 0.05 to 0.3 suits fbm and turbulence (a "
+              "median tilt of 5 to 30 degrees), 0.5 to 3 the smoother noise; 1 saturates fbm")
+        .Only(kScalarTexture)
+        .Excludes("ramp"),
+    RunOption("tile", nullptr, K::Flag, kRender,
+              "the image repeated 2x2 (twice the size), to judge the seams"),
+    RunOption("seamless", nullptr, K::Flag, kRender | kGallery,
+              "an image that tiles without seams: over the last quarter of the region at its "
+              "right and top edges the texture is blended with its copy one region width "
+              "(height) back, by a weight rising smoothly to 1 at the edge, so each edge "
+              "continues into the opposite one; the rest of the image is the texture as it is. "
+              "A view of the tool: no library value changes"),
+    RunOption("levels", "LOW,HIGH", K::Numbers, kRender,
+              "the display range of a scalar texture: values LOW to HIGH shown as black to white "
+              "(or across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a "
+              "view, the texture's values are unchanged. noise spans about 0.2 to 0.8 (--levels "
+              "0.2,0.8); fbm and turbulence are clamped to 0..1 by the library itself, so their "
+              "0s and 1s stay")
+        .Range(2, 2)
+        .Only(kScalarTexture)
+        .Excludes("normal-map"),
+    RunOption("frames", "N", K::Integer, kRender,
+              "N images, {range}, at z, z + D, z + 2D, ... into FILE with a frame number before "
+              "the extension (out.0001.png, out.0002.png, ...)")
+        .Range(1, kMaxFrames),
+    RunOption("z-step", "D", K::Number, kRender,
+              "the step of z from one frame to the next (default 0.1)")
+        .Needs("frames"),
+    RunOption("size", "WxH", K::Size, kRender | kGallery,
+              "image size in pixels, each side {range}; W alone keeps the texture's aspect "
+              "(gallery: the width of each image, default 256)")
+        .Range(1, kMaxSide),
+    RunOption("threads", "N", K::Integer, kRender | kGallery | kServe,
+              "rendering threads, {range} (default: one per core)")
+        .Range(1, kMaxThreads),
+    RunOption("preset", "NAME", K::Name, kRender,
+              "start from the preset catalog NAME; options given on the command line override "
+              "it"),
+    RunOption("presets", "DIR", K::Text, kRender | kGallery | kList | kServe,
+              "the one folder of the preset catalogs, searched and written (by serve's \"Save "
+              "as preset\") alone. Without it presets are searched in the installed "
+              "folder, " MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, then in the "
+              "per-user folder $XDG_DATA_HOME/QORMoxShaders/presets "
+              "(~/.local/share/QORMoxShaders/presets when XDG_DATA_HOME is unset; "
+              "%LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where serve saves"),
+    RunOption("port", "N", K::Integer, kServe,
+              "serve: the port to listen on, {range}; 0 takes any free port (default 8080)")
+        .Range(0, kMaxPort),
+    RunOption("listen", "ADDRESS", K::Address, kServe,
+              "serve: the IP address to listen on (default 127.0.0.1, this machine only); "
+              "requests must name it, or localhost on a loopback address, as their Host"),
+    RunOption("quiet", nullptr, K::Flag, kRender | kGallery,
+              "no progress bar (it is shown only when standard error is a terminal: percentage, "
+              "elapsed and remaining time)"),
+    RunOption("help", nullptr, K::Flag, 0,
+              "this text; after render TEXTURE, the options of that texture"),
+    RunOption("version", nullptr, K::Flag, 0, "the version of moxpreview"),
 };
 
 const RunOption* FindRunOption(const std::string& name)
@@ -201,30 +282,128 @@ bool IsIpAddress(const std::string& text)
     return parts == 4;
 }
 
-std::optional<int> ReadCount(const std::string& text, int max)
+std::optional<int> ReadInRange(const std::string& text, long min, long max)
 {
     const auto n = ReadInteger(text);
-    if (!n || *n < 1 || *n > max) return std::nullopt;
-    return n;
+    if (!n || *n < min || *n > max) return std::nullopt;
+    return static_cast<int>(*n);
 }
 
-// "W" or "WxH". A W alone gives H = 0, for the caller to fill in.
-std::optional<std::pair<int, int>> ReadSize(const std::string& text, bool allowHeight)
+// "W" or "WxH", each side from min to max. A W alone gives H = 0, for the
+// caller to fill in.
+std::optional<std::pair<int, int>> ReadSize(const std::string& text, long min, long max)
 {
     const std::size_t x = text.find('x');
-    if (x == std::string::npos) {
-        const auto w = ReadCount(text, kMaxSide);
-        if (!w) return std::nullopt;
-        return std::make_pair(*w, 0);
-    }
-    if (!allowHeight) return std::nullopt;
-    const auto w = ReadCount(text.substr(0, x), kMaxSide);
-    const auto h = ReadCount(text.substr(x + 1), kMaxSide);
+    const auto w = ReadInRange(text.substr(0, x), min, max);
+    if (x == std::string::npos) return w ? std::optional(std::make_pair(*w, 0)) : std::nullopt;
+    const auto h = ReadInRange(text.substr(x + 1), min, max);
     if (!w || !h) return std::nullopt;
     return std::make_pair(*w, *h);
 }
 
+// The numbers of "a,b,c", or nullopt.
+std::optional<std::vector<float>> ReadNumbers(const std::string& text)
+{
+    std::vector<float> numbers;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        const auto n = ReadScalar(text.substr(start, comma - start));
+        if (!n) return std::nullopt;
+        numbers.push_back(*n);
+        if (comma == std::string::npos) return numbers;
+        start = comma + 1;
+    }
+}
+
+std::vector<std::string> Words(const std::string& text, char separator)
+{
+    std::vector<std::string> words;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        words.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return words;
+        start = end + 1;
+    }
+}
+
+// "a", "a or b", "a, b or c".
+std::string Alternatives(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
+
+std::string RangeText(const RunOption& o)
+{
+    return std::to_string(o.min) + " to " + std::to_string(o.max);
+}
+
+// The help of a run option, its range written in.
+std::string RunOptionHelp(const RunOption& o)
+{
+    std::string help = o.help;
+    const std::string mark = "{range}";
+    if (const std::size_t at = help.find(mark); at != std::string::npos)
+        help.replace(at, mark.size(), RangeText(o));
+    return help;
+}
+
+// The scalar textures, as "fbm, turbulence or noise".
+std::string ScalarTextureNames()
+{
+    std::vector<std::string> names;
+    for (const TextureSpec& t : Textures())
+        if (t.scalar) names.push_back(t.name);
+    return Alternatives(names);
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Whether `text` is a good value of the run option; the message if not.
+std::optional<std::string> CheckRunValue(const RunOption& o, const std::string& text)
+{
+    const std::string is = "--" + std::string(o.name) + ": " + Quoted(text) + " is ";
+    switch (o.kind) {
+    case RunKind::Flag: return std::nullopt;
+    case RunKind::Text:
+        if (!text.empty()) return std::nullopt;
+        return "--" + std::string(o.name) + " needs a " +
+               (std::string(o.value) == "DIR" ? "folder" : "file");
+    case RunKind::Name:
+        if (IsPresetName(text)) return std::nullopt;
+        return is + "not a preset name (a letter, then letters, digits, '_' or '-')";
+    case RunKind::Integer:
+        if (ReadInRange(text, o.min, o.max)) return std::nullopt;
+        return is + "not an integer from " + RangeText(o);
+    case RunKind::Number:
+        if (ReadScalar(text)) return std::nullopt;
+        return is + "not a number";
+    case RunKind::Numbers: {
+        const auto numbers = ReadNumbers(text);
+        const auto count = numbers ? static_cast<long>(numbers->size()) : 0L;
+        if (count >= o.min && count <= o.max) return std::nullopt;
+        return is + "not " + (o.min == o.max ? std::to_string(o.min) : RangeText(o)) +
+               " numbers separated by ','";
+    }
+    case RunKind::Choice: {
+        const auto words = Words(o.value, '|');
+        if (std::find(words.begin(), words.end(), text) != words.end()) return std::nullopt;
+        return is + "not " + Alternatives(words);
+    }
+    case RunKind::Size:
+        if (ReadSize(text, o.min, o.max)) return std::nullopt;
+        return is + "not W or WxH with sides from " + RangeText(o);
+    case RunKind::Address:
+        if (!IsIpAddress(text)) return is + "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+        // Requests must name the address they reach, which "any" is not.
+        if (text == "0.0.0.0" || text.find_first_not_of(":0") == std::string::npos)
+            return is + "every address; give the one address to serve on";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 class Parser {
 public:
@@ -305,15 +484,60 @@ private:
             }
             if (!run_.emplace(a.name, a.text).second) return "--" + a.name + " given twice";
         }
+        // Every value, then what each option needs and excludes, in the
+        // order of the table.
+        for (const RunOption& o : kRunOptions)
+            if (const auto it = run_.find(o.name); it != run_.end())
+                if (auto error = CheckRunValue(o, it->second)) return error;
+        for (const RunOption& o : kRunOptions) {
+            if (run_.count(o.name) == 0) continue;
+            if (o.needs != nullptr && run_.count(o.needs) == 0)
+                return "--" + std::string(o.name) + " needs --" + o.needs;
+            if (o.excludes != nullptr && run_.count(o.excludes) != 0)
+                return "--" + std::string(o.name) + " and --" + o.excludes + " exclude each other";
+        }
+        // --presets DIR names the one folder: the per-user one is left out.
         if (const auto it = run_.find("presets"); it != run_.end()) {
-            if (it->second.empty()) return std::string("--presets needs a folder");
             presets_ = it->second;
             userPresets_.clear();
         }
-        if (const auto it = run_.find("threads"); it != run_.end()) {
-            const auto n = ReadCount(it->second, kMaxThreads);
-            if (!n) return "--threads: " + Quoted(it->second) + " is not an integer from 1 to 256";
-            threads_ = *n;
+        if (const auto n = Integer("threads")) threads_ = *n;
+        return std::nullopt;
+    }
+
+    // The checked value of a run option, if given.
+    std::optional<int> Integer(const char* name) const
+    {
+        const auto it = run_.find(name);
+        if (it == run_.end()) return std::nullopt;
+        return ReadInteger(it->second);
+    }
+    std::optional<float> Number(const char* name) const
+    {
+        const auto it = run_.find(name);
+        if (it == run_.end()) return std::nullopt;
+        return ReadScalar(it->second);
+    }
+    const std::string* Text(const char* name) const
+    {
+        const auto it = run_.find(name);
+        return it == run_.end() ? nullptr : &it->second;
+    }
+
+    // The restrictions of the given render options, against the texture and
+    // the format.
+    std::optional<std::string> CheckRestrictions(const RenderRequest& render) const
+    {
+        for (const RunOption& o : kRunOptions) {
+            if (run_.count(o.name) == 0) continue;
+            const std::string name = "--" + std::string(o.name);
+            if ((o.restrictions & kPngOnly) != 0 && render.format != FileFormat::Png)
+                return name + " applies to PNG only";
+            if ((o.restrictions & kExrOnly) != 0 && render.format != FileFormat::Exr)
+                return name + " applies to OpenEXR only";
+            if ((o.restrictions & kScalarTexture) != 0 && !render.texture->scalar)
+                return name + " takes a scalar texture (" + ScalarTextureNames() + "), not " +
+                       render.texture->name;
         }
         return std::nullopt;
     }
@@ -341,10 +565,11 @@ private:
         gallery.threads = threads_;
         gallery.quiet = run_.count("quiet") != 0;
         gallery.seamless = run_.count("seamless") != 0;
-        if (const auto it = run_.find("size"); it != run_.end()) {
-            const auto size = ReadSize(it->second, false);
-            if (!size) return "--size: " + Quoted(it->second) + " is not a width from 1 to 8192";
-            gallery.size = size->first;
+        if (const std::string* size = Text("size")) {
+            if (size->find('x') != std::string::npos)
+                return "--size: " + Quoted(*size) + " is not a width from " +
+                       RangeText(*FindRunOption("size"));
+            gallery.size = *ReadInteger(*size);
         }
         return Done(gallery);
     }
@@ -358,22 +583,8 @@ private:
         if (!positionals.empty()) return "unexpected argument " + Quoted(positionals[0]);
         ServeRequest serve;
         serve.threads = threads_;
-        if (const auto it = run_.find("port"); it != run_.end()) {
-            const auto port = ReadInteger(it->second);
-            if (!port || *port < 0 || *port > 65535)
-                return "--port: " + Quoted(it->second) + " is not an integer from 0 to 65535";
-            serve.port = *port;
-        }
-        if (const auto it = run_.find("listen"); it != run_.end()) {
-            if (!IsIpAddress(it->second))
-                return "--listen: " + Quoted(it->second) +
-                       " is not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
-            // Requests must name the address they reach, which "any" is not.
-            if (it->second == "0.0.0.0" || it->second.find_first_not_of(":0") == std::string::npos)
-                return "--listen: " + Quoted(it->second) +
-                       " is every address; give the one address to serve on";
-            serve.listen = it->second;
-        }
+        if (const auto port = Integer("port")) serve.port = *port;
+        if (const std::string* listen = Text("listen")) serve.listen = *listen;
         return Done(serve);
     }
 
@@ -443,25 +654,21 @@ private:
         render.threads = threads_;
         render.quiet = run_.count("quiet") != 0;
         if (auto error = OutputFormat(render)) return *error;
-        if (const auto it = run_.find("preset"); it != run_.end()) {
-            if (!IsPresetName(it->second))
-                return "--preset: " + Quoted(it->second) +
-                       " is not a preset name (a letter, then letters, digits, '_' or '-')";
-            render.preset = it->second;
-        }
+        if (const std::string* preset = Text("preset")) render.preset = *preset;
         const TextureSpec& t = *render.texture;
         render.width = t.defaultWidth;
         render.height = t.defaultHeight;
-        if (const auto it = run_.find("size"); it != run_.end()) {
-            const auto size = ReadSize(it->second, true);
-            if (!size)
-                return "--size: " + Quoted(it->second) +
-                       " is not W or WxH with sides from 1 to 8192";
-            render.width = size->first;
-            render.height = size->second != 0
-                                ? size->second
-                                : std::max(1, size->first * t.defaultHeight / t.defaultWidth);
+        if (const std::string* text = Text("size")) {
+            const auto size = *ReadSize(*text, 1, kMaxSide);
+            render.width = size.first;
+            render.height = size.second != 0
+                                ? size.second
+                                : std::max(1, static_cast<int>(static_cast<long long>(size.first) *
+                                                               t.defaultHeight / t.defaultWidth));
         }
+        for (const auto& [name, text] : run_)
+            render.runOptions[name] = text;
+        if (auto error = CheckRestrictions(render)) return *error;
         return ImageSettings(render);
     }
 
@@ -492,85 +699,46 @@ private:
         return std::nullopt;
     }
 
-    // --depth, --encoding, --ramp, --normal-map, --tile, --seamless,
-    // --levels, --frames and --z-step, against the texture and the format.
+    // --depth, --encoding, --exr-compression, --ramp, --normal-map, --tile,
+    // --seamless, --levels, --frames and --z-step, their values checked.
     std::optional<std::string> ImageSettings(RenderRequest& render) const
     {
         const TextureSpec& t = *render.texture;
-        const auto given = [this](const char* name) { return run_.find(name); };
-        const auto none = run_.end();
-        const bool png = render.format == FileFormat::Png;
-        if (const auto it = given("depth"); it != none) {
-            if (it->second != "8" && it->second != "16")
-                return "--depth: " + Quoted(it->second) + " is not 8 or 16";
-            if (!png) return std::string("--depth applies to PNG only");
-            render.depth = it->second == "8" ? 8 : 16;
-        }
-        const auto needsScalar = [&t](const char* option) -> std::optional<std::string> {
-            if (t.scalar) return std::nullopt;
-            return std::string("--") + option + " takes a scalar texture (fbm, turbulence or " +
-                   "noise), not " + t.name;
-        };
-        if (const auto it = given("ramp"); it != none) {
-            if (auto error = needsScalar("ramp")) return error;
-            if (!IsPresetName(it->second))
-                return "--ramp: " + Quoted(it->second) + " is not a preset name";
-            render.ramp = it->second;
-        }
-        if (const auto it = given("normal-map"); it != none) {
-            if (auto error = needsScalar("normal-map")) return error;
-            const auto strength = ReadScalar(it->second);
-            if (!strength) return "--normal-map: " + Quoted(it->second) + " is not a number";
-            if (!render.ramp.empty())
-                return std::string("--normal-map and --ramp exclude each other");
+        if (const std::string* depth = Text("depth")) render.depth = *depth == "8" ? 8 : 16;
+        if (const std::string* compression = Text("exr-compression"))
+            render.exrCompression = *ExrCompressionOfName(*compression);
+        if (const std::string* ramp = Text("ramp")) render.ramp = *ramp;
+        if (const auto strength = Number("normal-map")) {
             render.normalMap = true;
             render.normalStrength = *strength;
             render.encoding = Encoding::Linear;
         }
-        if (const auto it = given("encoding"); it != none) {
-            if (it->second != "srgb" && it->second != "linear")
-                return "--encoding: " + Quoted(it->second) + " is not srgb or linear";
-            if (!png) return std::string("--encoding applies to PNG only");
-            render.encoding = it->second == "srgb" ? Encoding::Srgb : Encoding::Linear;
-        }
-        render.seamless = given("seamless") != none;
-        if (const auto it = given("levels"); it != none) {
-            if (auto error = needsScalar("levels")) return error;
-            const std::size_t comma = it->second.find(',');
-            const auto low = ReadScalar(it->second.substr(0, comma));
-            const auto high = comma == std::string::npos ? std::nullopt
-                                                         : ReadScalar(it->second.substr(comma + 1));
-            if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || !(*low < *high))
-                return "--levels: " + Quoted(it->second) +
-                       " is not LOW,HIGH, two numbers with LOW below HIGH";
-            if (render.normalMap)
-                return std::string("--levels and --normal-map exclude each other (the strength "
-                                   "scales the height)");
+        if (const std::string* encoding = Text("encoding"))
+            render.encoding = *encoding == "srgb" ? Encoding::Srgb : Encoding::Linear;
+        render.grey = t.scalar && render.ramp.empty() && !render.normalMap;
+        render.seamless = Text("seamless") != nullptr;
+        if (const std::string* levels = Text("levels")) {
+            const auto range = *ReadNumbers(*levels);
+            if (!(range[0] < range[1]))
+                return "--levels: " + Quoted(*levels) + " is not LOW,HIGH with LOW below HIGH";
             render.levels = true;
-            render.levelsLow = *low;
-            render.levelsHigh = *high;
+            render.levelsLow = range[0];
+            render.levelsHigh = range[1];
         }
-        if (given("tile") != none) {
-            if (2 * render.width > kMaxSide || 2 * render.height > kMaxSide)
+        if (Text("tile") != nullptr) {
+            if (2L * render.width > kMaxSide || 2L * render.height > kMaxSide)
                 return "--tile: twice the size " + std::to_string(render.width) + "x" +
-                       std::to_string(render.height) + " exceeds 8192";
+                       std::to_string(render.height) + " exceeds " + std::to_string(kMaxSide);
             render.tile = true;
         }
-        if (const auto it = given("frames"); it != none) {
-            const auto n = ReadCount(it->second, 9999);
-            if (!n) return "--frames: " + Quoted(it->second) + " is not an integer from 1 to 9999";
+        if (const auto frames = Integer("frames")) {
             if (FindOption(t, "z") == nullptr)
                 return "--frames steps z, which " + t.name + " has not";
             if (render.output == kStandardOutput)
                 return std::string("--frames writes numbered files, not standard output");
-            render.frames = *n;
+            render.frames = *frames;
         }
-        if (const auto it = given("z-step"); it != none) {
-            const auto step = ReadScalar(it->second);
-            if (!step) return "--z-step: " + Quoted(it->second) + " is not a number";
-            if (render.frames == 0) return std::string("--z-step needs --frames");
-            render.zStep = *step;
-        }
+        if (const auto step = Number("z-step")) render.zStep = *step;
         return std::nullopt;
     }
 
@@ -635,6 +803,11 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
     return parser.Run();
 }
 
+OutputSettings OutputSettingsOf(const RenderRequest& render)
+{
+    return {render.format, render.depth, render.encoding, render.grey, render.exrCompression};
+}
+
 std::string UsageText()
 {
     std::ostringstream out;
@@ -652,7 +825,7 @@ std::string UsageText()
     out << "\nRun options:\n";
     for (const RunOption& o : kRunOptions)
         AppendOption(out, std::string("--") + o.name + (o.value ? std::string(" ") + o.value : ""),
-                     o.help);
+                     RunOptionHelp(o));
     out << "\nNumbers use a point as decimal separator whatever the locale; colours are three\n"
            "numbers r,g,b. Options may also be written --name=value. Exit status: 0 done,\n"
            "1 a file could not be written, 2 a bad command line or preset.\n";

@@ -41,6 +41,9 @@ struct RenderRequest {
     FileFormat format = FileFormat::Png;
     int depth = 8;                      // PNG: bits a channel
     Encoding encoding = Encoding::Srgb; // PNG: how codes store the values
+    ExrCompression exrCompression = kDefaultExrCompression;
+    // A scalar texture without --ramp or --normal-map: written as one channel.
+    bool grey = false;
     std::string output;
     bool quiet = false;
     std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
@@ -53,7 +56,12 @@ struct RenderRequest {
     float levelsHigh = 1.0f;
     int frames = 0; // 0: one image; else files NAME.0001.EXT... over z
     float zStep = 0.1f;
+    // Every run option given, by name, with its checked text ("" for a flag).
+    std::map<std::string, std::string> runOptions;
 };
+
+// How the image of a render is written.
+OutputSettings OutputSettingsOf(const RenderRequest& render);
 
 struct GalleryRequest {
     std::string folder;

@@ -313,8 +313,8 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (client || gen) {
         const int number = ReadInteger(gen.value_or("")).value_or(-1);
         if (!client || !IsClientId(*client) || number < 0)
-            return Text(400, "client=ID (1 to 32 letters or digits) and gen=N (0 or more) go "
-                             "together");
+            return Text(400, "client=ID (1 to " + std::to_string(kMaxClientId) +
+                                 " letters or digits) and gen=N (0 or more) go together");
         mine = number;
         latest = Generation(*client);
     }
@@ -344,8 +344,7 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (r.tile) image = Tiled2x2(image);
     EditorReply reply;
     reply.contentType = "image/png";
-    const std::vector<unsigned char> png =
-        EncodeImage(image, {r.format, r.depth, r.encoding}, r.threads);
+    const std::vector<unsigned char> png = EncodeImage(image, OutputSettingsOf(r), r.threads);
     reply.body.assign(png.begin(), png.end());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     reply.headers["X-Render-Milliseconds"] =
@@ -363,7 +362,8 @@ EditorReply Editor::Save(const EditorRequest& request)
     if (!from) return Text(400, "from=PRESET: the preset the new one inherits from");
     const std::string description = Trimmed(Single(request, "description").value_or(""));
     if (!IsDescription(description))
-        return Text(400, "description: one line of at most 200 characters, without '\\'");
+        return Text(400, "description: one line of at most " + std::to_string(kMaxDescription) +
+                             " characters, without '\\'");
 
     // One save at a time, so that two cannot both find the name free.
     std::lock_guard<std::mutex> lock(mutex_);

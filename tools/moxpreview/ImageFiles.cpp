@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "moxpreview/ParallelFor.h"
 
 namespace moxpreview {
 namespace {
@@ -184,30 +187,131 @@ std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding)
     return Nearest((encoding == Encoding::Srgb ? LinearToSrgb(v) : v) * static_cast<double>(max));
 }
 
-std::vector<unsigned char> EncodePfm(const Image& image)
+namespace {
+
+struct CompressionEntry {
+    ExrCompression compression;
+    const char* name;
+};
+
+constexpr CompressionEntry kExrCompressions[] = {{ExrCompression::None, "none"},
+                                                 {ExrCompression::Rle, "rle"},
+                                                 {ExrCompression::Zips, "zips"},
+                                                 {ExrCompression::Zip, "zip"},
+                                                 {ExrCompression::Piz, "piz"}};
+
+std::atomic<long> bandPixels{kBandPixels};
+
+int BandRows(int width, long pixels)
+{
+    const long rows = pixels / std::max(width, 1);
+    return static_cast<int>(std::clamp(rows, 1L, static_cast<long>(kMaxBandRows)));
+}
+
+} // namespace
+
+std::optional<ExrCompression> ExrCompressionOfName(const std::string& name)
+{
+    for (const CompressionEntry& c : kExrCompressions)
+        if (name == c.name) return c.compression;
+    return std::nullopt;
+}
+
+std::vector<std::string> ExrCompressionNames()
+{
+    std::vector<std::string> names;
+    for (const CompressionEntry& c : kExrCompressions)
+        names.emplace_back(c.name);
+    return names;
+}
+
+int BandRows(int width) { return BandRows(width, bandPixels.load()); }
+
+int FloatBandRows(int width)
+{
+    return BandRows(width, std::min(bandPixels.load(), kFloatBandPixels));
+}
+
+void SetBandPixelsForTesting(long pixels) { bandPixels.store(pixels > 0 ? pixels : kBandPixels); }
+
+RowSource RowsOf(const Image& image)
+{
+    return {image.width, image.height, [&image](int row, float* rgb) {
+                const std::size_t n = static_cast<std::size_t>(image.width) * 3;
+                const float* first = image.rgb.data() + static_cast<std::size_t>(row) * n;
+                std::copy(first, first + n, rgb);
+            }};
+}
+
+bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
+              const ProgressFunction& progress)
 {
     const std::string header =
-        "PF\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n-1\n";
-    std::vector<unsigned char> out(header.size() + image.rgb.size() * 4);
-    unsigned char* p = std::copy(header.begin(), header.end(), out.data());
-    const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
-    for (int row = image.height - 1; row >= 0; --row) {
-        const float* in = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
-        for (std::size_t i = 0; i < rowFloats; ++i)
-            p = PutLittleEndian(p, in[i]);
+        "PF\n" + std::to_string(source.width) + " " + std::to_string(source.height) + "\n-1\n";
+    if (!sink.Write(header.data(), header.size())) return false;
+    // Band k holds the rows from the bottom: band 0 ends with the last row.
+    const int bandRows = FloatBandRows(source.width);
+    const int bands = (source.height + bandRows - 1) / bandRows;
+    const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
+    int written = 0;
+    return ForEachInOrder<std::vector<unsigned char>>(
+        bands, threads, BandWindow(threads),
+        [&](int band) {
+            const int bottom = source.height - band * bandRows; // one past the band's last row
+            const int top = std::max(0, bottom - bandRows);
+            std::vector<float> rgb(rowFloats);
+            std::vector<unsigned char> bytes(rowFloats * 4 *
+                                             static_cast<std::size_t>(bottom - top));
+            unsigned char* p = bytes.data();
+            for (int row = bottom - 1; row >= top; --row) {
+                source.row(row, rgb.data());
+                for (float v : rgb)
+                    p = PutLittleEndian(p, v);
+            }
+            return bytes;
+        },
+        [&](int, std::vector<unsigned char>&& bytes) {
+            if (!sink.Write(bytes.data(), bytes.size())) return false;
+            written += static_cast<int>(bytes.size() / (rowFloats * 4));
+            if (progress) progress(written, source.height);
+            return true;
+        });
+}
+
+bool WriteImage(const RowSource& source, const OutputSettings& settings, int threads,
+                ByteSink& sink, const ProgressFunction& progress)
+{
+    switch (settings.format) {
+    case FileFormat::Pfm: return WritePfm(source, threads, sink, progress);
+    case FileFormat::Exr: return WriteExr(source, settings, threads, sink, progress);
+    case FileFormat::Png: break;
     }
-    return out;
+    return WritePng(source, settings, threads, sink, progress);
 }
 
 std::vector<unsigned char> EncodeImage(const Image& image, const OutputSettings& settings,
                                        int threads)
 {
-    switch (settings.format) {
-    case FileFormat::Pfm: return EncodePfm(image);
-    case FileFormat::Exr: return EncodeExr(image, threads);
-    case FileFormat::Png: break;
-    }
-    return EncodePng(image, settings.depth, settings.encoding, threads);
+    MemorySink sink;
+    WriteImage(RowsOf(image), settings, threads, sink);
+    return std::move(sink.bytes);
+}
+
+std::vector<unsigned char> EncodePng(const Image& image, int depth, Encoding encoding, int threads,
+                                     bool grey)
+{
+    return EncodeImage(image, {FileFormat::Png, depth, encoding, grey}, threads);
+}
+
+std::vector<unsigned char> EncodePfm(const Image& image)
+{
+    return EncodeImage(image, {FileFormat::Pfm}, 1);
+}
+
+std::vector<unsigned char> EncodeExr(const Image& image, int threads, ExrCompression compression,
+                                     bool grey)
+{
+    return EncodeImage(image, {FileFormat::Exr, 8, Encoding::Srgb, grey, compression}, threads);
 }
 
 } // namespace moxpreview

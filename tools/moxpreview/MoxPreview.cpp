@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "moxpreview/CommandLine.h"
@@ -64,30 +65,51 @@ std::string ListText(const PresetCatalogs& catalogs)
     return text;
 }
 
-// Standard output takes the bytes as they are; a file is written atomically.
-std::string WriteOutput(const std::string& output, const std::vector<unsigned char>& bytes,
+// Standard output, which cannot seek.
+class StreamSink : public ByteSink {
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    bool Write(const void* data, std::size_t size) override
+    {
+        out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        at_ += size;
+        return static_cast<bool>(out_);
+    }
+    std::uint64_t Position() const override { return at_; }
+
+private:
+    std::ostream& out_;
+    std::uint64_t at_ = 0;
+};
+
+// Standard output takes the bytes as they come; a file is written
+// atomically.
+std::string WriteOutput(const std::string& output, const std::function<void(ByteSink&)>& produce,
                         std::ostream& out)
 {
-    if (output != kStandardOutput) return WriteFileAtomically(output, bytes);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    if (output != kStandardOutput) return WriteFileAtomically(output, produce);
+    StreamSink sink(out);
+    produce(sink);
     out.flush();
     return out ? std::string() : std::string("cannot write to standard output");
 }
 
-// Renders, encodes and writes one image under one progress bar; the
-// message of what failed, or an empty string.
+// Renders, encodes and writes one image under one progress bar, band by band
+// as the rows are done; the message of what failed, or an empty string.
 std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
                     const OutputSettings& settings, bool tile, const std::string& output,
                     std::ostream& out, std::ostream& err, const std::string& label, bool progress)
 {
     ProgressBar bar(err, label, progress);
-    Image image = RenderImage(sample, region, width, height, threads, bar.Function());
-    if (tile) image = Tiled2x2(image);
-    bar.Phase("encoding " + FormatName(settings.format));
-    const std::vector<unsigned char> bytes = EncodeImage(image, settings, threads);
-    bar.Phase("writing");
-    return WriteOutput(output, bytes, out);
+    RowSource rows;
+    rows.width = tile ? 2 * width : width;
+    rows.height = tile ? 2 * height : height;
+    rows.row = [&](int row, float* rgb) {
+        RenderRow(sample, region, width, height, tile, row, rgb);
+    };
+    return WriteOutput(
+        output, [&](ByteSink& sink) { WriteImage(rows, settings, threads, sink, bar.Function()); },
+        out);
 }
 
 // "out.png" with the frame number before the extension: "out.0007.png".
@@ -102,8 +124,11 @@ std::string FrameFileName(const std::string& output, int frame)
 }
 
 int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
-           std::ostream& err, bool progress)
+           std::ostream& err, const Environment& environment)
 {
+    if (r.output == kStandardOutput && environment.outputIsTerminal)
+        return Fail(err, kExitUsage,
+                    "not writing binary image data to a terminal; use -o FILE or redirect");
     if (!r.preset.empty()) {
         std::string error;
         const TextureSpec* texture = PresetTexture(*catalogs, r.preset, error);
@@ -121,8 +146,8 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
         ramp = RampValues(*catalogs, r.ramp, error);
         if (!ramp) return Fail(err, kExitUsage, error);
     }
-    const OutputSettings settings{r.format, r.depth, r.encoding};
-    const bool bar = progress && !r.quiet;
+    const OutputSettings settings = OutputSettingsOf(r);
+    const bool bar = environment.progress && !r.quiet;
     if (r.frames == 0) {
         error = Produce(ViewSampler(r, *values, ramp ? &*ramp : nullptr),
                         values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
@@ -190,8 +215,9 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
         const Region region = e.values.GetRegion(kRegionOption);
         Sampler sample = e.texture->makeSampler(e.values);
         if (e.seamless) sample = Seamless(std::move(sample), region);
-        const std::string error = Produce(sample, region, e.width, e.height, g.threads, {}, false,
-                                          path, out, err, e.name, progress && !g.quiet);
+        const std::string error = Produce(sample, region, e.width, e.height, g.threads,
+                                          {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
+                                          false, path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
@@ -228,7 +254,7 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     // The presets folder is needed, and checked, only where presets are read.
     const auto* render = std::get_if<RenderRequest>(&command.request);
     if (render != nullptr && render->preset.empty() && render->ramp.empty())
-        return Render(*render, nullptr, out, err, environment.progress);
+        return Render(*render, nullptr, out, err, environment);
     auto opened = OpenPresetCatalogs(command.presetsFolder, command.userPresetsFolder);
     if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
@@ -236,7 +262,7 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
         out << ListText(catalogs);
         return kExitSuccess;
     }
-    if (render != nullptr) return Render(*render, &catalogs, out, err, environment.progress);
+    if (render != nullptr) return Render(*render, &catalogs, out, err, environment);
     if (const auto* serve = std::get_if<ServeRequest>(&command.request))
         return Serve(*serve, catalogs, out, err);
     return Gallery(std::get<GalleryRequest>(command.request), catalogs, out, err,

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace moxpreview {
+#include "moxpreview/ExitStatus.h"
 
-// Exit statuses.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1; // a file could not be written
-inline constexpr int kExitUsage = 2;   // a bad command line or preset; nothing written
+namespace moxpreview {
 
 struct Environment {
     std::string presetsFolder; // used when --presets is not given
@@ -19,6 +16,8 @@ struct Environment {
     std::string userPresetsFolder;
     int threads = 1;       // used when --threads is not given
     bool progress = false; // draw progress bars on `err`
+    // Standard output is a terminal: `-o -` is refused there.
+    bool outputIsTerminal = false;
 };
 
 // Runs one command line (without the program name). Output goes to `out`,

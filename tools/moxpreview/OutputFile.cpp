@@ -1,5 +1,6 @@
 #include "moxpreview/OutputFile.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -79,6 +80,67 @@ void InstallSignalHandlers()
     });
 }
 
+// The bytes written to an open file, or the errno value of the first write
+// that failed.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(int fd) : fd_(fd)
+    {
+#if defined(_WIN32)
+        struct _stat64 info {};
+        seekable_ = _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+        struct stat info {};
+        seekable_ = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+#endif
+    }
+
+    bool Write(const void* data, std::size_t size) override
+    {
+        constexpr std::size_t kBlock = 1 << 20;
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t done = 0; error == 0 && done < size;) {
+            const std::size_t n = std::min(kBlock, size - done);
+#if defined(_WIN32)
+            const int written = _write(fd_, bytes + done, static_cast<unsigned>(n));
+#else
+            const ssize_t written = write(fd_, bytes + done, n);
+#endif
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                error = written < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(written);
+            at_ += static_cast<std::uint64_t>(written);
+        }
+        return error == 0;
+    }
+    std::uint64_t Position() const override { return at_; }
+    bool CanSeek() const override { return seekable_; }
+    bool Seek(std::uint64_t offset) override
+    {
+        if (!seekable_ || error != 0) return false;
+#if defined(_WIN32)
+        const bool moved = _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) >= 0;
+#else
+        const bool moved = lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+#endif
+        if (!moved) error = errno;
+        at_ = offset;
+        return moved;
+    }
+
+    int error = 0;
+
+private:
+    int fd_;
+    bool seekable_ = false;
+    std::uint64_t at_ = 0;
+};
+
+using Producer = std::function<void(ByteSink&)>;
+
 // A temporary file registered for removal on a stopping signal; removed by
 // the destructor unless committed.
 class TemporaryFile {
@@ -124,12 +186,14 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Writes every byte and closes the file; an errno value on failure.
-    int WriteAndClose(const std::vector<unsigned char>& bytes)
+    // Writes what `produce` makes and closes the file; an errno value on
+    // failure.
+    int WriteAndClose(const Producer& produce)
     {
-        const int error = WriteAll(fd_, bytes);
+        FileSink sink(fd_);
+        produce(sink);
         const int closeError = Close();
-        return error != 0 ? error : closeError;
+        return sink.error != 0 ? sink.error : closeError;
     }
 
     // Renames the finished file to `target`; an errno value on failure.
@@ -139,23 +203,6 @@ public:
         fs::rename(path_, target, code);
         if (code) return code.value();
         slot_->ready.store(false);
-        return 0;
-    }
-
-    static int WriteAll(int fd, const std::vector<unsigned char>& bytes)
-    {
-        constexpr std::size_t kBlock = 1 << 20;
-        for (std::size_t done = 0; done < bytes.size();) {
-            const std::size_t n = std::min(kBlock, bytes.size() - done);
-#if defined(_WIN32)
-            const int written = _write(fd, bytes.data() + done, static_cast<unsigned>(n));
-#else
-            const ssize_t written = write(fd, bytes.data() + done, n);
-#endif
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return written < 0 ? errno : EIO;
-            done += static_cast<std::size_t>(written);
-        }
         return 0;
     }
 
@@ -219,7 +266,7 @@ fs::path FinalFile(fs::path path)
 }
 
 // Writes through a device or a pipe, which cannot be replaced.
-int WriteThrough(const fs::path& path, const std::vector<unsigned char>& bytes)
+int WriteThrough(const fs::path& path, const Producer& produce)
 {
 #if defined(_WIN32)
     const int fd = _wopen(path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
@@ -227,16 +274,25 @@ int WriteThrough(const fs::path& path, const std::vector<unsigned char>& bytes)
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 #endif
     if (fd < 0) return errno;
-    const int error = TemporaryFile::WriteAll(fd, bytes);
+    const auto closeFile = [fd] {
 #if defined(_WIN32)
-    const int closed = _close(fd);
+        return _close(fd);
 #else
-    const int closed = close(fd);
+        return close(fd);
 #endif
-    return error != 0 ? error : (closed != 0 ? errno : 0);
+    };
+    FileSink sink(fd);
+    try {
+        produce(sink);
+    } catch (...) {
+        closeFile();
+        throw;
+    }
+    const int closed = closeFile();
+    return sink.error != 0 ? sink.error : (closed != 0 ? errno : 0);
 }
 
-int Replace(const fs::path& final, const std::vector<unsigned char>& bytes)
+int Replace(const fs::path& final, const Producer& produce)
 {
     int mode = -1;
     std::error_code code;
@@ -246,7 +302,7 @@ int Replace(const fs::path& final, const std::vector<unsigned char>& bytes)
     int error = 0;
     TemporaryFile temporary(folder, mode, error);
     if (error != 0) return error;
-    error = temporary.WriteAndClose(bytes);
+    error = temporary.WriteAndClose(produce);
     if (error != 0) return error;
     return temporary.CommitAs(final);
 }
@@ -255,12 +311,18 @@ int Replace(const fs::path& final, const std::vector<unsigned char>& bytes)
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
 {
+    return WriteFileAtomically(
+        path, [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+}
+
+std::string WriteFileAtomically(const std::string& path, const Producer& produce)
+{
     const fs::path final = FinalFile(fs::u8path(path));
     std::error_code code;
     const fs::file_status status = fs::status(final, code);
     const bool replaceable =
         !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
-    const int error = replaceable ? Replace(final, bytes) : WriteThrough(final, bytes);
+    const int error = replaceable ? Replace(final, produce) : WriteThrough(final, produce);
     if (error == 0) return {};
     return "cannot write " + path + ": " + std::generic_category().message(error);
 }

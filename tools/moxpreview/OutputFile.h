@@ -3,8 +3,11 @@
 // once complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "moxpreview/ByteSink.h"
 
 namespace moxpreview {
 
@@ -17,5 +20,12 @@ namespace moxpreview {
 // pipe is written through. Returns an empty string on success, otherwise
 // "cannot write PATH: REASON" with `path` as given.
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// The same, with the bytes streamed: `produce` writes them to the sink (which
+// can seek when the file is replaced, not when written through). Returns
+// "cannot write PATH: REASON" when a write failed. An exception from
+// `produce` removes the temporary file and passes on.
+std::string WriteFileAtomically(const std::string& path,
+                                const std::function<void(ByteSink&)>& produce);
 
 } // namespace moxpreview

@@ -1,27 +1,27 @@
-// PNG written directly with zlib, so that large images are compressed in
-// parallel row bands: each band is an independent raw deflate stream ended
-// on a byte boundary (a sync flush), the bands are joined into one zlib
-// stream and their checksums combined. The pixels decode the same as from
-// any other PNG writer; only the compressed bytes differ.
+// PNG written directly with zlib, so that images are compressed in parallel
+// row bands and streamed: each band is an independent raw deflate stream
+// ended on a byte boundary (a sync flush) and goes out as one IDAT chunk as
+// soon as it and the bands before it are done; together the chunks hold one
+// zlib stream, whose checksum is the bands' checksums combined. The pixels
+// decode the same as from any other PNG writer; only the compressed bytes
+// differ.
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "moxpreview/ImageFiles.h"
+#include "moxpreview/ParallelFor.h"
 
 namespace moxpreview {
 namespace {
 
-// The rows of a band. Bands depend on the image alone, never on the thread
-// count, so the file is the same bytes however many threads write it.
-constexpr int kBandRows = 128;
 constexpr unsigned char kFilterUp = 2;
+constexpr unsigned char kColourGrey = 0;
+constexpr unsigned char kColourRgb = 2;
 
 void AppendBigEndian32(std::vector<unsigned char>& out, std::uint32_t v)
 {
@@ -29,166 +29,190 @@ void AppendBigEndian32(std::vector<unsigned char>& out, std::uint32_t v)
         out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
-void AppendChunk(std::vector<unsigned char>& out, const char* type,
-                 const std::vector<unsigned char>& data)
+// A chunk of the parts of `data` one after the other.
+bool WriteChunk(ByteSink& sink, const char* type,
+                std::initializer_list<const std::vector<unsigned char>*> data)
 {
-    AppendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const auto crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    AppendBigEndian32(out, static_cast<std::uint32_t>(crc));
+    std::size_t length = 0;
+    for (const auto* part : data)
+        length += part->size();
+    std::vector<unsigned char> head;
+    AppendBigEndian32(head, static_cast<std::uint32_t>(length));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0L, head.data() + 4, 4);
+    bool ok = sink.Write(head.data(), head.size());
+    for (const auto* part : data) {
+        if (part->empty()) continue; // a null buffer would restart the checksum
+        crc = crc32(crc, part->data(), static_cast<uInt>(part->size()));
+        ok = ok && sink.Write(part->data(), part->size());
+    }
+    std::vector<unsigned char> tail;
+    AppendBigEndian32(tail, static_cast<std::uint32_t>(crc));
+    return ok && sink.Write(tail.data(), tail.size());
 }
 
-// The stored samples of every row, without filter bytes: 8-bit codes, or
-// 16-bit codes most significant byte first.
-void Samples(const Image& image, int depth, Encoding encoding, int first, int last,
-             std::vector<unsigned char>& out)
+// The stored samples of a row, without its filter byte: 8-bit codes, or
+// 16-bit codes most significant byte first; of a grey image, the red
+// channel's.
+void Samples(const float* rgb, int width, const OutputSettings& s, unsigned char* out)
 {
-    const std::size_t rowFloats = static_cast<std::size_t>(image.width) * 3;
-    const std::size_t rowBytes = rowFloats * static_cast<std::size_t>(depth / 8);
-    for (int row = first; row < last; ++row) {
-        const float* in = image.rgb.data() + static_cast<std::size_t>(row) * rowFloats;
-        unsigned char* p = out.data() + static_cast<std::size_t>(row) * rowBytes;
-        for (std::size_t i = 0; i < rowFloats; ++i) {
-            if (depth == 8) {
-                *p++ = static_cast<unsigned char>(DisplayCode(in[i], 255, encoding));
-            } else {
-                const std::uint32_t code = DisplayCode(in[i], 65535, encoding);
-                *p++ = static_cast<unsigned char>(code >> 8);
-                *p++ = static_cast<unsigned char>(code & 0xff);
-            }
+    const std::size_t step = s.grey ? 3 : 1;
+    const std::size_t count = static_cast<std::size_t>(width) * 3;
+    for (std::size_t i = 0; i < count; i += step) {
+        if (s.depth == 8) {
+            *out++ = static_cast<unsigned char>(DisplayCode(rgb[i], 255, s.encoding));
+        } else {
+            const std::uint32_t code = DisplayCode(rgb[i], 65535, s.encoding);
+            *out++ = static_cast<unsigned char>(code >> 8);
+            *out++ = static_cast<unsigned char>(code & 0xff);
         }
     }
 }
 
 struct Band {
-    int first; // rows first .. last - 1
-    int last;
     std::vector<unsigned char> deflated;
     uLong adler = 1;
     uLong length = 0; // bytes before compression
-    std::string error;
+    int rows = 0;
 };
 
-// Filters the band's rows (Up: each byte less the byte above it) and
-// deflates them; the last band ends the deflate stream.
-void CompressBand(const std::vector<unsigned char>& samples, std::size_t rowBytes, bool lastBand,
-                  Band& band)
-{
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        band.error = "zlib cannot start";
-        return;
+// One band's raw deflate stream, fed a filtered row at a time; the output
+// grows as needed, so a band holds its compressed bytes and a few rows.
+class BandDeflater {
+public:
+    BandDeflater(std::size_t rowBytes, int rows, bool lastBand) : lastBand_(lastBand)
+    {
+        band_.rows = rows;
+        if (deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("PNG encoding failed: zlib cannot start");
+        band_.deflated.resize(std::max<std::size_t>(1 << 16, rowBytes));
+        z_.next_out = band_.deflated.data();
+        z_.avail_out = static_cast<uInt>(band_.deflated.size());
     }
-    std::vector<unsigned char> filtered(rowBytes + 1);
-    band.deflated.resize(
-        deflateBound(&z, static_cast<uLong>((rowBytes + 1) *
-                                            static_cast<std::size_t>(band.last - band.first))) +
-        16);
-    z.next_out = band.deflated.data();
-    z.avail_out = static_cast<uInt>(band.deflated.size());
-    for (int row = band.first; row < band.last; ++row) {
-        const unsigned char* line = samples.data() + static_cast<std::size_t>(row) * rowBytes;
-        filtered[0] = kFilterUp;
-        if (row == 0) {
-            std::copy(line, line + rowBytes, filtered.begin() + 1); // nothing above
-        } else {
-            const unsigned char* above = line - rowBytes;
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                filtered[i + 1] = static_cast<unsigned char>(line[i] - above[i]);
-        }
-        band.adler = adler32(band.adler, filtered.data(), static_cast<uInt>(filtered.size()));
-        band.length += static_cast<uLong>(filtered.size());
-        z.next_in = filtered.data();
-        z.avail_in = static_cast<uInt>(filtered.size());
-        const bool end = row + 1 == band.last;
-        const int flush = !end ? Z_NO_FLUSH : lastBand ? Z_FINISH : Z_SYNC_FLUSH;
-        const int status = deflate(&z, flush);
-        if (status == Z_STREAM_ERROR || z.avail_in != 0 ||
-            (flush == Z_FINISH && status != Z_STREAM_END)) {
-            band.error = "zlib failed";
-            break;
-        }
-    }
-    band.deflated.resize(band.deflated.size() - z.avail_out);
-    deflateEnd(&z);
-}
+    ~BandDeflater() { deflateEnd(&z_); }
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
 
-// Runs `work(i)` for every i in 0..count-1, shared out over `threads`
-// threads (this one among them).
-template <typename Work> void RunBands(int count, int threads, const Work& work)
-{
-    std::atomic<int> next{0};
-    const auto worker = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < std::min(threads, count); ++i) {
-        try {
-            helpers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break; // fewer threads only take longer
+    // Deflates one row, its filter byte first; the band's last row ends the
+    // band on a byte boundary (a sync flush), or the stream in the last band.
+    void Add(const std::vector<unsigned char>& filtered, bool lastRow)
+    {
+        band_.adler = adler32(band_.adler, filtered.data(), static_cast<uInt>(filtered.size()));
+        band_.length += static_cast<uLong>(filtered.size());
+        z_.next_in = const_cast<unsigned char*>(filtered.data()); // zlib only reads it
+        z_.avail_in = static_cast<uInt>(filtered.size());
+        const int flush = !lastRow ? Z_NO_FLUSH : lastBand_ ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            const int status = deflate(&z_, flush);
+            if (status == Z_STREAM_ERROR)
+                throw std::runtime_error("PNG encoding failed: zlib failed");
+            const bool done =
+                flush == Z_FINISH ? status == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0;
+            if (done) return;
+            if (z_.avail_out == 0) Grow();
         }
     }
-    worker();
-    for (std::thread& t : helpers)
-        t.join();
-}
+
+    Band Finish()
+    {
+        band_.deflated.resize(band_.deflated.size() - z_.avail_out);
+        band_.deflated.shrink_to_fit();
+        return std::move(band_);
+    }
+
+private:
+    void Grow()
+    {
+        const std::size_t used = band_.deflated.size();
+        band_.deflated.resize(2 * used);
+        z_.next_out = band_.deflated.data() + used;
+        z_.avail_out = static_cast<uInt>(used);
+    }
+
+    Band band_;
+    z_stream z_{};
+    bool lastBand_;
+};
 
 } // namespace
 
-std::vector<unsigned char> EncodePng(const Image& image, int depth, Encoding encoding, int threads)
+bool WritePng(const RowSource& source, const OutputSettings& settings, int threads, ByteSink& sink,
+              const ProgressFunction& progress)
 {
+    const int width = source.width, height = source.height;
+    const std::size_t channels = settings.grey ? 1 : 3;
     const std::size_t rowBytes =
-        static_cast<std::size_t>(image.width) * 3 * static_cast<std::size_t>(depth / 8);
-    std::vector<unsigned char> samples(rowBytes * static_cast<std::size_t>(image.height));
-    const int bandCount = std::max(1, (image.height + kBandRows - 1) / kBandRows);
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    for (int i = 0; i < bandCount; ++i) {
-        bands[static_cast<std::size_t>(i)].first =
-            static_cast<int>(static_cast<long long>(image.height) * i / bandCount);
-        bands[static_cast<std::size_t>(i)].last =
-            static_cast<int>(static_cast<long long>(image.height) * (i + 1) / bandCount);
-    }
-    // The samples first, all of them: a band's first row is filtered against
-    // the last row of the band before.
-    RunBands(bandCount, threads, [&](int i) {
-        const Band& b = bands[static_cast<std::size_t>(i)];
-        Samples(image, depth, encoding, b.first, b.last, samples);
-    });
-    RunBands(bandCount, threads, [&](int i) {
-        CompressBand(samples, rowBytes, i + 1 == bandCount, bands[static_cast<std::size_t>(i)]);
-    });
+        static_cast<std::size_t>(width) * channels * static_cast<std::size_t>(settings.depth / 8);
+    // Bands as equal as can be: they depend on the image size alone, never
+    // on the thread count, so the file is the same bytes however many
+    // threads write it.
+    const int bandRows = BandRows(width);
+    const int bandCount = std::max(1, (height + bandRows - 1) / bandRows);
+    const auto first = [&](int band) {
+        return static_cast<int>(static_cast<long long>(height) * band / bandCount);
+    };
 
-    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> header;
-    AppendBigEndian32(header, static_cast<std::uint32_t>(image.width));
-    AppendBigEndian32(header, static_cast<std::uint32_t>(image.height));
-    header.insert(header.end(), {static_cast<unsigned char>(depth), 2, 0, 0, 0}); // RGB
-    AppendChunk(out, "IHDR", header);
-    if (encoding == Encoding::Srgb) {
-        AppendChunk(out, "sRGB", {0}); // perceptual rendering intent
+    AppendBigEndian32(header, static_cast<std::uint32_t>(width));
+    AppendBigEndian32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {static_cast<unsigned char>(settings.depth),
+                                 settings.grey ? kColourGrey : kColourRgb, 0, 0, 0});
+    std::vector<unsigned char> tag;
+    const char* tagType = "sRGB";
+    if (settings.encoding == Encoding::Srgb) {
+        tag = {0}; // perceptual rendering intent
     } else {
-        std::vector<unsigned char> gamma;
-        AppendBigEndian32(gamma, 100000); // gamma 1.0: linear codes
-        AppendChunk(out, "gAMA", gamma);
+        tagType = "gAMA";
+        AppendBigEndian32(tag, 100000); // gamma 1.0: linear codes
     }
-    // One zlib stream: its header (deflate, 32 KiB window), the bands, the
-    // combined Adler-32. The largest image (8192 x 8192 at 16 bits) fits one
-    // chunk's 2^31 - 1 bytes.
-    std::vector<unsigned char> stream{0x78, 0x01};
+    if (!sink.Write(signature, sizeof signature) || !WriteChunk(sink, "IHDR", {&header}) ||
+        !WriteChunk(sink, tagType, {&tag}))
+        return false;
+
+    // Each band renders the row above it too: its first row is filtered
+    // against that row, and no band waits for another.
+    const std::vector<unsigned char> zlibHeader{0x78, 0x01}; // deflate, 32 KiB window
+    const std::vector<unsigned char> none;
     uLong adler = 1;
-    for (const Band& b : bands) {
-        if (!b.error.empty()) throw std::runtime_error("PNG encoding failed: " + b.error);
-        stream.insert(stream.end(), b.deflated.begin(), b.deflated.end());
-        adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
-    }
-    AppendBigEndian32(stream, static_cast<std::uint32_t>(adler));
-    AppendChunk(out, "IDAT", stream);
-    AppendChunk(out, "IEND", {});
-    return out;
+    int written = 0;
+    const bool done = ForEachInOrder<Band>(
+        bandCount, threads, BandWindow(threads),
+        [&](int band) {
+            const int top = first(band), bottom = first(band + 1);
+            std::vector<float> rgb(static_cast<std::size_t>(width) * 3);
+            std::vector<unsigned char> above(rowBytes), line(rowBytes), filtered(rowBytes + 1);
+            if (top > 0) {
+                source.row(top - 1, rgb.data());
+                Samples(rgb.data(), width, settings, above.data());
+            }
+            BandDeflater deflater(rowBytes, bottom - top, band + 1 == bandCount);
+            filtered[0] = kFilterUp;
+            for (int row = top; row < bottom; ++row) {
+                source.row(row, rgb.data());
+                Samples(rgb.data(), width, settings, line.data());
+                // Up: each byte less the byte above it (none above the top row).
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    filtered[i + 1] =
+                        static_cast<unsigned char>(line[i] - (row > 0 ? above[i] : 0));
+                deflater.Add(filtered, row + 1 == bottom);
+                std::swap(above, line);
+            }
+            return deflater.Finish();
+        },
+        [&](int band, Band&& b) {
+            adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
+            std::vector<unsigned char> checksum;
+            if (band + 1 == bandCount)
+                AppendBigEndian32(checksum, static_cast<std::uint32_t>(adler));
+            if (!WriteChunk(sink, "IDAT",
+                            {band == 0 ? &zlibHeader : &none, &b.deflated, &checksum}))
+                return false;
+            written += b.rows;
+            if (progress) progress(written, height);
+            return true;
+        });
+    return done && WriteChunk(sink, "IEND", {&none});
 }
 
 } // namespace moxpreview

@@ -283,7 +283,8 @@ const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::stri
 {
     if (!IsPresetName(preset)) {
         error = "bad preset name '" + preset +
-                "' (a letter, then letters, digits, '_' or '-', at most 64)";
+                "' (a letter, then letters, digits, '_' or '-', at most " +
+                std::to_string(kMaxPresetName) + ")";
         return nullptr;
     }
     if (!std::filesystem::is_regular_file(catalogs.File(preset))) {

@@ -40,6 +40,15 @@ bool StandardErrorIsTerminal()
 #endif
 }
 
+bool StandardOutputIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(fileno(stdout)) != 0;
+#endif
+}
+
 Clock SteadyClock()
 {
     return [] {

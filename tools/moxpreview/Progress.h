@@ -11,6 +11,7 @@
 namespace moxpreview {
 
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 
 // Seconds since some fixed moment; the bar reads it for elapsed and
 // remaining times.

@@ -1,12 +1,9 @@
 #include "moxpreview/Render.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
+
+#include "moxpreview/ParallelFor.h"
 
 namespace moxpreview {
 namespace {
@@ -18,63 +15,6 @@ float CellCentre(float a, float b, int count, int index)
     return static_cast<float>(static_cast<double>(a) +
                               (static_cast<double>(b) - static_cast<double>(a)) * t);
 }
-
-// One row in one sampler call: the pixel centres of the row, `xs` (the same
-// for every row) at the row's y.
-void RenderRow(const Sampler& sample, const std::vector<float>& xs, const Region& region,
-               Image& image, int row)
-{
-    const std::vector<float> ys(xs.size(), PixelY(region, image.height, row));
-    std::vector<Text3DRGB> colours(xs.size());
-    sample(xs.data(), ys.data(), image.width, colours.data());
-    float* out = image.rgb.data() +
-                 static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) * 3;
-    for (const Text3DRGB& c : colours) {
-        *out++ = c.r;
-        *out++ = c.g;
-        *out++ = c.b;
-    }
-}
-
-// Rows handed out one at a time to whichever worker asks next; the caller
-// waits for the last one, reporting progress meanwhile.
-class RowQueue {
-public:
-    explicit RowQueue(int rows) : rows_(rows) {}
-
-    // The next row to render, or -1 when all are handed out.
-    int Take()
-    {
-        const int row = next_.fetch_add(1);
-        return row < rows_ ? row : -1;
-    }
-
-    void Finished()
-    {
-        if (done_.fetch_add(1) + 1 == rows_) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            allDone_.notify_all();
-        }
-    }
-
-    // Waits until every row is finished, calling `progress` now and then.
-    void Wait(const ProgressFunction& progress)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!allDone_.wait_for(lock, std::chrono::milliseconds(100),
-                                  [this] { return done_.load() == rows_; })) {
-            if (progress) progress(done_.load(), rows_);
-        }
-        if (progress) progress(rows_, rows_);
-    }
-
-private:
-    const int rows_;
-    std::atomic<int> next_{0};
-    std::atomic<int> done_{0};
-    std::mutex mutex_;
-    std::condition_variable allDone_;
-};
 
 void AddByte(std::uint64_t& hash, unsigned char byte)
 {
@@ -100,38 +40,49 @@ float PixelY(const Region& region, int height, int row)
     return CellCentre(region.y1, region.y0, height, row);
 }
 
+void RenderRow(const Sampler& sample, const Region& region, int width, int height, bool tile,
+               int row, float* rgb)
+{
+    // One sampler call a row, at the pixel centres of the row; a tiled image
+    // repeats the rows of the image once down and each row once across.
+    if (tile) row %= height;
+    const auto n = static_cast<std::size_t>(width);
+    std::vector<float> xs(n);
+    for (int column = 0; column < width; ++column)
+        xs[static_cast<std::size_t>(column)] = PixelX(region, width, column);
+    const std::vector<float> ys(n, PixelY(region, height, row));
+    std::vector<Text3DRGB> colours(n);
+    sample(xs.data(), ys.data(), width, colours.data());
+    float* out = rgb;
+    for (const Text3DRGB& c : colours) {
+        *out++ = c.r;
+        *out++ = c.g;
+        *out++ = c.b;
+    }
+    if (tile) std::copy(rgb, out, out);
+}
+
 Image RenderImage(const Sampler& sample, const Region& region, int width, int height, int threads,
                   const ProgressFunction& progress)
 {
     Image image;
     image.width = width;
     image.height = height;
-    image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0.0f);
-    if (height == 0) return image;
-
-    std::vector<float> xs(static_cast<std::size_t>(width));
-    for (int column = 0; column < width; ++column)
-        xs[static_cast<std::size_t>(column)] = PixelX(region, width, column);
-    RowQueue queue(height);
-    const auto work = [&] {
-        for (int row = queue.Take(); row >= 0; row = queue.Take()) {
-            RenderRow(sample, xs, region, image, row);
-            queue.Finished();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads only take longer: the rows are shared out anyway.
-            break;
-        }
-    }
-    if (workers.empty()) work();
-    queue.Wait(progress);
-    for (std::thread& worker : workers)
-        worker.join();
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 3;
+    image.rgb.assign(rowFloats * static_cast<std::size_t>(height), 0.0f);
+    // Each row written in place by one worker; the results are only the
+    // order in which progress is told.
+    ForEachInOrder<bool>(
+        height, threads, height,
+        [&](int row) {
+            RenderRow(sample, region, width, height, false, row,
+                      image.rgb.data() + rowFloats * static_cast<std::size_t>(row));
+            return true;
+        },
+        [&](int row, bool) {
+            if (progress) progress(row + 1, height);
+            return true;
+        });
     return image;
 }
 

@@ -36,6 +36,13 @@ float PixelY(const Region& region, int height, int row);
 Image RenderImage(const Sampler& sample, const Region& region, int width, int height, int threads,
                   const ProgressFunction& progress = nullptr);
 
+// Fills `rgb` with the width * 3 floats of row `row` of the image that
+// RenderImage renders, and, when `tile`, of the image Tiled2x2 makes of it
+// (twice the width: `rgb` holds 6 * width floats). The same floats, bit for
+// bit, as those images hold.
+void RenderRow(const Sampler& sample, const Region& region, int width, int height, bool tile,
+               int row, float* rgb);
+
 // The image repeated twice across and twice down.
 Image Tiled2x2(const Image& image);
 

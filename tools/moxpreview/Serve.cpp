@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "moxpreview/Editor.h"
-#include "moxpreview/MoxPreview.h"
+#include "moxpreview/ExitStatus.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     environment.userPresetsFolder = UserPresetsFolder();
     environment.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     environment.progress = moxpreview::StandardErrorIsTerminal();
+    environment.outputIsTerminal = moxpreview::StandardOutputIsTerminal();
 #if defined(_WIN32)
     // -o - writes image bytes to standard output, untranslated.
     _setmode(_fileno(stdout), _O_BINARY);
