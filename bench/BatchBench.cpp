@@ -72,6 +72,7 @@ BENCHMARK_CAPTURE(GNoise3DBatch, plain, BatchPathPlain)->Name("GNoise3DBatch/pla
 BENCHMARK_CAPTURE(GNoise3DBatch, sse2, BatchPathSSE2)->Name("GNoise3DBatch/sse2");
 BENCHMARK_CAPTURE(GNoise3DBatch, avx2, BatchPathAVX2)->Name("GNoise3DBatch/avx2");
 BENCHMARK_CAPTURE(GNoise3DBatch, avx512, BatchPathAVX512)->Name("GNoise3DBatch/avx512");
+BENCHMARK_CAPTURE(GNoise3DBatch, avx512vbmi, BatchPathAVX512VBMI)->Name("GNoise3DBatch/avx512vbmi");
 BENCHMARK_CAPTURE(GNoise3DBatch, neon, BatchPathNEON)->Name("GNoise3DBatch/neon");
 
 void Fbm8Batch(benchmark::State& state, QORBatchPath path)
@@ -86,6 +87,7 @@ BENCHMARK_CAPTURE(Fbm8Batch, plain, BatchPathPlain)->Name("Fbm8Batch/plain");
 BENCHMARK_CAPTURE(Fbm8Batch, sse2, BatchPathSSE2)->Name("Fbm8Batch/sse2");
 BENCHMARK_CAPTURE(Fbm8Batch, avx2, BatchPathAVX2)->Name("Fbm8Batch/avx2");
 BENCHMARK_CAPTURE(Fbm8Batch, avx512, BatchPathAVX512)->Name("Fbm8Batch/avx512");
+BENCHMARK_CAPTURE(Fbm8Batch, avx512vbmi, BatchPathAVX512VBMI)->Name("Fbm8Batch/avx512vbmi");
 BENCHMARK_CAPTURE(Fbm8Batch, neon, BatchPathNEON)->Name("Fbm8Batch/neon");
 
 void NormalizeGNoise3DBatch(benchmark::State& state)

@@ -7,7 +7,8 @@
 /// functions return 0 on success and E_FAIL (negative) on failure; an output is
 /// written only on success. A chain that comes back to a catalog it has already
 /// visited ends with E_FAIL at the first name met twice; a chain without a
-/// cycle is followed to its end, however long.
+/// cycle is followed to its end, however long (the walk keeps one copy of each
+/// name entered, and ends with E_FAIL when no memory is left for one).
 ///
 /// The functions keep no state and take no lock: lookups may run on several
 /// threads at once as far as the host catalogs allow; keeping a reload apart

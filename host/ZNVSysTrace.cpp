@@ -53,23 +53,31 @@ bool IsTraceOn(const char* name)
 }
 
 // Writes one record to standard error as one line that cannot steer a
-// terminal: line breaks are written as \n and \r, every other C0 control
-// character but tab, and DEL, as \xNN.
+// terminal: line breaks are written as \n and \r; every other C0 control
+// character but tab, DEL, and every byte that is not part of well-formed
+// UTF-8 as \xNN; the C1 controls U+0080..U+009F (CSI, OSC, ...) as \u00NN.
 void WriteToStandardError(const char* trace, const std::string& text)
 {
     static const char digits[] = "0123456789abcdef";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::string line = trace;
     line += ": ";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n')
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char byte = bytes[i];
+        const std::size_t length = qorhost::Utf8SequenceLength(bytes + i, text.size() - i);
+        if (byte == '\n') {
             line += "\\n";
-        else if (c == '\r')
+        } else if (byte == '\r') {
             line += "\\r";
-        else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+        } else if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7f) {
             line += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
-        else
-            line += c;
+        } else if (byte == 0xC2 && bytes[i + 1] <= 0x9F) {
+            // U+0080..U+009F: the two bytes C2 80..C2 9F.
+            line += {'\\', 'u', '0', '0', digits[bytes[i + 1] >> 4], digits[bytes[i + 1] & 15]};
+        } else {
+            line.append(text, i, length);
+        }
+        i += length == 0 ? 1 : length;
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -20,6 +20,9 @@ extern const batch::Kernels kKernels;
 namespace avx512 {
 extern const batch::Kernels kKernels;
 }
+namespace avx512vbmi {
+extern const batch::Kernels kKernels;
+}
 #endif
 #if defined(QOR_BATCH_NEON)
 namespace neon {
@@ -44,6 +47,10 @@ bool CpuRuns(QORBatchPath path)
     // saves the wider registers.
     case BatchPathAVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
     case BatchPathAVX512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+    case BatchPathAVX512VBMI:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return true;
@@ -54,8 +61,8 @@ bool CpuRuns(QORBatchPath path)
 
 QORBatchPath BestPath()
 {
-    static const QORBatchPath order[] = {BatchPathAVX512, BatchPathAVX2, BatchPathSSE2,
-                                         BatchPathNEON};
+    static const QORBatchPath order[] = {BatchPathAVX512VBMI, BatchPathAVX512, BatchPathAVX2,
+                                         BatchPathSSE2, BatchPathNEON};
     for (QORBatchPath path : order)
         if (CpuRuns(path)) return path;
     return BatchPathPlain;
@@ -85,6 +92,7 @@ const Kernels& CurrentKernels()
     case BatchPathSSE2: return shading::sse2::kKernels;
     case BatchPathAVX2: return shading::avx2::kKernels;
     case BatchPathAVX512: return shading::avx512::kKernels;
+    case BatchPathAVX512VBMI: return shading::avx512vbmi::kKernels;
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return shading::neon::kKernels;
@@ -361,6 +369,7 @@ const char* BatchPathName(QORBatchPath path)
     case BatchPathAVX2: return "avx2";
     case BatchPathAVX512: return "avx512";
     case BatchPathNEON: return "neon";
+    case BatchPathAVX512VBMI: return "avx512vbmi";
     default: return "unknown";
     }
 }

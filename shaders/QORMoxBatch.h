@@ -103,15 +103,17 @@ struct QORBatchGrid {
 
 /// The lanes a batch call evaluates with. Every path gives the same bits;
 /// they differ in speed only. BatchPathPlain (one plain float a lane) exists
-/// everywhere; x86-64 has SSE2 always and AVX2 and AVX-512 where the CPU and
-/// the operating system support them; aarch64 has NEON.
+/// everywhere; x86-64 has SSE2 always and AVX2, AVX-512 and AVX-512 with its
+/// byte permutes (VBMI, which look the permutation table up in registers)
+/// where the CPU and the operating system support them; aarch64 has NEON.
 enum QORBatchPath : int {
-    BatchPathBest = -1,  ///< the fastest path this machine has
-    BatchPathPlain = 0,  ///< one plain float a lane, on every machine
-    BatchPathSSE2 = 1,   ///< four lanes, x86-64
-    BatchPathAVX2 = 2,   ///< eight lanes, x86-64 with AVX2
-    BatchPathAVX512 = 3, ///< sixteen lanes, x86-64 with AVX-512
-    BatchPathNEON = 4,   ///< four lanes, aarch64
+    BatchPathBest = -1,      ///< the fastest path this machine has
+    BatchPathPlain = 0,      ///< one plain float a lane, on every machine
+    BatchPathSSE2 = 1,       ///< four lanes, x86-64
+    BatchPathAVX2 = 2,       ///< eight lanes, x86-64 with AVX2
+    BatchPathAVX512 = 3,     ///< sixteen lanes, x86-64 with AVX-512
+    BatchPathNEON = 4,       ///< four lanes, aarch64
+    BatchPathAVX512VBMI = 5, ///< sixteen lanes, x86-64 with AVX-512 VBMI and BW
 };
 
 /// Whether this build and this machine can run the path; BatchPathBest: always.
@@ -124,7 +126,7 @@ QORMOXSHADERS_API bool IsBatchPathAvailable(QORBatchPath path);
 QORMOXSHADERS_API QORBatchPath SetBatchPath(QORBatchPath path);
 /// The path batch calls use now (never BatchPathBest).
 QORMOXSHADERS_API QORBatchPath GetBatchPath();
-/// "plain", "sse2", "avx2", "avx512" or "neon"; "best" for BatchPathBest and
+/// "plain", "sse2", "avx2", "avx512", "neon" or "avx512vbmi"; "best" for BatchPathBest and
 /// "unknown" for any other value.
 QORMOXSHADERS_API const char* BatchPathName(QORBatchPath path);
 

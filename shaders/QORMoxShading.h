@@ -44,8 +44,13 @@ QORMOXSHADERS_API float Clamp(float x, float lo, float hi);
 QORMOXSHADERS_API int Floor(float x);
 /// a - trunc(a / b) * b, plus b when negative; 0 when b is 0. A quotient beyond
 /// the 32-bit range saturates to INT_MIN / INT_MAX, a NaN quotient counts as 0.
-/// For b > 0 the result lies in [0, b): Mod(-0.5, 1) = 0.5. The correction adds
-/// b whatever its sign: Mod(5, -3) = 2.
+/// For a finite b > 0 and |a / b| below 2^31 the result lies in [0, b] up to
+/// the rounding of trunc(a / b) * b, which can leave it less than one unit in
+/// the last place of a outside: Mod(-0.5, 1) = 0.5, and Mod(-1e-8, 1) = 1 (the
+/// correction rounds to b). Beyond that range the saturated quotient bounds
+/// nothing: Mod(1e30, 1) = 1e30, Mod(-1e30, 1) = -1e30, Mod(inf, 1) = inf. An
+/// infinite b gives NaN (0 * inf). The correction adds b whatever its sign:
+/// Mod(5, -3) = 2.
 QORMOXSHADERS_API float Mod(float a, float b);
 /// 1 when x >= edge, else 0; a NaN on either side gives 0.
 QORMOXSHADERS_API float Step(float edge, float x);
@@ -102,8 +107,10 @@ QORMOXSHADERS_API void Normalize3(float* x, float* y, float* z);
 ///   √2/2 in two and √3/2 in three. Beyond ±2^31 every float is an integer, so
 ///   such a coordinate, like an infinite one, lies on a lattice plane and the
 ///   value stays finite. A NaN coordinate that the dimension uses gives NaN.
+/// \see GNoiseBatch(), GNoiseGrid() for many points in one call.
 QORMOXSHADERS_API float GNoise(int dimension, float x, float y, float z);
 /// (GNoise() + 1) * 0.5: the same field in 0..1; 0.5 for a dimension outside 1..3.
+/// \see NormalizeGNoiseBatch(), NormalizeGNoiseGrid() for many points in one call.
 QORMOXSHADERS_API float NormalizeGNoise(int dimension, float x, float y, float z);
 
 // ---- Fractal sums -------------------------------------------------------
@@ -128,6 +135,7 @@ QORMOXSHADERS_API float NormalizeGNoise(int dimension, float x, float y, float z
 ///   gain above 1 overflows the amplitude after about 128 / log2(gain)
 ///   octaves, and the result is NaN from there; so is it for a NaN coordinate
 ///   that the dimension uses.
+/// \see FbmBatch(), FbmGrid() for many points in one call.
 QORMOXSHADERS_API float Fbm(int dimension, float x, float y, float z, float octaves,
                             float lacunarity, float gain);
 /// Turbulence: the octave sum of Fbm() over the absolute value of the noise,
@@ -141,6 +149,7 @@ QORMOXSHADERS_API float Fbm(int dimension, float x, float y, float z, float octa
 /// offset -0.2 - 0.2 * gain darkens the result as the gain grows; the origin
 /// gives 0. A count that is not above 0, or a gain of 0, gives 0; NaN comes
 /// as for Fbm().
+/// \see TurbulenceBatch(), TurbulenceGrid() for many points in one call.
 QORMOXSHADERS_API float Turbulence(int dimension, float x, float y, float z, float octaves,
                                    float lacunarity, float gain);
 
@@ -173,6 +182,7 @@ QORMOXSHADERS_API Text3DRGB ComputeRampColor(float x, const ColorCursor* keys);
 ///   unfaded; between 5/3 and 5 a blend toward the colour at 0.
 /// \param color0,position0,color1,position1,color2,position2,color3,position3,color4,position4
 ///   The five ramp keys in order; a position of -1 leaves a key out.
+/// \see MarbleShaderBatch(), MarbleShaderGrid() for many points in one call.
 QORMOXSHADERS_API Text3DRGB MarbleShader(int dimension, float x, float y, float z,
                                          const unsigned char& useTurbulence, float octaves,
                                          float lacunarity, float gain, float fadeSize,
@@ -186,6 +196,7 @@ QORMOXSHADERS_API Text3DRGB MarbleShader(int dimension, float x, float y, float 
 /// color1 everywhere, a fade size above 0 up to 5/3 gives color0; an octave
 /// count of 0 gives color0 (for a fade size other than 0). The other
 /// parameters are those of MarbleShader().
+/// \see RockBatch(), RockGrid() for many points in one call.
 QORMOXSHADERS_API Text3DRGB Rock(int dimension, float x, float y, float z,
                                  unsigned char useTurbulence, float octaves, float lacunarity,
                                  float gain, float fadeSize, Text3DRGB color0, Text3DRGB color1);
@@ -208,6 +219,7 @@ QORMOXSHADERS_API Text3DRGB Rock(int dimension, float x, float y, float z,
 ///   the ramp's colour at 1 everywhere.
 /// \param color0,position0,color1,position1,color2,position2,color3,position3,color4,position4
 ///   The five ramp keys, as in MarbleShader().
+/// \see VeinPatternBatch(), VeinPatternGrid() for many points in one call.
 QORMOXSHADERS_API Text3DRGB VeinPattern(int dimension, QORDirectionText3D direction, float x,
                                         float y, float z, int useTurbulence, float noiseWeight,
                                         float octaves, float lacunarity, float gain, float fadeSize,
@@ -233,6 +245,7 @@ QORMOXSHADERS_API Text3DRGB VeinPattern(int dimension, QORDirectionText3D direct
 /// \return With every alternate colour left out, color0 everywhere. A fade
 ///   size of 0 gives hard-edged bands; a negative phase (only with a negative
 ///   noiseWeight) gives color0; a NaN phase gives black.
+/// \see VeinAlternateColorPatternBatch(), VeinAlternateColorPatternGrid() for many points.
 QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
     int dimension, QORDirectionText3D direction, float x, float y, float z, int useTurbulence,
     float noiseWeight, float octaves, float lacunarity, float gain, float fadeSize,
@@ -243,10 +256,18 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 /// diagonals (two give a chessboard, three or four diagonal bands), with a
 /// soft band of the edge colour along every tile boundary. One tile period
 /// spans (tileSize + edgeSize) / 10 in the coordinates' units.
+/// \see ChessboardBatch(), ChessboardGrid() for many points in one call.
 /// \param x,y The point; only the plane matters.
 /// \param tileSizeX,tileSizeY Size of the plain part of a tile, positive.
 /// \param edgeSizeX,edgeSizeY Width of the edge band, split half on each side
-///   of a tile, 0 or positive; 0 shows no edge colour.
+///   of a tile, 0 or positive. With the plain profile (blur 0 or less) 0 shows
+///   no edge colour, but for a tile coordinate below 0 by at most 2^-25,
+///   whose fraction rounds to 1: there the edge colour shows whole. With blur
+///   above 0 the filtered profile is a difference of two values that grow
+///   with the tile coordinate, and its rounding lets some edge colour through
+///   at edge size 0 too: below 2e-5 of it for |x|, |y| under 10 with tile
+///   size 0.7 and blur 0.3, but 1/6 of it at x = -90000.1, y = 0.05, and all
+///   of it at some points beyond 10^5.
 /// \param rowShift Sideways shift of every other row, in tiles (0.5: half a
 ///   tile, a brick bond); rows with an odd index are shifted.
 /// \param blur Width of a box filter over the edge profile, in tiles; at most
@@ -301,7 +322,10 @@ QORMOXSHADERS_API void HSVtoRGB(float h, float s, float v, float& r, float& g, f
 /// \param x The parameter, -1..1.
 /// \param nknots Number of knots; fewer than 4 give 0 without reading any.
 /// \param knots At least nknots values, only read; a non-finite knot in the
-///   span's window of four gives NaN.
+///   span's window of four gives NaN. At |x| >= 1 only the end knot is read
+///   and returned exactly (knot nknots - 2 for x >= 1, the last knot for
+///   x <= -1), whatever the others hold: with knots {0, inf, 2, 3},
+///   SplineFloat(1, 4, knots) is 2.
 /// \return The curve's value; 0 for a NaN x.
 QORMOXSHADERS_API float SplineFloat(float x, int nknots, float* knots);
 /// SplineFloat() for each channel, with one span and local parameter for all
@@ -313,11 +337,18 @@ QORMOXSHADERS_API float SplineUInt(float x, int nknots, unsigned char* knots);
 
 // ---- Parameter text readers ("C" numeric conventions, this call only) ----
 
-/// Reads one float from text, as sscanf's "%f" under the "C" locale does
-/// (a point as decimal separator, whatever the process's locale, which the
-/// call leaves untouched; other threads are not affected). Decimal and
-/// hexadecimal floats and the inf, infinity and nan spellings are read, with
-/// the same result and bits on every target.
+/// Reads one float from text as glibc's sscanf "%f" does under the "C" locale,
+/// on every target, Windows included, whose C runtimes read some texts
+/// otherwise (a point as decimal separator, whatever the process's locale,
+/// which the call leaves untouched; other threads are not affected). The same
+/// text gives the same result and bits everywhere. Where C runtimes differ,
+/// these read as glibc does: "1e" and "1e+" read 1 (the incomplete exponent
+/// is not part of the number); "0x." reads 0 and "0x" reads nothing;
+/// hexadecimal floats are read, rounded to nearest ("0x1.8p1" is 3,
+/// "0x1p-149" the smallest subnormal); inf, infinity, nan and nan(...) are
+/// read in any case ("infx" reads inf, "nan(" reads NaN, "infinit" reads
+/// nothing); a NaN read is the quiet NaN 0x7fc00000 (0xffc00000 after '-');
+/// out of range, decimals give +-inf or +-0.
 /// \param text A NUL-terminated text; null reads as empty.
 /// \param value Written only when a number converts; null: nothing is read.
 /// \return 1 when a number converted, 0 when the text does not begin with one

@@ -5,7 +5,9 @@ Starts `moxpreview serve` on a free port over a copy of the shipped presets,
 then checks that the page loads without console errors, that a slider change
 renders a new image byte-identical to `moxpreview render` with the same
 options, that "save as preset" writes a catalog `render --preset` reads, that a
-hostile Host or Origin is refused, and that Ctrl-C stops the server.
+hostile Host or Origin is refused, that a page of another site can neither
+render, learn which presets exist nor save, and that Ctrl-C stops the server
+(a second one at once, while a slow client holds a request open).
 
     editor_browser_test.py MOXPREVIEW PRESETS [--screenshot FILE]
 
@@ -15,14 +17,17 @@ chromedriver on PATH or in $CHROMEDRIVER.
 import argparse
 import base64
 import http.client
+import http.server
 import json
 import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -88,12 +93,14 @@ class Editor(unittest.TestCase):
 
     # ---- helpers ----------------------------------------------------------
 
-    def request(self, path, host=None, origin=None, body=None):
+    def request(self, path, host=None, origin=None, body=None, fetch_site="same-origin"):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
         connection.putrequest("GET" if body is None else "POST", path, skip_host=True)
         connection.putheader("Host", host or "127.0.0.1:%d" % self.port)
         if origin:
             connection.putheader("Origin", origin)
+        if fetch_site:
+            connection.putheader("Sec-Fetch-Site", fetch_site)
         if body is not None:
             connection.putheader("Content-Type", "application/x-www-form-urlencoded")
             connection.putheader("Content-Length", str(len(body)))
@@ -230,9 +237,86 @@ class Editor(unittest.TestCase):
         for host, origin, status in cases:
             with self.subTest(host=host, origin=origin):
                 self.assertEqual(self.request("/api/textures", host, origin)[0], status)
+        # What a browser marks as another site's, and an unmarked render.
+        cases = [
+            ("/", "cross-site", 403),
+            ("/", "same-site", 403),
+            ("/", "none", 200),
+            ("/api/render?texture=noise&size=8", None, 403),
+            ("/api/render?texture=noise&size=8", "same-origin", 200),
+        ]
+        for path, fetch_site, status in cases:
+            with self.subTest(path=path, fetch_site=fetch_site):
+                status_got, _ = self.request(path, fetch_site=fetch_site)
+                self.assertEqual(status_got, status)
+
+    def test_4_foreign_page_can_neither_render_nor_save(self):
+        # The page's own requests pass on what the browser marks them with.
+        self.open_page("WhiteMarble")
+        script = """
+            const done = arguments[arguments.length - 1];
+            Promise.all(["/api/presets", "/api/render?texture=noise&size=8"].map(
+                path => fetch(path).then(r => r.status))).then(done);"""
+        self.assertEqual(self.browser.execute_async_script(script), [200, 200])
+
+        # Another site's page (another port of this machine) tries images,
+        # which report whether they loaded, and a form that saves.
+        own = "http://127.0.0.1:%d" % self.port
+        page = ("""<!DOCTYPE html><title>foreign</title>
+            <iframe name="sink"></iframe>
+            <form id="save" method="POST" action="%s/api/presets" target="sink">
+            <input name="name" value="ForeignSave"><input name="from" value="WhiteMarble">
+            </form>""" % own).encode()
+        # Four renders of a minute each would take every render slot; the
+        # other two tell by loading or not whether a preset exists.
+        images = ["/api/render?texture=marble&size=2048&octaves=1000&z=%d" % z for z in range(4)]
+        images += ["/api/render?texture=marble&preset=%s&size=8" % name
+                   for name in ["WhiteMarble", "Secret"]]
+        add_images = """
+            for (const path of arguments[0]) {
+                const image = document.createElement("img");
+                image.src = arguments[1] + path;
+                document.body.append(image);
+            }"""
+
+        class Foreign(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        # Threads of its own: the browser may open a connection it sends
+        # nothing on, which would hold a single-threaded server.
+        foreign = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Foreign)
+        foreign.daemon_threads = True
+        threading.Thread(target=foreign.serve_forever, daemon=True).start()
+        try:
+            self.browser.get("http://127.0.0.1:%d/" % foreign.server_address[1])
+            self.browser.execute_script(add_images, images, own)
+            # Refused at once, not rendered: the editor's own render still runs.
+            time.sleep(0.5)
+            self.assertEqual(self.request("/api/render?texture=noise&size=8")[0], 200)
+            WebDriverWait(self.browser, 5).until(lambda b: b.execute_script(
+                "return [...document.images].every(i => i.complete)"))
+            # Every image failed alike: no name revealed.
+            self.assertEqual(self.browser.execute_script(
+                "return [...document.images].map(i => i.naturalWidth)"), [0] * 6)
+            self.browser.execute_script("document.getElementById('save').submit()")
+            time.sleep(1)
+        finally:
+            foreign.shutdown()
+            foreign.server_close()
+        self.assertFalse(os.path.exists(os.path.join(self.presets, "ForeignSave.rsc")))
 
     def test_4_oversized_requests_are_refused(self):
         self.assertEqual(self.request("/api/presets", body=b"name=" + b"A" * 70000)[0], 413)
+        # The form body limit is 8 KiB, as README says.
+        self.assertEqual(self.request("/api/presets", body=b"name=" + b"A" * 8187)[0], 400)
+        self.assertEqual(self.request("/api/presets", body=b"name=" + b"A" * 8188)[0], 413)
         status, body = self.request("/api/render?texture=marble&size=4096")
         self.assertEqual(status, 400)
         self.assertIn(b"larger than", body)
@@ -244,6 +328,31 @@ class Editor(unittest.TestCase):
         self.server.send_signal(signal.SIGINT)
         self.assertEqual(self.server.wait(timeout=30), 0)
         self.assertIn("stopped", self.server.stdout.read())
+
+    def test_6_second_ctrl_c_stops_a_server_a_slow_client_holds(self):
+        server = subprocess.Popen(
+            [ARGS.moxpreview, "serve", "--port", "0", "--presets", self.presets],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+            slow = socket.create_connection(("127.0.0.1", port))
+            slow.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")
+            time.sleep(0.3)
+            server.send_signal(signal.SIGINT)
+            # The first waits for the request in progress, which never ends.
+            for _ in range(3):
+                time.sleep(0.5)
+                slow.sendall(b"a")
+            self.assertIsNone(server.poll())
+            server.send_signal(signal.SIGINT)
+            out, _ = server.communicate(timeout=30)
+            self.assertEqual(server.returncode, 1)
+            self.assertIn("Ctrl-C again stops at once", out)
+            slow.close()
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.communicate()
 
 
 if __name__ == "__main__":

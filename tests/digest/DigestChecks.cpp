@@ -116,8 +116,8 @@ std::vector<std::string> BatchPathFailures()
     std::vector<std::string> failures;
     const QORBatchPath chosen = GetBatchPath();
     int paths = 0;
-    for (QORBatchPath path :
-         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON}) {
+    for (QORBatchPath path : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
+                              BatchPathAVX512VBMI, BatchPathNEON}) {
         if (!IsBatchPathAvailable(path)) continue;
         ++paths;
         SetBatchPath(path);

@@ -772,7 +772,20 @@ TEST_F(Trace, StandardErrorWritesControlCharactersAsEscapes)
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
         {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
         {"tab\tkept", "tab\tkept"},
-        {"~ \xC3\xA9 \x80", "~ \xC3\xA9 \x80"}, // printable, and bytes above DEL, as they are
+        // Printable UTF-8 as it is, up to four bytes; U+00A0 is no control.
+        {"~ \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0",
+         "~ \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
+        // The C1 controls, CSI and OSC among them, as the characters they are.
+        {"\xC2\x9B"
+         "2J \xC2\x9D"
+         "0;t \xC2\x80\xC2\x9F",
+         "\\u009b2J \\u009d0;t \\u0080\\u009f"},
+        // Bytes that are not UTF-8, each on its own: a raw CSI, a stray
+        // continuation byte, an overlong '/', a surrogate, a cut sequence.
+        {"\x9B"
+         "2J \x80 \xC0\xAF \xED\xA0\x80 \xE2\x82",
+         "\\x9b2J \\x80 \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"},
+        {"\xFF\xC2", "\\xff\\xc2"}, // a lead byte at the very end
     };
     ScopedTraceMode on(TraceMode::AllOn);
     ZNVSysTrace* trace = nullptr;
@@ -787,6 +800,25 @@ TEST_F(Trace, StandardErrorWritesControlCharactersAsEscapes)
     trace->Info("a%cb", 0); // a NUL inside the record
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "T: a\\x00b\n");
     ZNVSysTraceDestroy__(&trace);
+}
+
+// A catalog name quoted in a record reaches the terminal escaped, a raw
+// 0x9B (refused as not UTF-8) as a byte and U+009B, U+009D as characters.
+TEST_F(Trace, CatalogNamesInRecordsCannotSteerTheTerminal)
+{
+    ScopedTraceMode on(TraceMode::AllOn);
+    ::testing::internal::CaptureStderr();
+    QORString value;
+    QORRscCatalog::BuildResource("Raw\x9B"
+                                 "2J",
+                                 "Key", value, nullptr, 0, QORString());
+    QORRscCatalog::BuildResource("C1\xC2\x9B"
+                                 "2J\xC2\x9D",
+                                 "Key", value, nullptr, 0, QORString());
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("\"Raw\\x9b2J\" refused"), std::string::npos) << written;
+    EXPECT_NE(written.find("C1\\u009b2J\\u009d"), std::string::npos) << written;
+    EXPECT_EQ(written.find_first_of("\x9B\x9D\xC2"), std::string::npos) << written;
 }
 
 TEST_F(Trace, NullHandlesAreHarmlessAndCreateOverwrites)

@@ -70,8 +70,8 @@ Points MakePoints(int count, std::uint32_t seed, float specialRate = 0.02f)
 std::vector<QORBatchPath> Paths()
 {
     std::vector<QORBatchPath> paths{BatchPathBest};
-    for (QORBatchPath p :
-         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON})
+    for (QORBatchPath p : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
+                           BatchPathAVX512VBMI, BatchPathNEON})
         if (IsBatchPathAvailable(p)) paths.push_back(p);
     return paths;
 }
@@ -487,6 +487,7 @@ TEST(BatchPath, BestIsAvailableAndIsTheDefault)
     EXPECT_FALSE(IsBatchPathAvailable(BatchPathNEON));
 #elif defined(__aarch64__)
     EXPECT_TRUE(IsBatchPathAvailable(BatchPathNEON));
+    EXPECT_FALSE(IsBatchPathAvailable(BatchPathAVX512VBMI));
     EXPECT_EQ(best, BatchPathNEON);
 #endif
 }

@@ -1,6 +1,10 @@
 // The live editor's requests, sent without a socket: the served PNG against
-// the render command's file, the Host and Origin checks, the bounds on
-// renders, cancelled generations and presets saved and read back.
+// the render command's file, the Host, Origin and Sec-Fetch-Site checks, the
+// bounds on renders, cancelled generations, presets read as their files are
+// now, and presets saved and read back, never through a link.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +27,17 @@ const char* const kHost = "127.0.0.1:8080";
 
 using Params = std::multimap<std::string, std::string>;
 
+// As the page's scripts send them: a browser marks a GET same-origin, and
+// adds the Origin to a POST.
 EditorRequest Get(const std::string& path, Params params = {})
 {
-    return {"GET", path, kHost, "", std::move(params)};
+    return {"GET", path, kHost, "", std::move(params), "same-origin", false, false};
 }
 
 EditorRequest Post(const std::string& path, Params params)
 {
-    return {"POST", path, kHost, std::string("http://") + kHost, std::move(params)};
+    return {"POST",        path,  kHost, std::string("http://") + kHost, std::move(params),
+            "same-origin", false, false};
 }
 
 // The bytes `render` writes for the same texture options.
@@ -372,6 +379,11 @@ TEST(Editor, RefusesBadSaves)
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
     const std::string badName =
         "name: not a preset name (a letter, then up to 63 letters, digits, '_' or '-')";
+    const auto deviceName = [](const std::string& name) {
+        return "name: " + name +
+               " is a device name on Windows (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9), "
+               "which no file can have there; choose another name";
+    };
     const struct {
         Params params;
         int status;
@@ -405,6 +417,36 @@ TEST(Editor, RefusesBadSaves)
         {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "a\\nb"}},
          400,
          "description: one line of at most 200 characters, without '\\'"},
+        // Bytes that are not UTF-8 (%FF%FE%C0%AF), and a C1 control (CSI).
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "\xff\xfe\xc0\xaf"}},
+         400,
+         "description: not valid UTF-8"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"description", "\xed\xa0\x80"}},
+         400,
+         "description: not valid UTF-8"}, // a surrogate
+        {{{"name", "Fresh"},
+          {"from", "BadSaveStart"},
+          {"description", "a\xc2\x9b"
+                          "2J"}},
+         400,
+         "description: one line of at most 200 characters, without '\\'"},
+        {{{"name", "Fresh"}, {"from", "BadSaveStart"}, {"gain", "0.5\xff"}},
+         400,
+         "gain: not valid UTF-8"},
+        // Windows' device names, in any case, on every platform.
+        {{{"name", "CON"}, {"from", "BadSaveStart"}}, 400, deviceName("CON")},
+        {{{"name", "nul"}, {"from", "BadSaveStart"}}, 400, deviceName("nul")},
+        {{{"name", "Aux"}, {"from", "BadSaveStart"}}, 400, deviceName("Aux")},
+        {{{"name", "com1"}, {"from", "BadSaveStart"}}, 400, deviceName("com1")},
+        {{{"name", "LPT9"}, {"from", "BadSaveStart"}}, 400, deviceName("LPT9")},
+        {{{"name", "badsavestart"}, {"from", "BadSaveStart"}},
+         409,
+         "badsavestart differs only in case from BadSaveStart.rsc in the presets folder; choose "
+         "another name"},
+        {{{"name", "BADSAVEFAMILY"}, {"from", "BadSaveStart"}},
+         409,
+         "BADSAVEFAMILY differs only in case from BadSaveFamily.rsc in the presets folder; "
+         "choose another name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.params));
@@ -413,6 +455,227 @@ TEST(Editor, RefusesBadSaves)
         EXPECT_EQ(reply.body, c.message + "\n");
     }
     EXPECT_EQ(folder.Files(), (std::vector<std::string>{"BadSaveFamily.rsc", "BadSaveStart.rsc"}));
+}
+
+TEST(Editor, RefusesWhatAForeignPageCouldSend)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const std::string own = std::string("http://") + kHost;
+    const Params noise{{"texture", "noise"}, {"size", "4"}};
+    const auto preset = [](const char* name) {
+        return Params{{"texture", "marble"}, {"preset", name}, {"size", "4"}};
+    };
+    const struct {
+        const char* path;
+        Params params;
+        std::string origin;
+        const char* fetchSite;
+        bool pageHeader;
+        int status;
+    } cases[] = {
+        {"/", {}, "", "", false, 200},     // a browser that marks nothing
+        {"/", {}, "", "none", false, 200}, // typed into the address bar
+        {"/editor.js", {}, "", "same-origin", false, 200},
+        {"/", {}, "", "cross-site", false, 403}, // a link on another site
+        {"/", {}, "", "same-site", false, 403},  // another port of this machine
+        {"/", {}, "", "SAME-ORIGIN", false, 403},
+        // An <img> of another page sends neither Origin nor a mark where the
+        // browser marks nothing; the answer is the same for every preset.
+        {"/api/render", noise, "", "", false, 403},
+        {"/api/render", noise, "", "none", false, 403},
+        {"/api/render", noise, "", "cross-site", false, 403},
+        {"/api/render", noise, "", "cross-site", true, 403},
+        {"/api/render", noise, "", "same-origin", false, 200},
+        {"/api/render", noise, own, "", false, 200},
+        {"/api/render", noise, "", "", true, 200},
+        {"/api/render", preset("WhiteMarble"), "", "", false, 403},
+        {"/api/render", preset("SecretProject"), "", "", false, 403},
+        {"/api/presets", {}, "", "", false, 403},
+        {"/api/presets", {}, "", "same-origin", false, 200},
+        {"/api/textures", {}, "", "", false, 403},
+        {"/api/textures", {}, "", "", true, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + testing::PrintToString(c.params) + " Origin=" +
+                     c.origin + " Sec-Fetch-Site=" + c.fetchSite + (c.pageHeader ? " page" : ""));
+        EditorRequest request = Get(c.path, c.params);
+        request.origin = c.origin;
+        request.fetchSite = c.fetchSite;
+        request.pageHeader = c.pageHeader;
+        EXPECT_EQ(editor.Respond(request).status, c.status);
+    }
+}
+
+TEST(Editor, RefusesRepeatedHeadersAndNulBytes)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const std::string nul(1, '\0');
+    const struct {
+        std::string path;
+        std::string host;
+        std::string origin;
+        bool repeated;
+        std::string message;
+    } cases[] = {
+        {"/", kHost, "", true, "a request names one Host, one Origin and one Sec-Fetch-Site"},
+        {"/editor.js" + nul + ".png", kHost, "", false, "a NUL in the path, Host or Origin"},
+        {"/editor.js%00.png", kHost, "", false, "a NUL in the path, Host or Origin"},
+        {"/", kHost + nul + "evil.example", "", false, "a NUL in the path, Host or Origin"},
+        {"/", kHost + std::string("%00"), "", false, "a NUL in the path, Host or Origin"},
+        {"/", kHost, "http://" + std::string(kHost) + nul, false,
+         "a NUL in the path, Host or Origin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path + " " + c.host + " " + c.origin));
+        EditorRequest request = Get(c.path);
+        request.host = c.host;
+        request.origin = c.origin;
+        request.repeatedHeader = c.repeated;
+        const EditorReply reply = editor.Respond(request);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, c.message + "\n");
+    }
+}
+
+TEST(Editor, RenderPastItsTimeBudgetIsAbandonedBetweenRows)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080), std::chrono::milliseconds(100));
+    // About six seconds of work on one thread, were it not abandoned.
+    const auto start = std::chrono::steady_clock::now();
+    const EditorReply reply = editor.Respond(
+        Get("/api/render", {{"texture", "marble"}, {"octaves", "1000"}, {"size", "512"}}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body, "the render took longer than 100 ms, the most one may take; ask for "
+                          "fewer pixels or less detail\n");
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // A quick render of the same editor is whole.
+    EXPECT_EQ(editor.Respond(Get("/api/render", {{"texture", "noise"}, {"size", "8"}})).status,
+              200);
+}
+
+std::string PresetsList(Editor& editor) { return editor.Respond(Get("/api/presets")).body; }
+
+std::string RenderedPng(Editor& editor, Params params)
+{
+    params.emplace("size", "24");
+    const EditorReply reply = editor.Respond(Get("/api/render", params));
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.body;
+}
+
+TEST(Editor, PresetsAreReadAsTheirFilesAreNow)
+{
+    TempFolder folder;
+    folder.Write("FreshFamily.rsc", "Texture = marble\n");
+    folder.Write("FreshPreset.rsc", "InheritsFrom = FreshFamily\nOctaves = 3\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const Params preset{{"texture", "marble"}, {"preset", "FreshPreset"}};
+    const auto withOctaves = [&](const char* octaves) {
+        return RenderedPng(editor, {{"texture", "marble"}, {"octaves", octaves}});
+    };
+    EXPECT_NE(PresetsList(editor).find("\"octaves\":\"3\""), std::string::npos);
+    EXPECT_EQ(RenderedPng(editor, preset), withOctaves("3"));
+
+    // Edited in place, to another size.
+    folder.Write("FreshPreset.rsc", "InheritsFrom = FreshFamily\nOctaves = 12\n");
+    EXPECT_NE(PresetsList(editor).find("\"octaves\":\"12\""), std::string::npos);
+    EXPECT_EQ(RenderedPng(editor, preset), withOctaves("12"));
+
+    // Replaced by another file of the same size, as editors save.
+    folder.Write("Replacement.tmp", "InheritsFrom = FreshFamily\nOctaves = 5\n\n");
+    std::filesystem::rename(folder / "Replacement.tmp", folder / "FreshPreset.rsc");
+    EXPECT_NE(PresetsList(editor).find("\"octaves\":\"5\""), std::string::npos);
+    EXPECT_EQ(RenderedPng(editor, preset), withOctaves("5"));
+
+    // The family changes under the preset.
+    folder.Write("FreshFamily.rsc", "Texture = marble\nGain = 0.25\n");
+    EXPECT_EQ(RenderedPng(editor, preset),
+              RenderedPng(editor, {{"texture", "marble"}, {"octaves", "5"}, {"gain", "0.25"}}));
+
+    // Removed: neither listed nor rendered.
+    std::filesystem::remove(folder / "FreshPreset.rsc");
+    EXPECT_EQ(PresetsList(editor).find("FreshPreset"), std::string::npos);
+    Params again = preset;
+    again.emplace("size", "24");
+    EXPECT_EQ(editor.Respond(Get("/api/render", again)).status, 400);
+}
+
+TEST(Editor, APresetSavedRemovedAndSavedAgainReadsBackTheSecondTime)
+{
+    TempFolder folder;
+    folder.Write("ResaveFamily.rsc", "Texture = rock\n");
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const auto save = [&](const char* octaves) {
+        return editor.Respond(Post("/api/presets", {{"name", "Resaved"},
+                                                    {"from", "ResaveFamily"},
+                                                    {"description", "caf\xc3\xa9 \xe2\x98\x95"},
+                                                    {"octaves", octaves}}));
+    };
+    const EditorReply first = save("4");
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_NE(PresetsList(editor).find("\"octaves\":\"4\""), std::string::npos);
+    std::filesystem::remove(folder / "Resaved.rsc");
+    const EditorReply second = save("9");
+    ASSERT_EQ(second.status, 200) << second.body;
+    EXPECT_NE(PresetsList(editor).find("\"octaves\":\"9\""), std::string::npos);
+    EXPECT_NE(ReadFile(folder / "Resaved.rsc").find("Description = caf\xc3\xa9 \xe2\x98\x95\n"),
+              std::string::npos);
+}
+
+TEST(Editor, ConcurrentLinkFlipsNeverLetASaveWriteOutsideTheFolder)
+{
+    TempFolder folder;
+    const std::filesystem::path presets = folder.Path() / "presets";
+    const std::filesystem::path outside = folder.Path() / "outside";
+    std::filesystem::create_directories(presets);
+    std::filesystem::create_directories(outside);
+    folder.Write("presets/RaceFamily.rsc", "Texture = marble\n");
+    constexpr int kSaves = 150;
+    for (int i = 0; i < kSaves; ++i)
+        folder.Write("outside/victim" + std::to_string(i) + ".rsc", "victim\n");
+    const PresetCatalogs catalogs(presets.string());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+
+    // A link to a victim appears and goes at the name being saved, over and
+    // over, while the save runs.
+    std::atomic<int> current{0};
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        while (!done) {
+            const int i = current.load();
+            const auto link = presets / ("Race" + std::to_string(i) + ".rsc");
+            std::error_code code;
+            std::filesystem::create_symlink(outside / ("victim" + std::to_string(i) + ".rsc"), link,
+                                            code);
+            std::this_thread::yield();
+            if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, code)))
+                std::filesystem::remove(link, code);
+        }
+    });
+    for (int i = 0; i < kSaves; ++i) {
+        current = i;
+        const EditorReply reply = editor.Respond(
+            Post("/api/presets",
+                 {{"name", "Race" + std::to_string(i)}, {"from", "RaceFamily"}, {"gain", "0.6"}}));
+        EXPECT_TRUE(reply.status == 200 || reply.status == 409)
+            << reply.status << " " << reply.body;
+    }
+    done = true;
+    flipper.join();
+    for (int i = 0; i < kSaves; ++i) {
+        const auto victim = outside / ("victim" + std::to_string(i) + ".rsc");
+        EXPECT_EQ(ReadFile(victim.string()), "victim\n") << victim;
+        EXPECT_FALSE(std::filesystem::is_symlink(victim)) << victim;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside),
+                            std::filesystem::directory_iterator()),
+              kSaves);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The gallery: one image per preset and an index that names them all.
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,7 @@ TEST(Gallery, SeamlessImagesAreTheSeamlessRenders)
             {"render", texture->name, "--preset", name, "--seamless", "--size", "24", "-o", file});
         ASSERT_EQ(render.status, 0) << render.err;
         EXPECT_EQ(ReadFile(out + "/" + name + ".png"), ReadFile(file));
-        EXPECT_NE(index.find("--preset " + std::string(name) + " --seamless -o"),
+        EXPECT_NE(index.find("--preset " + std::string(name) + " --size 24x24 --seamless -o"),
                   std::string::npos);
     }
 }
@@ -94,8 +96,8 @@ TEST(Gallery, AnUnresolvablePresetLeavesNoFolder)
     folder.Write("GalleryBadChild.rsc", "InheritsFrom = GalleryBadFamily\nDimension = 4\n");
     const auto r = RunTool({"gallery", folder / "out"}, folder.Path().string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "moxpreview: error: preset 'GalleryBadChild': Dimension = '4' is not an "
-                     "integer from 1 to 3\n");
+    EXPECT_EQ(r.err, "moxpreview: error: " + (folder / "GalleryBadChild.rsc") +
+                         ":2: Dimension = '4' is not an integer from 1 to 3\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 
@@ -110,6 +112,35 @@ TEST(Gallery, IndexEscapesCatalogText)
     const std::string index = ReadFile(folder / "out/index.html");
     EXPECT_EQ(index.find("<script>"), std::string::npos);
     EXPECT_NE(index.find("&lt;script&gt;&amp;&quot;x&#39;&lt;/script&gt;"), std::string::npos);
+}
+
+// The command under each tile writes that tile's image, byte for byte.
+TEST(Gallery, EachTileShowsTheCommandThatWritesItsImage)
+{
+    TempFolder folder;
+    const std::string out = folder / "gallery";
+    const auto r = RunTool({"gallery", out, "--size", "24", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string index = ReadFile(out + "/index.html");
+    const std::string open = "<code>moxpreview render ", close = "</code>";
+    std::size_t tiles = 0;
+    for (std::size_t at = index.find(open); at != std::string::npos;
+         at = index.find(open, at + 1), ++tiles) {
+        std::istringstream words(
+            index.substr(at + open.size(), index.find(close, at) - at - open.size()));
+        std::vector<std::string> args{"render"};
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        ASSERT_GE(args.size(), 3u);
+        ASSERT_EQ(args[args.size() - 2], "-o");
+        const std::string image = args.back();
+        SCOPED_TRACE(image);
+        args.back() = folder / image;
+        const auto rendered = RunTool(args);
+        ASSERT_EQ(rendered.status, 0) << rendered.err;
+        EXPECT_EQ(ReadFile(folder / image), ReadFile(out + "/" + image));
+    }
+    EXPECT_EQ(tiles, PresetCatalogs(ShippedPresets()).PresetNames().size());
 }
 
 TEST(EscapeHtml, ReplacesTheFiveSpecialCharacters)

@@ -1,6 +1,7 @@
 // Output files: written under a fresh temporary name beside the final file
 // and renamed into place; nothing else is touched, nothing is left behind on
-// a failure or a stopping signal, and a replaced file keeps its mode.
+// a failure or a stopping signal, and a replaced file keeps its mode. New
+// files are created only where nothing, not even a link, holds the name.
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using moxpreview::CreateNewFile;
 using moxpreview::WriteFileAtomically;
 using tool_testing::ReadFile;
 using tool_testing::TempFolder;
@@ -83,6 +85,71 @@ TEST(OutputFile, FailuresNameThePathAndTheReasonAndLeaveNothing)
         EXPECT_EQ(WriteFileAtomically(c.path, kImage), "cannot write " + c.path + ": " + c.reason);
         EXPECT_EQ(folder.Files(), std::vector<std::string>{"folder"}) << c.path;
     }
+}
+
+TEST(OutputFile, LinksThatGoRoundFailAndStayLinks)
+{
+    TempFolder folder;
+    fs::create_symlink("self.png", folder / "self.png");
+    fs::create_symlink("b.png", folder / "a.png");
+    fs::create_symlink("a.png", folder / "b.png");
+    for (const std::string name : {"self.png", "a.png"}) {
+        EXPECT_EQ(WriteFileAtomically(folder / name, kImage),
+                  "cannot write " + (folder / name) + ": Too many levels of symbolic links");
+        EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+    }
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"a.png", "b.png", "self.png"}));
+}
+
+TEST(OutputFile, ANewFileIsCreatedOnlyWhereNothingHoldsItsName)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "outside");
+    fs::create_directories(folder / "taken.rsc");
+    folder.Write("outside/victim.rsc", "victim");
+    folder.Write("file.rsc", "old");
+    fs::create_symlink(folder / "outside/victim.rsc", folder / "link.rsc");
+    fs::create_symlink(folder / "outside/absent.rsc", folder / "dangling.rsc");
+    const std::vector<std::string> before = folder.Files();
+    for (const std::string name : {"file.rsc", "link.rsc", "dangling.rsc", "taken.rsc"}) {
+        const auto result = CreateNewFile(folder.Path().string(), name, kImage);
+        EXPECT_TRUE(result.taken) << name;
+        EXPECT_EQ(result.error, "cannot write " + (folder / name) + ": File exists");
+    }
+    EXPECT_EQ(folder.Files(), before);
+    EXPECT_EQ(ReadFile(folder / "file.rsc"), "old");
+    EXPECT_EQ(ReadFile(folder / "outside/victim.rsc"), "victim");
+    EXPECT_FALSE(fs::exists(folder / "outside/absent.rsc"));
+    EXPECT_EQ(fs::directory_iterator(folder / "outside")->path().filename(), "victim.rsc");
+
+    const auto created = CreateNewFile(folder.Path().string(), "new.rsc", kImage);
+    EXPECT_FALSE(created.taken);
+    EXPECT_EQ(created.error, "");
+    EXPECT_EQ(ReadFile(folder / "new.rsc"), Text(kImage));
+    EXPECT_FALSE(fs::is_symlink(folder / "new.rsc"));
+}
+
+TEST(OutputFile, ANewFileNeedsOneNameInAFolderThatExists)
+{
+    TempFolder folder;
+    const struct {
+        std::string folder;
+        std::string name;
+        std::string error;
+    } cases[] = {
+        {folder.Path().string(), "a/b.rsc",
+         "cannot write " + (folder / "a/b.rsc") + ": Invalid argument"},
+        {folder.Path().string(), "..", "cannot write " + (folder / "..") + ": Invalid argument"},
+        {folder.Path().string(), "", "cannot write " + (folder / "") + ": Invalid argument"},
+        {folder / "missing", "new.rsc",
+         "cannot write " + (folder / "missing/new.rsc") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto result = CreateNewFile(c.folder, c.name, kImage);
+        EXPECT_FALSE(result.taken) << c.name;
+        EXPECT_EQ(result.error, c.error);
+    }
+    EXPECT_TRUE(folder.Files().empty());
 }
 
 #if !defined(_WIN32)

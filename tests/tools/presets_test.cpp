@@ -1,8 +1,10 @@
 // Presets: the order in which the command line, a preset chain and the
 // built-in defaults decide a value, and the shipped catalogs themselves.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,18 +75,39 @@ TEST(Presets, CommandLineThenChainThenBuiltIn)
     EXPECT_NE(ReadFile(folder / "a.pfm"), ReadFile(folder / "c.pfm"));
 }
 
+// A value that does not read is an error at the line the lookup takes it
+// from: the nearest catalog of the chain that sets the key, its last line.
 TEST(Presets, BadValueInACatalogIsStatus2AndWritesNothing)
 {
-    TempFolder folder;
-    folder.Write("BadValueFamily.rsc", "Texture = marble\n");
-    folder.Write("BadValueChild.rsc", "InheritsFrom = BadValueFamily\nColor2 = 1,2\n");
-    const auto r =
-        RunTool({"render", "marble", "--preset", "BadValueChild", "-o", folder / "m.png"},
-                folder.Path().string());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "moxpreview: error: preset 'BadValueChild': Color2 = '1,2' is not a colour r,g,b\n");
-    EXPECT_FALSE(std::filesystem::exists(folder / "m.png"));
+    const struct {
+        const char* family;
+        const char* child;
+        std::string message; // after "<folder>/"
+    } cases[] = {
+        {"Texture = marble\n", "InheritsFrom = BadValueFamily\nColor2 = 1,2\n",
+         "BadValueChild.rsc:2: Color2 = '1,2' is not a colour r,g,b"},
+        {"Texture = marble\n", "InheritsFrom = BadValueFamily\n# c\nOctaves = 3,5\n",
+         "BadValueChild.rsc:3: Octaves = '3,5' is not a number"},
+        {"Texture = marble\nColor0 = 0.5,0.5\n", "InheritsFrom = BadValueFamily\n",
+         "BadValueFamily.rsc:2: Color0 = '0.5,0.5' is not a colour r,g,b"},
+        // The host keeps the later of two entries of a key.
+        {"Texture = marble\n", "InheritsFrom = BadValueFamily\nGain = 0.5\n\nGain = x\n",
+         "BadValueChild.rsc:4: Gain = 'x' is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder folder;
+        folder.Write("BadValueFamily.rsc", c.family);
+        folder.Write("BadValueChild.rsc", c.child);
+        const auto r =
+            RunTool({"render", "marble", "--preset", "BadValueChild", "-o", folder / "m.png"},
+                    folder.Path().string());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "moxpreview: error: " + (folder / "") + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / "m.png"));
+        QORRscCatalog::UnloadRscCatalog("BadValueFamily");
+        QORRscCatalog::UnloadRscCatalog("BadValueChild");
+    }
 }
 
 // A catalog line the reader would skip, or a key no option reads, would leave
@@ -94,7 +117,7 @@ TEST(Presets, EveryLineOfTheChainIsChecked)
 {
     const struct {
         const char* family;
-        const char* child;
+        std::string child;
         std::string message; // after "<folder>/"
     } cases[] = {
         {"Texture = marble\n", "InheritsFrom = CheckFamily\nFooBar = 3\n",
@@ -112,6 +135,18 @@ TEST(Presets, EveryLineOfTheChainIsChecked)
         {"Texture = marble\n\xEF\xBB\xBFOctaves = 2\n", "InheritsFrom = CheckFamily\n",
          "CheckFamily.rsc:2: unknown key '\xEF\xBB\xBFOctaves' (did you mean 'Octaves'?) (a "
          "marble catalog)"},
+        // Lines the host drops as not UTF-8 or holding a NUL.
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nOctaves = 1\377\n",
+         "CheckChild.rsc:2: not valid UTF-8 (a marble catalog)"},
+        {"Texture = marble\n", "InheritsFrom = CheckFamily\nDescription = \xC0\xAF\n",
+         "CheckChild.rsc:2: not valid UTF-8 (a marble catalog)"},
+        {"Texture = marble\n",
+         std::string("InheritsFrom = CheckFamily\nOctaves = 1") + '\0' + "2\n",
+         "CheckChild.rsc:2: a NUL byte (a marble catalog)"},
+        // Where the line that names the texture is dropped, that line is the
+        // problem, not the missing texture.
+        {"Texture = marble\xFF\n", "InheritsFrom = CheckFamily\n",
+         "CheckFamily.rsc:1: not valid UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -140,23 +175,307 @@ TEST(Presets, ABrokenChainIsAnErrorNamingIt)
     folder.Write("LoopB.rsc", "InheritsFrom = LoopC\n");
     folder.Write("LoopC.rsc", "InheritsFrom = LoopA\n");
     folder.Write("Orphan.rsc", "InheritsFrom = NoSuchFamily\n");
+    folder.Write("ChainMarble.rsc", "Texture = marble\n");
+    folder.Write("Misspelt.rsc", "# a typo\nInheritsFrom = ChainMarbel\n");
+    folder.Write("NoTexture.rsc", "InheritsFrom = NoTextureRoot\n");
+    folder.Write("NoTextureRoot.rsc", "Description = a root without a texture\n");
+    folder.Write("BadTexture.rsc", "InheritsFrom = BadTextureRoot\n");
+    folder.Write("BadTextureRoot.rsc", "\nTexture = marbel\n");
+    const std::string in = folder.Path().string();
     const struct {
         const char* preset;
-        std::string message;
+        std::string message; // after "<folder>/"
     } cases[] = {
-        {"LoopA", "preset 'LoopA': InheritsFrom goes round: LoopA -> LoopB -> LoopC -> LoopA"},
-        {"LoopB", "preset 'LoopB': InheritsFrom goes round: LoopB -> LoopC -> LoopA -> LoopB"},
-        {"Orphan", "preset 'Orphan': Orphan.rsc inherits from 'NoSuchFamily', which is not a "
-                   "catalog in " +
-                       folder.Path().string()},
+        // The line that closes the loop.
+        {"LoopA", "LoopC.rsc:1: InheritsFrom goes round: LoopA -> LoopB -> LoopC -> LoopA"},
+        {"LoopB", "LoopA.rsc:1: InheritsFrom goes round: LoopB -> LoopC -> LoopA -> LoopB"},
+        {"Orphan", "Orphan.rsc:1: inherits from 'NoSuchFamily', which is not a catalog in " + in},
+        {"Misspelt", "Misspelt.rsc:2: inherits from 'ChainMarbel', which is not a catalog in " +
+                         in + " (did you mean 'ChainMarble'?)"},
+        {"NoTexture", "NoTextureRoot.rsc: no catalog of the chain NoTexture -> NoTextureRoot "
+                      "names a Texture"},
+        {"BadTexture", "BadTextureRoot.rsc:2: Texture = 'marbel' is not a texture (did you mean "
+                       "'marble'?)"},
     };
     for (const auto& c : cases) {
         const auto r = RunTool({"render", "marble", "--preset", c.preset, "-o", folder / "m.png"},
                                folder.Path().string());
         EXPECT_EQ(r.status, kExitUsage) << c.preset;
-        EXPECT_EQ(r.err, "moxpreview: error: " + c.message + "\n");
+        EXPECT_EQ(r.err, "moxpreview: error: " + (folder / "") + c.message + "\n");
     }
-    EXPECT_EQ(folder.Files().size(), 4u);
+    EXPECT_EQ(folder.Files().size(), 10u);
+}
+
+// `list` shows every preset, a broken one with its first problem; `gallery`
+// reports every broken preset, each problem once, and writes nothing.
+TEST(Presets, ListMarksAndGalleryReportsEveryBrokenPreset)
+{
+    TempFolder folder;
+    folder.Write("ReportFamily.rsc", "Texture = noise\n");
+    folder.Write("ReportGood.rsc", "InheritsFrom = ReportFamily\n");
+    folder.Write("ReportKey.rsc", "InheritsFrom = ReportFamily\nDimesion = 2\n");
+    folder.Write("ReportParent.rsc", "InheritsFrom = ReportFamly\n");
+    folder.Write("ReportBroken.rsc", "Texture = noise\nZ = x\n");
+    folder.Write("ReportSameA.rsc", "InheritsFrom = ReportBroken\n");
+    folder.Write("ReportSameB.rsc", "InheritsFrom = ReportBroken\n");
+    const std::string at = folder / "";
+    const std::string key = at + "ReportKey.rsc:2: unknown key 'Dimesion' (did you mean "
+                                 "'Dimension'?) (a noise catalog)";
+    const std::string parent = at +
+                               "ReportParent.rsc:1: inherits from 'ReportFamly', which is "
+                               "not a catalog in " +
+                               folder.Path().string() + " (did you mean 'ReportFamily'?)";
+    const std::string value = at + "ReportBroken.rsc:2: Z = 'x' is not a number";
+
+    const auto list = RunTool({"list"}, folder.Path().string());
+    EXPECT_EQ(list.status, 0) << list.err;
+    const std::string presets = list.out.substr(list.out.find("Presets in "));
+    EXPECT_EQ(presets, "Presets in " + folder.Path().string() + ":\n  ReportGood (noise)\n" +
+                           "  ReportKey (broken: " + key + ")\n" + "  ReportParent (broken: " +
+                           parent + ")\n" + "  ReportSameA (broken: " + value + ")\n" +
+                           "  ReportSameB (broken: " + value + ")\n");
+
+    const auto gallery = RunTool({"gallery", folder / "out"}, folder.Path().string());
+    EXPECT_EQ(gallery.status, kExitUsage);
+    EXPECT_EQ(gallery.err, "moxpreview: error: " + key + "\nmoxpreview: error: " + parent +
+                               "\nmoxpreview: error: " + value + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+// Catalog text reaches the terminal only escaped: C0 and C1 controls, and
+// bytes that are not UTF-8.
+TEST(Presets, MessagesEscapeControlsAndBytesThatAreNotUtf8)
+{
+    TempFolder folder;
+    folder.Write("EscapeFamily.rsc", "Texture = noise\n");
+    folder.Write("EscapeChild.rsc", "InheritsFrom = EscapeFamily\nZ\xC2\x9B"
+                                    "2J = 1\n");
+    folder.Write("EscapeValue.rsc", "InheritsFrom = EscapeFamily\nZ = \x1b]0;t\x07\xC2\x9D\n");
+    const struct {
+        const char* preset;
+        std::string message; // after "<folder>/"
+    } cases[] = {
+        {"EscapeChild", "EscapeChild.rsc:2: unknown key 'Z\\u009b2J' (a noise catalog)"},
+        {"EscapeValue", "EscapeValue.rsc:2: Z = '\\x1b]0;t\\x07\\u009d' is not a number"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool({"render", "noise", "--preset", c.preset, "-o", folder / "n.png"},
+                               folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err, "moxpreview: error: " + (folder / "") + c.message + "\n");
+    }
+    // A command-line name that is not UTF-8 is shown with its bytes escaped.
+    const auto r = RunTool({"render", "noise", "--preset",
+                            "Bad\x9B"
+                            "2J",
+                            "-o", folder / "n.png"},
+                           folder.Path().string());
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_EQ(r.err, "moxpreview: error: --preset: 'Bad\\x9b2J' is not a preset name (a letter, "
+                     "then letters, digits, '_' or '-')\n");
+}
+
+// The tool reads a catalog file with the host's cap and says so as the host
+// does.
+TEST(Presets, ACatalogAboveTheHostsCapIsRefused)
+{
+    TempFolder folder;
+    folder.Write("CapFamily.rsc", "Texture = noise\n");
+    std::string big = "InheritsFrom = CapFamily\n";
+    big.resize(16u * 1024u * 1024u + 1u, '#');
+    folder.Write("CapChild.rsc", big);
+    const auto r = RunTool({"render", "noise", "--preset", "CapChild", "-o", folder / "n.png"},
+                           folder.Path().string());
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_EQ(r.err,
+              "moxpreview: error: " + (folder / "CapChild.rsc") + " is larger than 16 MiB\n");
+    big.resize(16u * 1024u * 1024u);
+    folder.Write("CapChild.rsc", big);
+    QORRscCatalog::UnloadRscCatalog("CapChild");
+    const auto at =
+        RunTool({"render", "noise", "--preset", "CapChild", "--size", "2", "-o", folder / "n.png"},
+                folder.Path().string());
+    EXPECT_EQ(at.status, 0) << at.err;
+}
+
+// Sets an environment variable for one scope, and restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        const char* before = std::getenv(name);
+        if (before != nullptr) before_ = before;
+        Set(value);
+    }
+    ~ScopedEnvironment() { Set(before_ ? before_->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void Set(const char* value)
+    {
+#if defined(_WIN32)
+        _putenv_s(name_, value != nullptr ? value : "");
+#else
+        if (value != nullptr)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
+#endif
+    }
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// The lines the host skips, by the records of its catalog trace on standard
+// error ("FILE:N: line ...; skipped").
+std::set<std::size_t> SkippedLines(const std::string& records, const std::string& file)
+{
+    std::set<std::size_t> lines;
+    std::istringstream in(records);
+    for (std::string record; std::getline(in, record);) {
+        const std::size_t at = record.find(file + ":");
+        if (at == std::string::npos || record.find("; skipped") == std::string::npos) continue;
+        const std::size_t number = at + file.size() + 1;
+        const std::size_t end = record.find(": line ", number);
+        if (end != std::string::npos) lines.insert(std::stoul(record.substr(number, end - number)));
+    }
+    return lines;
+}
+
+// One grammar: every form of catalog line is read by the tool's checker as
+// the host's reader reads it. The host is asked through its lookup (the value
+// a key gives) and the skip records of its trace (the lines it drops); the
+// tool through ReadCatalogLines. A difference would let a line through the
+// check that the host drops, or refuse one that it reads.
+TEST(CatalogLines, AreReadAsTheHostReadsThem)
+{
+    const std::string nul("Octaves = 3\0"
+                          "4\n",
+                          14);
+    const struct {
+        std::string text;                 // the whole file
+        std::string key;                  // looked up
+        std::optional<std::string> value; // what the lookup gives
+        std::set<std::size_t> refused;    // the lines dropped
+    } cases[] = {
+        // Blanks and comments.
+        {"\n", "Octaves", {}, {}},
+        {"  \t \n", "Octaves", {}, {}},
+        {"# Octaves = 3\n", "# Octaves", {}, {}},
+        {"  \t# Octaves = 3\n", "# Octaves", {}, {}},
+        {"#\xFF not UTF-8, but a comment\n", "#\xFF not UTF-8, but a comment", {}, {}},
+        // Entries, trimmed; '=' inside the value; escapes.
+        {"Octaves = 3", "Octaves", "3", {}},
+        {"Octaves=3\n", "Octaves", "3", {}},
+        {" \tOctaves \t=\t 3 \t\n", "Octaves", "3", {}},
+        {"Description = a = b == c\n", "Description", "a = b == c", {}},
+        {"Key==3\n", "Key", "=3", {}},
+        {"Description =\n", "Description", "", {}},
+        {"Description = \\s kept \\s\n", "Description", "  kept  ", {}},
+        {"Description = a\\\\b\\nc\\td\n", "Description", "a\\b\nc\td", {}},
+        {"Description = caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\x9B\n",
+         "Description",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\x9B",
+         {}},
+        {"Oct\xC2\x9B"
+         "aves = 3\n",
+         "Oct\xC2\x9B"
+         "aves",
+         "3",
+         {}},
+        // Bad escapes, no '=', bad keys.
+        {"Description = a \\q\n", "Description", {}, {1}},
+        {"Description = ends \\\n", "Description", {}, {1}},
+        {"Octaves 3\n", "Octaves", {}, {1}},
+        {" = 3\n", "Octaves", {}, {1}},
+        {"=\n", "Octaves", {}, {1}},
+        {"Oct aves = 3\n", "Oct aves", {}, {1}},
+        {"Oct\taves = 3\n", "Oct\taves", {}, {1}},
+        {"Oct\\aves = 3\n", "Oct\\aves", {}, {1}},
+        // Bytes that are not UTF-8, and a NUL.
+        {"Octaves = 3\xFF\n", "Octaves", {}, {1}},
+        {"Octaves = \xC0\xAF\n", "Octaves", {}, {1}},
+        {"Octaves = \xED\xA0\x80\n", "Octaves", {}, {1}},
+        {"Octaves = \xF4\x90\x80\x80\n", "Octaves", {}, {1}},
+        {"Octaves = 3\xE2\x82\n", "Octaves", {}, {1}},
+        {"Octa\x80ves = 3\n", "Octa\x80ves", {}, {1}},
+        {nul, "Octaves", {}, {1}},
+        // A byte-order mark at the start only; CR before LF only.
+        {"\xEF\xBB\xBFOctaves = 3\n", "Octaves", "3", {}},
+        {"# c\n\xEF\xBB\xBFOctaves = 3\n", "\xEF\xBB\xBFOctaves", "3", {}},
+        {"Octaves = 3\r\n", "Octaves", "3", {}},
+        {"Octaves = 3\r\r\n", "Octaves", "3\r", {}},
+        {"Octaves = 3\r4\n", "Octaves", "3\r4", {}},
+        {"Octaves = 3\rGain = 2\r", "Octaves", "3\rGain = 2", {}},
+        // Repeats: the later entry; a dropped line leaves the earlier one.
+        {"Octaves = 3\nOctaves = 4\n", "Octaves", "4", {}},
+        {"Octaves = 3\nOctaves = \\q\nGain 2\n", "Octaves", "3", {2, 3}},
+    };
+    TempFolder folder;
+    const PresetCatalogs catalogs(folder.Path().string());
+    const ScopedEnvironment trace("ZNV_TRACE", "QORHostCatalog");
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        const std::string name = "LineForm" + std::to_string(index++);
+        folder.Write(name + ".rsc", c.text);
+
+        std::optional<std::string> toolValue;
+        std::set<std::size_t> toolRefused;
+        for (const CatalogLine& line : ReadCatalogLines(c.text)) {
+            if (line.kind == CatalogLine::Kind::Entry && line.key == c.key) toolValue = line.value;
+            if (line.kind == CatalogLine::Kind::Refused) toolRefused.insert(line.number);
+        }
+        ::testing::internal::CaptureStderr();
+        QORString found;
+        const bool hostFound = QORRscCatalog::BuildResource(name.c_str(), c.key.c_str(), found,
+                                                            nullptr, 0, QORString()) != 0;
+        const std::string records = ::testing::internal::GetCapturedStderr();
+        QORRscCatalog::UnloadRscCatalog(name.c_str());
+        const std::optional<std::string> hostValue =
+            hostFound ? std::optional<std::string>(found.ConvertToChar()) : std::nullopt;
+
+        EXPECT_EQ(toolValue, hostValue) << records;
+        EXPECT_EQ(toolRefused, SkippedLines(records, name + ".rsc")) << records;
+        EXPECT_EQ(toolValue, c.value);
+        EXPECT_EQ(toolRefused, c.refused);
+    }
+}
+
+// What the editor's save may write as one catalog value.
+TEST(CatalogValueProblem, RefusesWhatWouldNotReadBackAsWritten)
+{
+    const struct {
+        std::string value;
+        const char* problem;
+    } cases[] = {
+        {"0.5,0.25,1", ""},
+        {"", ""},
+        {"caf\xC3\xA9 a = b # c", ""},
+        {"in\tside", "a control character"},
+        {"a\nb", "a control character"},
+        {std::string("a\0b", 3), "a control character"},
+        {"\x7f", "a control character"},
+        {"\xC2\x9B"
+         "2J",
+         "a control character"},
+        {"\xFF\xFE", "not valid UTF-8"},
+        {"%\xC0\xAF", "not valid UTF-8"},
+        {"a\\nb", "a backslash (the catalog reader takes it as an escape)"},
+        {" lead", "a blank at either end (the catalog reader trims them)"},
+        {"trail ", "a blank at either end (the catalog reader trims them)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.value));
+        EXPECT_EQ(CatalogValueProblem(c.value), c.problem);
+        if (*c.problem != '\0') continue;
+        // A value without a problem reads back as written.
+        const auto lines = ReadCatalogLines("Key = " + c.value + "\n");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].kind, CatalogLine::Kind::Entry);
+        EXPECT_EQ(lines[0].value, c.value);
+    }
 }
 
 TEST(Presets, PresetNamesAreTheCatalogsThatInherit)

@@ -161,3 +161,72 @@ TEST(ConvertValue, KindsAndLimits)
 }
 
 } // namespace
+
+namespace {
+
+// Messages quote command-line and catalog text: nothing in it may steer the
+// terminal, and what is printable stays as it is.
+TEST(TerminalText, EscapesControlsAndBytesThatAreNotUtf8)
+{
+    const struct {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"plain text, caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0", // U+00A0 is no control
+         "plain text, caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
+        {"\x1b[2J\ttab\nline\r\x7f", "\\x1b[2J\\x09tab\\x0aline\\x0d\\x7f"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        // C1 controls, CSI and OSC among them, as the characters they are.
+        {"\xC2\x9B"
+         "2J\xC2\x9D"
+         "0;t\xC2\x80\xC2\x9F",
+         "\\u009b2J\\u009d0;t\\u0080\\u009f"},
+        // Bytes that are not UTF-8, one by one: a raw CSI, a stray
+        // continuation, an overlong '/', a surrogate, beyond U+10FFFF, cut short.
+        {"\x9B"
+         "2J",
+         "\\x9b2J"},
+        {"\x80\xC0\xAF", "\\x80\\xc0\\xaf"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+        {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"\xE2\x82", "\\xe2\\x82"},
+        {"\xC2", "\\xc2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(TerminalText(c.text), c.shown);
+    }
+}
+
+TEST(Utf8SequenceAt, TakesWellFormedSequencesOnly)
+{
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1},
+        {"\xC2\x80", 2},
+        {"\xDF\xBF", 2},
+        {"\xE0\xA0\x80", 3},
+        {"\xED\x9F\xBF", 3}, // U+D7FF, below the surrogates
+        {"\xEF\xBF\xBF", 3},
+        {"\xF0\x90\x80\x80", 4},
+        {"\xF4\x8F\xBF\xBF", 4}, // U+10FFFF
+        {"\x80", 0},
+        {"\xC1\xBF", 0}, // overlong
+        {"\xE0\x9F\xBF", 0},
+        {"\xED\xA0\x80", 0}, // a surrogate
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xF4\x90\x80\x80", 0},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xE2\x82", 0},
+        {"\xE2\x28\xA1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(Utf8SequenceAt(c.text, 0), c.length);
+        EXPECT_EQ(IsValidUtf8(c.text), c.length == std::strlen(c.text));
+    }
+}
+
+} // namespace

@@ -26,6 +26,23 @@ using tool_testing::RunTool;
 using tool_testing::ShippedPresets;
 using tool_testing::TempFolder;
 
+// The page's own requests to an editor on 127.0.0.1:8080.
+EditorRequest PageSave(std::multimap<std::string, std::string> params)
+{
+    return {"POST",
+            "/api/presets",
+            "127.0.0.1:8080",
+            "http://127.0.0.1:8080",
+            std::move(params),
+            "same-origin",
+            true,
+            false};
+}
+EditorRequest PagePresets()
+{
+    return {"GET", "/api/presets", "127.0.0.1:8080", "", {}, "same-origin", true, false};
+}
+
 Values Defaults(const TextureSpec& texture)
 {
     std::string error;
@@ -249,25 +266,20 @@ TEST(UserPresets, SearchedAfterTheInstalledOnesAndWrittenBySaves)
 
     // serve saves into the user folder, and render finds the result there.
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
-    const EditorReply saved = editor.Respond({"POST",
-                                              "/api/presets",
-                                              "127.0.0.1:8080",
-                                              "",
-                                              {{"name", "Saved"}, {"from", "Mine"}, {"z", "3"}}});
+    const EditorReply saved =
+        editor.Respond(PageSave({{"name", "Saved"}, {"from", "Mine"}, {"z", "3"}}));
     ASSERT_EQ(saved.status, 200) << saved.body;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "user/Saved.rsc"));
     EXPECT_FALSE(std::filesystem::exists(folder / "installed/Saved.rsc"));
-    const EditorReply taken = editor.Respond(
-        {"POST", "/api/presets", "127.0.0.1:8080", "", {{"name", "Noises"}, {"from", "Mine"}}});
+    const EditorReply taken = editor.Respond(PageSave({{"name", "Noises"}, {"from", "Mine"}}));
     EXPECT_EQ(taken.status, 409) << "a name of the installed folder stays taken";
-    const std::string list = editor.Respond({"GET", "/api/presets", "127.0.0.1:8080", "", {}}).body;
+    const std::string list = editor.Respond(PagePresets()).body;
     EXPECT_NE(list.find("\"presetsArgument\":\"\""), std::string::npos) << list;
 
     // With --presets DIR, the one folder is named on the command line.
     const PresetCatalogs given(installed);
     Editor named(given, 1, OwnHosts("127.0.0.1", 8080));
-    const std::string namedList =
-        named.Respond({"GET", "/api/presets", "127.0.0.1:8080", "", {}}).body;
+    const std::string namedList = named.Respond(PagePresets()).body;
     EXPECT_NE(namedList.find("\"presetsArgument\":" +
                              JsonString(std::filesystem::absolute(installed).string())),
               std::string::npos)
@@ -319,11 +331,8 @@ TEST(UserPresets, AFolderNotYetMadeIsMadeOnTheFirstSave)
     const std::string user = folder / "data/QORMoxShaders/presets";
     const PresetCatalogs catalogs(ShippedPresets(), user);
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
-    const EditorReply saved = editor.Respond({"POST",
-                                              "/api/presets",
-                                              "127.0.0.1:8080",
-                                              "",
-                                              {{"name", "FirstOfMine"}, {"from", "WhiteMarble"}}});
+    const EditorReply saved =
+        editor.Respond(PageSave({{"name", "FirstOfMine"}, {"from", "WhiteMarble"}}));
     ASSERT_EQ(saved.status, 200) << saved.body;
     EXPECT_TRUE(std::filesystem::is_regular_file(user + "/FirstOfMine.rsc"));
     std::string error;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "moxpreview/Presets.h"
+#include "moxpreview/Serve.h"
 #include "moxpreview/Spelling.h"
 
 namespace moxpreview {
@@ -262,26 +263,6 @@ std::variant<const TextureSpec*, std::string> Texture(const std::string& name)
     return "unknown texture '" + name + "' (textures: " + TextureNames() + ")";
 }
 
-// An IPv4 address in dotted decimal or an IPv6 address in hexadecimal
-// groups: nothing a host name could be confused with.
-bool IsIpAddress(const std::string& text)
-{
-    if (text.empty() || text.size() > 45) return false;
-    if (text.find(':') != std::string::npos)
-        return text.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
-    int parts = 0;
-    for (std::size_t start = 0; start <= text.size(); ++parts) {
-        std::size_t end = text.find('.', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(start, end - start);
-        if (part.empty() || part.size() > 3 ||
-            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
-            return false;
-        start = end + 1;
-    }
-    return parts == 4;
-}
-
 std::optional<int> ReadInRange(const std::string& text, long min, long max)
 {
     const auto n = ReadInteger(text);
@@ -395,12 +376,11 @@ std::optional<std::string> CheckRunValue(const RunOption& o, const std::string& 
     case RunKind::Size:
         if (ReadSize(text, o.min, o.max)) return std::nullopt;
         return is + "not W or WxH with sides from " + RangeText(o);
-    case RunKind::Address:
-        if (!IsIpAddress(text)) return is + "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
-        // Requests must name the address they reach, which "any" is not.
-        if (text == "0.0.0.0" || text.find_first_not_of(":0") == std::string::npos)
-            return is + "every address; give the one address to serve on";
-        return std::nullopt;
+    case RunKind::Address: {
+        const std::string problem = ListenAddressProblem(text);
+        if (problem.empty()) return std::nullopt;
+        return is + problem;
+    }
     }
     return std::nullopt;
 }

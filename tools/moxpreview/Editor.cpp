@@ -14,6 +14,10 @@
 #include "moxpreview/Render.h"
 #include "moxpreview/Views.h"
 
+#include "host/QORCatalog.h"
+
+#include <sys/stat.h>
+
 namespace moxpreview {
 namespace {
 
@@ -118,14 +122,69 @@ bool IsClientId(const std::string& id)
            });
 }
 
-// A description fits on one catalog line: no control character, and no
-// backslash, which the catalog reader takes as an escape.
-bool IsDescription(const std::string& text)
+// The code points of well-formed UTF-8 (no overlong form, surrogate or code
+// point above U+10FFFF), or nullopt.
+std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text)
 {
-    return text.size() <= kMaxDescription && std::none_of(text.begin(), text.end(), [](char c) {
-               const auto byte = static_cast<unsigned char>(c);
-               return byte < 0x20 || byte == 0x7f || c == '\\';
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80   ? 1
+                           : lead < 0xc2 ? 0
+                           : lead < 0xe0 ? 2
+                           : lead < 0xf0 ? 3
+                           : lead < 0xf5 ? 4
+                                         : 0;
+        if (length == 0 || text.size() - i < static_cast<std::size_t>(length)) return std::nullopt;
+        char32_t point = length == 1 ? lead : lead & (0x7f >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xc0) != 0x80) return std::nullopt;
+            point = (point << 6) | (next & 0x3f);
+        }
+        static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+            return std::nullopt;
+        points.push_back(point);
+        i += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+// A description fits on one catalog line: UTF-8 without control characters
+// (C0, DEL and C1, which can steer a terminal that shows it), and without a
+// backslash, which the catalog reader takes as an escape.
+bool IsDescription(const std::vector<char32_t>& text)
+{
+    return text.size() <= kMaxDescription && std::none_of(text.begin(), text.end(), [](char32_t c) {
+               return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == '\\';
            });
+}
+
+// The names Windows keeps for devices, whatever the case and the extension:
+// a catalog of such a name could never be opened there.
+bool IsDeviceName(const std::string& name)
+{
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '0' && upper[3] <= '9';
+}
+
+std::string DurationText(std::chrono::milliseconds duration)
+{
+    const auto ms = duration.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 std::string Trimmed(const std::string& text)
@@ -173,23 +232,94 @@ std::string JsonString(const std::string& text)
     return json + "\"";
 }
 
-Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts)
-    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts))
+void FreshCatalogs::Check()
+{
+    std::map<std::string, Identity> now;
+    std::error_code code;
+    for (const std::string& folder : folders_)
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
+            const std::filesystem::path& path = entry.path();
+            // Only preset names are ever looked up; the first folder's file of a
+            // name is the one the host reads.
+            if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string()) ||
+                now.count(path.stem().u8string()) != 0)
+                continue;
+            Identity identity{};
+#if defined(_WIN32)
+            struct _stat64 info {};
+            if (_wstat64(path.c_str(), &info) != 0) continue;
+            identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtime, 0, info.st_ctime, 0};
+#else
+            // The file a link leads to, as the host opens it.
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) continue;
+            identity = {static_cast<std::int64_t>(info.st_dev),
+                        static_cast<std::int64_t>(info.st_ino),
+                        info.st_size,
+                        info.st_mtim.tv_sec,
+                        info.st_mtim.tv_nsec,
+                        info.st_ctim.tv_sec,
+                        info.st_ctim.tv_nsec};
+#endif
+            now.emplace(path.stem().u8string(), identity);
+        }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, identity] : seen_) {
+        const auto it = now.find(name);
+        if (it == now.end() || it->second != identity)
+            QORRscCatalog::UnloadRscCatalog(name.c_str());
+    }
+    // A new file's catalog may have been loaded from an earlier file of its
+    // name, before this check first saw it.
+    for (const auto& [name, identity] : now)
+        if (seen_.count(name) == 0) QORRscCatalog::UnloadRscCatalog(name.c_str());
+    seen_ = std::move(now);
+}
+
+Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
+               std::chrono::milliseconds renderBudget)
+    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
+      fresh_(catalogs.Folders())
 {
 }
 
 EditorReply Editor::Respond(const EditorRequest& request)
 {
+    // One value each: with two, the server and a proxy or browser in front
+    // of it could each read another.
+    if (request.repeatedHeader)
+        return Text(400, "a request names one Host, one Origin and one Sec-Fetch-Site");
+    // A NUL would end the text where a C string is made of it.
+    const auto holdsNul = [](const std::string& text) {
+        return text.find('\0') != std::string::npos || text.find("%00") != std::string::npos;
+    };
+    if (holdsNul(request.path) || holdsNul(request.host) || holdsNul(request.origin))
+        return Text(400, "a NUL in the path, Host or Origin");
     // A page of another site, or one reached through a name that resolves
     // here (DNS rebinding), names another Host or Origin.
     const bool ownHost = std::find(hosts_.begin(), hosts_.end(), request.host) != hosts_.end();
-    const bool ownOrigin = request.origin.empty() ||
+    const bool ownOrigin = !request.origin.empty() &&
                            std::any_of(hosts_.begin(), hosts_.end(), [&](const std::string& host) {
                                return request.origin == "http://" + host;
                            });
-    if (!ownHost || !ownOrigin)
+    if (!ownHost || (!request.origin.empty() && !ownOrigin))
         return Text(403, "refused: the Host or Origin of the request is not this server");
+    // Browsers mark what another site's page sends: links, images, forms.
+    if (!request.fetchSite.empty() && request.fetchSite != "same-origin" &&
+        request.fetchSite != "none")
+        return Text(403, "refused: a request from another site (Sec-Fetch-Site: " +
+                             request.fetchSite + ")");
+    // An <img> or a form of a foreign page carries neither mark: it could
+    // otherwise make the server render, or learn which presets exist.
+    const bool api = request.path.rfind("/api/", 0) == 0;
+    if (api && !ownOrigin && request.fetchSite != "same-origin" && !request.pageHeader)
+        return Text(403, std::string("refused: /api/ answers the editor's page only (this "
+                                     "server's Origin, Sec-Fetch-Site: same-origin or ") +
+                             kPageHeader + ": 1)");
     if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
+    // Files edited, added or removed since the last request are read afresh.
+    if (request.path == "/api/presets" || request.path == "/api/render") fresh_.Check();
 
     if (request.method == "POST") {
         if (request.path == "/api/presets") return Save(request);
@@ -199,6 +329,7 @@ EditorReply Editor::Respond(const EditorRequest& request)
     if (request.path == "/api/textures") return Json(TexturesJson());
     if (request.path == "/api/presets") return PresetsJson();
     if (request.path == "/api/render") return Render(request);
+    // The path holds no NUL, so its C string is all of it.
     if (const EditorAsset* asset = FindEditorAsset(request.path.c_str())) {
         EditorReply reply;
         reply.contentType = asset->contentType;
@@ -328,19 +459,28 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (!slot.Taken()) return Text(503, "busy: too many renders at once");
 
     const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + renderBudget_;
     const auto superseded = [&] {
         return latest && latest->load(std::memory_order_relaxed) != mine;
     };
-    // Checked before each row: a superseded render fills its remaining rows
-    // with black at once, and its image is dropped.
+    std::atomic<bool> overBudget{false};
+    // Checked before each row: a superseded render, or one past its time,
+    // fills its remaining rows with black at once, and its image is dropped.
     const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
     const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
-        if (!superseded()) return texel(x, y, count, out);
+        if (!overBudget.load(std::memory_order_relaxed) &&
+            std::chrono::steady_clock::now() > deadline)
+            overBudget.store(true, std::memory_order_relaxed);
+        if (!superseded() && !overBudget.load(std::memory_order_relaxed))
+            return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
     Image image =
         RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
+    if (overBudget.load())
+        return Text(400, "the render took longer than " + DurationText(renderBudget_) +
+                             ", the most one may take; ask for fewer pixels or less detail");
     if (r.tile) image = Tiled2x2(image);
     EditorReply reply;
     reply.contentType = "image/png";
@@ -359,20 +499,46 @@ EditorReply Editor::Save(const EditorRequest& request)
     if (!name || !IsPresetName(*name))
         return Text(400, "name: not a preset name (a letter, then up to 63 letters, digits, '_' "
                          "or '-')");
+    if (IsDeviceName(*name))
+        return Text(400, "name: " + *name +
+                             " is a device name on Windows (CON, PRN, AUX, NUL, COM0 to COM9, "
+                             "LPT0 to LPT9), which no file can have there; choose another name");
     if (!from) return Text(400, "from=PRESET: the preset the new one inherits from");
     const std::string description = Trimmed(Single(request, "description").value_or(""));
-    if (!IsDescription(description))
+    const auto points = DecodeUtf8(description);
+    if (!points) return Text(400, "description: not valid UTF-8");
+    if (!IsDescription(*points))
         return Text(400, "description: one line of at most " + std::to_string(kMaxDescription) +
                              " characters, without '\\'");
 
     // One save at a time, so that two cannot both find the name free.
     std::lock_guard<std::mutex> lock(mutex_);
     std::error_code code;
+    // A name found in any folder is taken; a new one goes to the save folder.
+    const std::string fileName = catalogs_.File(*name).filename().u8string();
     const std::filesystem::path file = catalogs_.File(*name);
+    const std::string taken = "a catalog " + *name + " exists already; choose another name";
     // Anything at the path, a dangling link included, or a path that cannot
     // be checked, keeps the name taken.
     if (std::filesystem::symlink_status(file, code).type() != std::filesystem::file_type::not_found)
-        return Text(409, "a catalog " + *name + " exists already; choose another name");
+        return Text(409, taken);
+    // A name that differs only in case would be the same file where file
+    // names ignore case (Windows, macOS), and is refused everywhere.
+    for (const std::string& folder : catalogs_.Folders()) {
+        // The per-user folder is made on the first save.
+        if (folder == catalogs_.UserFolder() &&
+            !std::filesystem::exists(std::filesystem::u8path(folder), code) && !code)
+            continue;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
+            const std::string other = entry.path().filename().u8string();
+            if (Lowered(other) == Lowered(fileName))
+                return Text(409, *name + " differs only in case from " + other + " in the " +
+                                     (folder == catalogs_.Folder() ? "presets" : "per-user") +
+                                     " folder; choose another name");
+        }
+        if (code) return Text(500, "cannot list " + folder + ": " + code.message());
+    }
     std::string error;
     const TextureSpec* texture = PresetTexture(catalogs_, *from, error);
     if (texture == nullptr) return Text(400, error);
@@ -390,17 +556,22 @@ EditorReply Editor::Save(const EditorRequest& request)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
         if (request.params.count(key) != 1) return Text(400, key + " given twice");
         const std::string value = Trimmed(raw);
+        if (!DecodeUtf8(value)) return Text(400, key + ": not valid UTF-8");
         if (!ConvertValue(*option, value))
             return Text(400, key + ": '" + value + "' is not " + ExpectedForm(*option));
         wanted[key] = value;
         if (value != start->Get(key).text) catalog += CatalogKey(key) + " = " + value + "\n";
     }
-    // The per-user folder is made on the first save.
-    std::filesystem::create_directories(file.parent_path(), code);
-    if (code)
-        return Text(500, "cannot create " + file.parent_path().u8string() + ": " + code.message());
-    error = WriteFileAtomically(file.u8string(), {catalog.begin(), catalog.end()});
-    if (!error.empty()) return Text(500, error);
+    // Created under its name only while nothing holds it: a link planted in
+    // the meantime makes this a 409, never a write through the link.
+    std::filesystem::create_directories(std::filesystem::u8path(catalogs_.SaveFolder()), code);
+    if (code) return Text(500, "cannot create " + catalogs_.SaveFolder() + ": " + code.message());
+    const NewFileResult created =
+        CreateNewFile(catalogs_.SaveFolder(), fileName, {catalog.begin(), catalog.end()});
+    if (created.taken) return Text(409, taken);
+    if (!created.error.empty()) return Text(500, created.error);
+    // The host may still hold an earlier file of this name, since removed.
+    QORRscCatalog::UnloadRscCatalog(name->c_str());
 
     // Read back as `render --preset` reads it: the same texts, or no file.
     const auto saved = PresetTexture(catalogs_, *name, error) == texture
@@ -411,6 +582,7 @@ EditorReply Editor::Save(const EditorRequest& request)
                       });
     if (!same) {
         std::filesystem::remove(file, code);
+        QORRscCatalog::UnloadRscCatalog(name->c_str());
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }

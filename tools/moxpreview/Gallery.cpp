@@ -49,9 +49,10 @@ void Tile(std::ostringstream& out, const GalleryEntry& e)
         if (const auto* color = std::get_if<Text3DRGB>(&v.value)) Swatch(out, *color);
         out << EscapeHtml(v.text) << "</td></tr>\n";
     }
+    // The command that writes this tile's image, at the tile's size.
     out << "</table>\n<code>moxpreview render " << EscapeHtml(e.texture->name) << " --preset "
-        << name << (e.seamless ? " --seamless" : "") << " -o " << name
-        << ".png</code>\n</figcaption>\n</figure>\n";
+        << name << " --size " << e.width << "x" << e.height << (e.seamless ? " --seamless" : "")
+        << " -o " << name << ".png</code>\n</figcaption>\n</figure>\n";
 }
 
 } // namespace

@@ -14,34 +14,22 @@
 #include "moxpreview/Progress.h"
 #include "moxpreview/Render.h"
 #include "moxpreview/Serve.h"
+#include "moxpreview/ValueText.h"
 #include "moxpreview/Views.h"
 
 namespace moxpreview {
 namespace {
 
-// The message with every control character written as \xNN: it may quote
-// command-line or catalog text, and must stay one line.
-std::string OneLine(const std::string& message)
-{
-    std::string line;
-    for (char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            line += c;
-            continue;
-        }
-        const char* digits = "0123456789abcdef";
-        line += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
-    }
-    return line;
-}
-
 int Fail(std::ostream& err, int status, const std::string& message)
 {
-    err << "moxpreview: error: " << OneLine(message) << "\n";
+    // The message may quote command-line or catalog text: one line, no
+    // control character reaches the terminal.
+    err << "moxpreview: error: " << TerminalText(message) << "\n";
     return status;
 }
 
+// The textures, and the presets with their texture, or the first problem of
+// a broken one.
 std::string ListText(const PresetCatalogs& catalogs)
 {
     std::string text = "Textures:\n";
@@ -55,11 +43,16 @@ std::string ListText(const PresetCatalogs& catalogs)
         if (folder != catalogs.Folder() &&
             !std::filesystem::is_directory(std::filesystem::u8path(folder), error))
             continue;
-        text += "Presets in " + folder + ":\n";
+        text += "Presets in " + TerminalText(folder) + ":\n";
         for (const std::string& name : names) {
             if (catalogs.File(name).parent_path() != std::filesystem::u8path(folder)) continue;
-            const auto texture = catalogs.Lookup(name, kTextureKey);
-            text += "  " + name + " (" + texture.value_or("?") + ")\n";
+            const auto resolved = ResolvePreset(catalogs, name);
+            const auto* preset = std::get_if<ResolvedPreset>(&resolved);
+            text +=
+                "  " + name + " (" +
+                (preset != nullptr ? preset->texture->name
+                                   : "broken: " + TerminalText(std::get<std::string>(resolved))) +
+                ")\n";
         }
     }
     return text;
@@ -172,22 +165,28 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
 }
 
 // Resolves every preset before anything is rendered, so a bad preset leaves
-// the gallery folder as it was.
-std::variant<std::vector<GalleryEntry>, std::string> GalleryEntries(const PresetCatalogs& catalogs,
-                                                                    int size)
+// the gallery folder as it was; the problems of every broken preset, each
+// once, otherwise.
+std::variant<std::vector<GalleryEntry>, std::vector<std::string>>
+GalleryEntries(const PresetCatalogs& catalogs, int size)
 {
     std::vector<GalleryEntry> entries;
+    std::vector<std::string> problems;
     for (const std::string& name : catalogs.PresetNames()) {
-        std::string error;
-        const TextureSpec* texture = PresetTexture(catalogs, name, error);
-        if (texture == nullptr) return error;
-        auto values = ResolveValues(*texture, {}, &catalogs, name, error);
-        if (!values) return error;
+        auto resolved = ResolvePreset(catalogs, name);
+        if (auto* problem = std::get_if<std::string>(&resolved)) {
+            if (std::find(problems.begin(), problems.end(), *problem) == problems.end())
+                problems.push_back(std::move(*problem));
+            continue;
+        }
+        auto& preset = std::get<ResolvedPreset>(resolved);
+        const TextureSpec* texture = preset.texture;
         const int height = std::max(1, size * texture->defaultHeight / texture->defaultWidth);
         entries.push_back({name, catalogs.Parent(name).value_or(""),
                            catalogs.Lookup(name, kDescriptionKey).value_or(""), texture,
-                           std::move(*values), size, height});
+                           std::move(preset.values), size, height});
     }
+    if (!problems.empty()) return problems;
     // In the order of the texture table, then by name.
     const auto rank = [](const GalleryEntry& e) { return e.texture - Textures().data(); };
     std::stable_sort(
@@ -200,7 +199,11 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
             std::ostream& err, bool progress)
 {
     auto resolved = GalleryEntries(catalogs, g.size);
-    if (auto* error = std::get_if<std::string>(&resolved)) return Fail(err, kExitUsage, *error);
+    if (const auto* problems = std::get_if<std::vector<std::string>>(&resolved)) {
+        for (const std::string& problem : *problems)
+            Fail(err, kExitUsage, problem);
+        return kExitUsage;
+    }
     auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
     for (GalleryEntry& e : entries)
         e.seamless = g.seamless;
@@ -225,7 +228,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
         WriteFileAtomically((folder / "index.html").u8string(), {index.begin(), index.end()});
     if (!error.empty()) return Fail(err, kExitFailure, error);
     out << "moxpreview: " << entries.size() << " presets rendered; open "
-        << (folder / "index.html").u8string() << "\n";
+        << TerminalText((folder / "index.html").u8string()) << "\n";
     return kExitSuccess;
 }
 

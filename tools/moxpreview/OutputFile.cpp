@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,6 +142,38 @@ private:
 
 using Producer = std::function<void(ByteSink&)>;
 
+// A folder, opened once: the temporary and the final file are both reached
+// through this one handle, so a folder swapped for a link in between cannot
+// part them. On Windows, which has no such handle, the path stands in.
+class Folder {
+public:
+    explicit Folder(fs::path path) : path_(path.empty() ? fs::path(".") : std::move(path))
+    {
+#if !defined(_WIN32)
+        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        error_ = fd_ < 0 ? errno : 0;
+#endif
+    }
+    ~Folder()
+    {
+#if !defined(_WIN32)
+        if (fd_ >= 0) close(fd_);
+#endif
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // An errno value when the folder could not be opened.
+    int Error() const { return error_; }
+    const fs::path& Path() const { return path_; }
+    int Fd() const { return fd_; }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 // A temporary file registered for removal on a stopping signal; removed by
 // the destructor unless committed.
 class TemporaryFile {
@@ -148,7 +181,7 @@ public:
     // Creates a new file of a random name in `folder`, with `mode` (or the
     // default mode under the umask when `mode` is negative). Sets `error`
     // (an errno value) when no file could be created.
-    TemporaryFile(const fs::path& folder, int mode, int& error)
+    TemporaryFile(const Folder& folder, int mode, int& error) : folder_(folder)
     {
         InstallSignalHandlers();
         for (PendingFile& file : pendingFiles) {
@@ -161,7 +194,8 @@ public:
         error = slot_ == nullptr ? EBUSY : EEXIST;
         for (int attempt = 0; slot_ != nullptr && error == EEXIST && attempt < kMaxNameTries;
              ++attempt) {
-            path_ = folder / (".moxpreview-" + RandomSuffix() + ".tmp");
+            name_ = ".moxpreview-" + RandomSuffix() + ".tmp";
+            path_ = folder.Path() / name_;
             const auto& native = path_.native();
             if (native.size() >= slot_->path.size()) {
                 error = ENAMETOOLONG;
@@ -196,14 +230,51 @@ public:
         return sink.error != 0 ? sink.error : closeError;
     }
 
-    // Renames the finished file to `target`; an errno value on failure.
-    int CommitAs(const fs::path& target)
+    // Renames the finished file to `name` in its folder, replacing what is
+    // there (a link itself, never its target); an errno value on failure.
+    int CommitAs(const fs::path& name)
     {
+#if defined(_WIN32)
         std::error_code code;
-        fs::rename(path_, target, code);
+        fs::rename(path_, folder_.Path() / name, code);
         if (code) return code.value();
+#else
+        if (renameat(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str()) != 0) return errno;
+#endif
         slot_->ready.store(false);
         return 0;
+    }
+
+    // Gives the finished file the name `name` in its folder only while
+    // nothing holds that name; EEXIST when something does.
+    int CommitAsNew(const fs::path& name)
+    {
+#if defined(_WIN32)
+        // Windows' rename never replaces an existing name.
+        if (_wrename(path_.c_str(), (folder_.Path() / name).c_str()) != 0) {
+            std::error_code code;
+            const bool held =
+                fs::symlink_status(folder_.Path() / name, code).type() != fs::file_type::not_found;
+            return held ? EEXIST : errno;
+        }
+        slot_->ready.store(false);
+        return 0;
+#else
+#if defined(RENAME_NOREPLACE)
+        if (renameat2(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            slot_->ready.store(false);
+            return 0;
+        }
+        // Not every file system can rename without replacing; every one that
+        // holds presets can link.
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+        // A link never follows a link at its new name; the temporary name
+        // goes with the destructor.
+        if (linkat(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str(), 0) != 0) return errno;
+        return 0;
+#endif
     }
 
 private:
@@ -224,7 +295,8 @@ private:
         fd_ =
             _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd_ = openat(folder_.Fd(), name_.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 #endif
         if (fd_ < 0) return errno;
 #if !defined(_WIN32)
@@ -246,15 +318,18 @@ private:
         return status != 0 ? errno : 0;
     }
 
+    const Folder& folder_;
     PendingFile* slot_ = nullptr;
-    fs::path path_;
+    std::string name_; // in the folder
+    fs::path path_;    // the folder's path and the name, for the signal handler
     int fd_ = -1;
 };
 
 // The file a path names once its symbolic links are followed; the path
-// itself when it is not a link or the links go round.
-fs::path FinalFile(fs::path path)
+// itself when it is not a link. Links that go round set `error` to ELOOP.
+fs::path FinalFile(fs::path path, int& error)
 {
+    error = 0;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         std::error_code code;
         if (!fs::is_symlink(fs::symlink_status(path, code))) return path;
@@ -262,6 +337,7 @@ fs::path FinalFile(fs::path path)
         if (code) return path;
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
+    error = ELOOP;
     return path;
 }
 
@@ -298,13 +374,21 @@ int Replace(const fs::path& final, const Producer& produce)
     std::error_code code;
     const fs::file_status status = fs::status(final, code);
     if (fs::is_regular_file(status)) mode = static_cast<int>(status.permissions());
-    const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
+    const fs::path name = final.filename();
+    if (name.empty() || name == "." || name == "..") return EISDIR;
+    const Folder folder(final.parent_path());
+    if (folder.Error() != 0) return folder.Error();
     int error = 0;
     TemporaryFile temporary(folder, mode, error);
     if (error != 0) return error;
     error = temporary.WriteAndClose(produce);
     if (error != 0) return error;
-    return temporary.CommitAs(final);
+    return temporary.CommitAs(name);
+}
+
+std::string CannotWrite(const std::string& path, int error)
+{
+    return "cannot write " + path + ": " + std::generic_category().message(error);
 }
 
 } // namespace
@@ -317,14 +401,37 @@ std::string WriteFileAtomically(const std::string& path, const std::vector<unsig
 
 std::string WriteFileAtomically(const std::string& path, const Producer& produce)
 {
-    const fs::path final = FinalFile(fs::u8path(path));
-    std::error_code code;
-    const fs::file_status status = fs::status(final, code);
-    const bool replaceable =
-        !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
-    const int error = replaceable ? Replace(final, produce) : WriteThrough(final, produce);
+    int error = 0;
+    const fs::path final = FinalFile(fs::u8path(path), error);
+    if (error == 0) {
+        std::error_code code;
+        const fs::file_status status = fs::status(final, code);
+        const bool replaceable =
+            !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
+        error = replaceable ? Replace(final, produce) : WriteThrough(final, produce);
+    }
+    return error == 0 ? std::string() : CannotWrite(path, error);
+}
+
+NewFileResult CreateNewFile(const std::string& folder, const std::string& name,
+                            const std::vector<unsigned char>& bytes)
+{
+    const fs::path path = fs::u8path(folder) / fs::u8path(name);
+    // One name in the folder, nothing that leads out of it.
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos)
+        return {false, CannotWrite(path.u8string(), EINVAL)};
+    const Folder handle(fs::u8path(folder));
+    int error = handle.Error();
+    if (error == 0) {
+        TemporaryFile temporary(handle, -1, error);
+        if (error == 0)
+            error = temporary.WriteAndClose(
+                [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+        if (error == 0) error = temporary.CommitAsNew(fs::u8path(name));
+    }
     if (error == 0) return {};
-    return "cannot write " + path + ": " + std::generic_category().message(error);
+    return {error == EEXIST, CannotWrite(path.u8string(), error)};
 }
 
 } // namespace moxpreview

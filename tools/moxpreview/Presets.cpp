@@ -1,15 +1,25 @@
 #include "moxpreview/Presets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "configuration/QORMoxConfiguration.h"
 #include "host/QORCatalog.h"
+// For the host's cap on a catalog file, which the tool's reading keeps too.
+#include "host/QORCatalogInternal.h"
 #include "moxpreview/Spelling.h"
+#include "moxpreview/ValueText.h"
 
 namespace moxpreview {
 namespace {
@@ -76,31 +86,6 @@ std::string ChainText(const std::vector<std::string>& chain)
     return text;
 }
 
-// The catalogs from `preset` up to the root of its chain, each one a file of
-// the folder; nullopt and `error` for a parent that is missing or a chain
-// that goes round.
-std::optional<std::vector<std::string>> PresetChain(const PresetCatalogs& catalogs,
-                                                    const std::string& preset, std::string& error)
-{
-    std::vector<std::string> chain{preset};
-    for (auto parent = catalogs.Parent(preset); parent; parent = catalogs.Parent(chain.back())) {
-        const std::string child = chain.back();
-        const bool seen = std::find(chain.begin(), chain.end(), *parent) != chain.end();
-        chain.push_back(*parent);
-        if (seen) {
-            error =
-                "preset '" + preset + "': " + kInheritsFromKey + " goes round: " + ChainText(chain);
-            return std::nullopt;
-        }
-        if (!IsPresetName(*parent) || !std::filesystem::is_regular_file(catalogs.File(*parent))) {
-            error = "preset '" + preset + "': " + child + kCatalogExtension + " inherits from '" +
-                    *parent + "', which is not a catalog in " + catalogs.SearchedText();
-            return std::nullopt;
-        }
-    }
-    return chain;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trimmed(const std::string& text)
@@ -113,60 +98,176 @@ std::string Trimmed(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-// Only \\, \n, \t and \s, as the catalog reader takes them.
-bool HasOnlyKnownEscapes(const std::string& value)
+// `raw` with the escapes \\ \n \t \s replaced, as the host reads a value;
+// nullopt for any other escape or a backslash at the end.
+std::optional<std::string> Unescaped(const std::string& raw)
 {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') continue;
-        if (i + 1 == value.size() || std::string("\\nts").find(value[i + 1]) == std::string::npos)
-            return false;
-        ++i;
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            value += raw[i];
+            continue;
+        }
+        if (++i == raw.size()) return std::nullopt;
+        switch (raw[i]) {
+        case '\\': value += '\\'; break;
+        case 'n': value += '\n'; break;
+        case 't': value += '\t'; break;
+        case 's': value += ' '; break;
+        default: return std::nullopt;
+        }
     }
-    return true;
+    return value;
 }
 
-// What is wrong with one line of a catalog of `texture`, or an empty string.
-// The catalog reader skips what it cannot read and the lookup ignores keys
-// it is not asked for; both would leave a typo's default silently in force.
-std::string LineProblem(const std::string& raw, const std::vector<std::string>& keys)
+CatalogLine ReadLine(const std::string& raw, std::size_t number)
 {
-    const std::string line = Trimmed(raw);
-    if (line.empty() || line[0] == '#') return {};
-    if (line.find('\0') != std::string::npos) return "a NUL byte";
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) return "not a 'Key = Value' line: " + line;
-    const std::string key = Trimmed(line.substr(0, equals));
-    if (key.empty() || key.find_first_of(" \t\\") != std::string::npos)
-        return "bad key '" + key + "' (a key is a word without blanks or backslashes)";
-    if (!HasOnlyKnownEscapes(line.substr(equals + 1)))
-        return key + ": an escape other than \\\\, \\n, \\t or \\s";
-    if (std::find(keys.begin(), keys.end(), key) == keys.end())
-        return "unknown key '" + key + "'" + DidYouMean(key, keys);
-    return {};
+    CatalogLine line;
+    line.number = number;
+    const std::string text = Trimmed(raw);
+    if (text.empty() || text[0] == '#') return line;
+    line.kind = CatalogLine::Kind::Refused;
+    if (text.find('\0') != std::string::npos) {
+        line.problem = "a NUL byte";
+        return line;
+    }
+    if (!IsValidUtf8(text)) {
+        line.problem = "not valid UTF-8";
+        return line;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        line.problem = "not a 'Key = Value' line: " + text;
+        return line;
+    }
+    const std::string key = Trimmed(text.substr(0, equals));
+    if (key.empty() || key.find_first_of(" \t\\") != std::string::npos) {
+        line.problem = "bad key '" + key + "' (a key is a word without blanks or backslashes)";
+        return line;
+    }
+    auto value = Unescaped(Trimmed(text.substr(equals + 1)));
+    if (!value) {
+        line.problem = key + ": an escape other than \\\\, \\n, \\t or \\s";
+        return line;
+    }
+    line.kind = CatalogLine::Kind::Entry;
+    line.key = key;
+    line.value = std::move(*value);
+    return line;
 }
 
-std::string CheckCatalogFile(const std::filesystem::path& file, const TextureSpec& texture)
+std::string Located(const std::filesystem::path& file, std::size_t line)
 {
+    return file.u8string() + ":" + std::to_string(line) + ": ";
+}
+
+// The line of the last entry of `key` in `file` (the one the host keeps), or
+// 0 when the file holds none or cannot be read.
+std::size_t EntryLine(const std::filesystem::path& file, const std::string& key)
+{
+    std::string ignored;
+    const auto text = ReadCatalogText(file, ignored);
+    std::size_t found = 0;
+    if (text)
+        for (const CatalogLine& line : ReadCatalogLines(*text))
+            if (line.kind == CatalogLine::Kind::Entry && line.key == key) found = line.number;
+    return found;
+}
+
+// "FILE:LINE: " of the entry of `key` that the lookup in the chain of `catalog`
+// reads: the nearest catalog of the chain that holds the key. "preset 'NAME':
+// " where no file shows it.
+std::string WhereInChain(const PresetCatalogs& catalogs, const std::string& catalog,
+                         const std::string& key)
+{
+    std::vector<std::string> seen;
+    for (std::optional<std::string> name = catalog; name && IsPresetName(*name);
+         name = catalogs.Parent(*name)) {
+        if (std::find(seen.begin(), seen.end(), *name) != seen.end()) break;
+        seen.push_back(*name);
+        if (const std::size_t line = EntryLine(catalogs.File(*name), key))
+            return Located(catalogs.File(*name), line);
+    }
+    return "preset '" + catalog + "': ";
+}
+
+// Every catalog name of the folders (presets and families), sorted, once.
+std::vector<std::string> CatalogNames(const PresetCatalogs& catalogs)
+{
+    std::vector<std::string> names;
+    for (const std::string& folder : catalogs.Folders()) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), error)) {
+            const auto& path = entry.path();
+            if (path.extension() != kCatalogExtension) continue;
+            const std::string name = path.stem().u8string();
+            if (IsPresetName(name)) names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+// The catalogs from `preset` up to the root of its chain, each one a file of
+// the folder; nullopt and `error` for a parent that is missing or a chain
+// that goes round, at the InheritsFrom line that names it.
+std::optional<std::vector<std::string>> PresetChain(const PresetCatalogs& catalogs,
+                                                    const std::string& preset, std::string& error)
+{
+    std::vector<std::string> chain{preset};
+    for (auto parent = catalogs.Parent(preset); parent; parent = catalogs.Parent(chain.back())) {
+        const std::string child = chain.back();
+        const bool seen = std::find(chain.begin(), chain.end(), *parent) != chain.end();
+        chain.push_back(*parent);
+        if (seen) {
+            error = WhereInChain(catalogs, child, kInheritsFromKey) + kInheritsFromKey +
+                    " goes round: " + ChainText(chain);
+            return std::nullopt;
+        }
+        if (!IsPresetName(*parent) || !std::filesystem::is_regular_file(catalogs.File(*parent))) {
+            error = WhereInChain(catalogs, child, kInheritsFromKey) + "inherits from '" + *parent +
+                    "', which is not a catalog in " + catalogs.SearchedText() +
+                    DidYouMean(*parent, CatalogNames(catalogs));
+            return std::nullopt;
+        }
+    }
+    return chain;
+}
+
+// The first problem of the catalog file `file`, or an empty string. With a
+// texture every key must be one it reads; without one (the chain names no
+// texture it has) only the lines themselves are checked. The host skips what
+// it cannot read and the lookup ignores keys it is not asked for; both would
+// leave a typo's default silently in force.
+std::string CheckCatalogFile(const std::filesystem::path& file, const TextureSpec* texture)
+{
+    std::string error;
+    const auto text = ReadCatalogText(file, error);
+    if (!text) return error;
     std::vector<std::string> keys{kTextureKey, kDescriptionKey, kInheritsFromKey};
-    for (const OptionSpec& option : texture.options)
-        keys.push_back(CatalogKey(option.name));
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return file.u8string() + ": cannot be read";
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::size_t number = 1;
-    for (std::size_t start = 0; start < text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string problem = LineProblem(line, keys);
-        if (!problem.empty())
-            return file.u8string() + ":" + std::to_string(number) + ": " + problem + " (a " +
-                   texture.name + " catalog)";
-        start = end + 1;
+    if (texture != nullptr)
+        for (const OptionSpec& option : texture->options)
+            keys.push_back(CatalogKey(option.name));
+    for (const CatalogLine& line : ReadCatalogLines(*text)) {
+        std::string problem = line.problem;
+        if (line.kind == CatalogLine::Kind::Entry && texture != nullptr &&
+            std::find(keys.begin(), keys.end(), line.key) == keys.end())
+            problem = "unknown key '" + line.key + "'" + DidYouMean(line.key, keys);
+        if (problem.empty()) continue;
+        return Located(file, line.number) + problem +
+               (texture != nullptr ? " (a " + texture->name + " catalog)" : "");
     }
     return {};
+}
+
+std::vector<std::string> TextureNames()
+{
+    std::vector<std::string> names;
+    for (const TextureSpec& texture : Textures())
+        names.push_back(texture.name);
+    return names;
 }
 
 } // namespace
@@ -262,19 +363,10 @@ std::optional<std::string> PresetCatalogs::Parent(const std::string& preset) con
 
 std::vector<std::string> PresetCatalogs::PresetNames() const
 {
-    std::vector<std::string> names;
-    for (const std::string& folder : Folders()) {
-        std::error_code error;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::u8path(folder), error)) {
-            const auto& path = entry.path();
-            if (path.extension() != kCatalogExtension) continue;
-            const std::string name = path.stem().u8string();
-            if (IsPresetName(name) && Parent(name)) names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> names = CatalogNames(*this);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [this](const std::string& name) { return !Parent(name); }),
+                names.end());
     return names;
 }
 
@@ -295,18 +387,23 @@ const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::stri
     const auto chain = PresetChain(catalogs, preset, error);
     if (!chain) return nullptr;
     const auto name = catalogs.Lookup(preset, kTextureKey);
-    if (!name) {
-        error = "preset '" + preset + "': no catalog of its chain " + ChainText(*chain) +
-                " names a " + kTextureKey;
-        return nullptr;
-    }
-    const TextureSpec* texture = FindTexture(*name);
+    const TextureSpec* texture = name ? FindTexture(*name) : nullptr;
     if (texture == nullptr) {
-        error = "preset '" + preset + "' names an unknown texture '" + *name + "'";
+        // A line the host skipped may be why: it is the first thing to mend.
+        for (const std::string& catalog : *chain) {
+            error = CheckCatalogFile(catalogs.File(catalog), nullptr);
+            if (!error.empty()) return nullptr;
+        }
+        if (!name)
+            error = catalogs.File(chain->back()).u8string() + ": no catalog of the chain " +
+                    ChainText(*chain) + " names a " + kTextureKey;
+        else
+            error = WhereInChain(catalogs, preset, kTextureKey) + kTextureKey + " = '" + *name +
+                    "' is not a texture" + DidYouMean(*name, TextureNames());
         return nullptr;
     }
     for (const std::string& catalog : *chain) {
-        error = CheckCatalogFile(catalogs.File(catalog), *texture);
+        error = CheckCatalogFile(catalogs.File(catalog), texture);
         if (!error.empty()) return nullptr;
     }
     return texture;
@@ -332,15 +429,107 @@ std::optional<Values> ResolveValues(const TextureSpec& texture,
         }
         auto value = ConvertValue(option, text);
         if (!value) {
-            const std::string where = origin == Origin::Preset
-                                          ? "preset '" + preset + "': " + CatalogKey(option.name)
-                                          : "--" + option.name;
+            const std::string where =
+                origin == Origin::Preset
+                    ? WhereInChain(*catalogs, preset, CatalogKey(option.name)) +
+                          CatalogKey(option.name)
+                    : "--" + option.name;
             error = where + " = '" + text + "' is not " + ExpectedForm(option);
             return std::nullopt;
         }
         values.Set(option.name, {text, std::move(*value), origin});
     }
     return values;
+}
+
+std::variant<ResolvedPreset, std::string> ResolvePreset(const PresetCatalogs& catalogs,
+                                                        const std::string& name)
+{
+    std::string error;
+    const TextureSpec* texture = PresetTexture(catalogs, name, error);
+    if (texture == nullptr) return error;
+    auto values = ResolveValues(*texture, {}, &catalogs, name, error);
+    if (!values) return error;
+    return ResolvedPreset{texture, std::move(*values)};
+}
+
+std::vector<CatalogLine> ReadCatalogLines(const std::string& text)
+{
+    std::vector<CatalogLine> lines;
+    std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t number = 1; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(ReadLine(line, number));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, std::string& error)
+{
+    const auto fail = [&](const char* why) {
+        error = file.u8string() + " " + why;
+        return std::nullopt;
+    };
+    const auto tooLarge = [&] {
+        error = file.u8string() + " is larger than " +
+                std::to_string(qorhost::kMaxCatalogBytes >> 20) + " MiB";
+        return std::nullopt;
+    };
+    std::string text;
+    char block[1 << 16];
+#if defined(_WIN32)
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot be opened");
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > qorhost::kMaxCatalogBytes - text.size()) return tooLarge();
+        text.append(block, got);
+    }
+    if (in.bad()) return fail("cannot be read");
+#else
+    // As the host opens a catalog: without waiting (a pipe swapped in after
+    // any earlier check cannot block the reader), and the type checked on
+    // the opened file.
+    const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return fail("cannot be opened");
+    struct Closer {
+        int descriptor;
+        ~Closer() { close(descriptor); }
+    } closer{descriptor};
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail("is not a regular file");
+    for (;;) {
+        const ssize_t got = read(descriptor, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail("cannot be read");
+        if (got == 0) break;
+        // Block by block, so that the cap holds for a file that grows meanwhile.
+        if (static_cast<std::size_t>(got) > qorhost::kMaxCatalogBytes - text.size())
+            return tooLarge();
+        text.append(block, static_cast<std::size_t>(got));
+    }
+#endif
+    return text;
+}
+
+std::string CatalogValueProblem(const std::string& value)
+{
+    if (!IsValidUtf8(value)) return "not valid UTF-8";
+    for (std::size_t at = 0; at < value.size(); at += Utf8SequenceAt(value, at)) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        const bool c1 = byte == 0xC2 && static_cast<unsigned char>(value[at + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7f || c1) return "a control character";
+    }
+    if (value.find('\\') != std::string::npos)
+        return "a backslash (the catalog reader takes it as an escape)";
+    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())))
+        return "a blank at either end (the catalog reader trims them)";
+    return {};
 }
 
 } // namespace moxpreview

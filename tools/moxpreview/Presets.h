@@ -8,6 +8,7 @@
 // and inherits the rest from its family.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -89,6 +90,7 @@ std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& 
 // checked first: each catalog a file of the folder, no cycle, and every line
 // of every file a comment, a blank or "Key = Value" with a key of the
 // texture (an option's catalog key, Texture, Description or InheritsFrom).
+// Every problem of a file names it, and the line where there is one.
 const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::string& preset,
                                  std::string& error);
 
@@ -101,5 +103,46 @@ std::optional<Values> ResolveValues(const TextureSpec& texture,
                                     const std::map<std::string, std::string>& cli,
                                     const PresetCatalogs* catalogs, const std::string& preset,
                                     std::string& error);
+
+// A preset as `render --preset` reads it with nothing on the command line.
+struct ResolvedPreset {
+    const TextureSpec* texture;
+    Values values;
+};
+
+// The preset `name` resolved (PresetTexture, then ResolveValues), or its
+// first problem.
+std::variant<ResolvedPreset, std::string> ResolvePreset(const PresetCatalogs& catalogs,
+                                                        const std::string& name);
+
+// ---- The catalog file format, as the host reads it ----------------------
+
+// One line of a catalog file, read by the host's rules (host/README.md): a
+// blank line or a '#' comment is ignored; an entry is "Key = Value", both
+// trimmed of blanks, a key without blanks or backslashes, and the escapes
+// \\ \n \t \s in the value. Every other line, also one holding a NUL byte
+// or bytes that are not UTF-8, is refused: the host skips it, which would
+// leave a default silently in force, so the tool reports it.
+struct CatalogLine {
+    enum class Kind { Ignored, Entry, Refused };
+    Kind kind = Kind::Ignored;
+    std::size_t number = 0; // 1 for the first line
+    std::string key;        // an entry's key
+    std::string value;      // an entry's value, unescaped, as a lookup returns it
+    std::string problem;    // why a refused line is refused
+};
+
+// Every line of the text of a catalog file: a byte-order mark at the start
+// is skipped, lines end at '\n', and a '\r' before it is dropped.
+std::vector<CatalogLine> ReadCatalogLines(const std::string& text);
+
+// The text of the catalog file `file`, or nullopt and `error` when it cannot
+// be read or is larger than the host reads (the host's cap and message).
+std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, std::string& error);
+
+// What keeps `value` from being saved as the value of one catalog line that
+// reads back as exactly `value` (not UTF-8, a control character, a backslash,
+// a blank at either end), or an empty string.
+std::string CatalogValueProblem(const std::string& value);
 
 } // namespace moxpreview

@@ -150,6 +150,69 @@ std::optional<std::vector<Text3DRGB>> ReadColorList(const std::string& text)
     return colors;
 }
 
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return 1;
+    // The length by the lead byte, and the range of the second byte that
+    // excludes overlong forms, surrogates and code points above U+10FFFF.
+    std::size_t length;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = at + 2; i < at + length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string TerminalText(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0 || lead < 0x20 || lead == 0x7f) {
+            line += {'\\', 'x', digits[lead >> 4], digits[lead & 15]};
+            ++at;
+            continue;
+        }
+        // U+0080..U+009F are the two bytes C2 80..C2 9F.
+        const auto second = length == 2 ? static_cast<unsigned char>(text[at + 1]) : 0u;
+        if (lead == 0xC2 && second <= 0x9F)
+            line += {'\\', 'u', '0', '0', digits[second >> 4], digits[second & 15]};
+        else
+            line.append(text, at, length);
+        at += length;
+    }
+    return line;
+}
+
 std::string FormatScalar(float value)
 {
     // The shortest text that reads back as the same float, in the "C" form

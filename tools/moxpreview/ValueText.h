@@ -8,6 +8,7 @@
 // a colour is refused instead of being read in part.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ std::optional<Region> ReadRegion(const std::string& text);
 
 // Colours separated by ';', as in "0,0,0; 1,0.5,0; 1,1,1".
 std::optional<std::vector<Text3DRGB>> ReadColorList(const std::string& text);
+
+// The byte length (1 to 4) of the well-formed UTF-8 sequence that starts at
+// `at` in `text`, or 0 where the bytes are not one: a stray continuation
+// byte, an overlong form, a surrogate, a code point beyond U+10FFFF, or a
+// sequence cut short by the end of the text.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at);
+
+// Whether `text` is well-formed UTF-8 throughout.
+bool IsValidUtf8(const std::string& text);
+
+// `text` as one line that cannot steer a terminal: C0 controls and DEL, and
+// every byte that is not part of well-formed UTF-8, as \xNN; the C1 controls
+// U+0080..U+009F (CSI, OSC, ...) as \u00NN. Everything else, printable
+// UTF-8 included, is kept.
+std::string TerminalText(const std::string& text);
 
 // The shortest text that reads back as the same float (for the help text, the
 // gallery index and error messages).

@@ -9,6 +9,7 @@
 #include "moxpreview/MoxPreview.h"
 #include "moxpreview/Presets.h"
 #include "moxpreview/Progress.h"
+#include "moxpreview/ValueText.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -76,7 +77,8 @@ int main(int argc, char** argv)
     try {
         return moxpreview::RunMoxPreview(args, std::cout, std::cerr, environment);
     } catch (const std::exception& e) {
-        std::cerr << "moxpreview: error: " << e.what() << "\n";
+        // The text may quote a path: escaped as every other message is.
+        std::cerr << "moxpreview: error: " << moxpreview::TerminalText(e.what()) << "\n";
         return moxpreview::kExitFailure;
     }
 }

@@ -37,8 +37,13 @@ const $ = id => document.getElementById(id);
 // A change of the same control within this long is one step of the history.
 const COALESCE_MS = 1000;
 
+// The server answers its API only to the page's own requests; browsers that
+// mark requests (Sec-Fetch-Site) do not do so over plain HTTP to another
+// machine, so the page says it itself, which no other site's page can.
+const pageHeaders = { "X-Moxpreview-Page": "1" };
+
 async function getJson(path) {
-  const response = await fetch(path);
+  const response = await fetch(path, { headers: pageHeaders });
   if (!response.ok) throw new Error(path + ": " + (await response.text()).trim());
   return response.json();
 }
@@ -466,7 +471,7 @@ function updateStrip() {
     params.set("color" + k, values["color" + k]);
     params.set("position" + k, values["position" + k]);
   }
-  fetch("/api/render?" + params.toString(), { signal: controller.signal })
+  fetch("/api/render?" + params.toString(), { signal: controller.signal, headers: pageHeaders })
     .then(response => (response.ok ? response.blob() : null))
     .then(blob => {
       if (!blob || controller.signal.aborted) return;
@@ -639,12 +644,12 @@ async function fetchImage(state, size, signal, withGeneration) {
     params.set("client", editor.client);
     params.set("gen", String(editor.generation));
   }
-  let response = await fetch("/api/render?" + params.toString(), { signal });
+  let response = await fetch("/api/render?" + params.toString(), { signal, headers: pageHeaders });
   // 503: the server renders its most at once; ask again shortly.
   for (let tries = 0; response.status === 503 && tries < 20; tries += 1) {
     await new Promise(resolve => setTimeout(resolve, 100));
     if (signal.aborted) throw new DOMException("superseded", "AbortError");
-    response = await fetch("/api/render?" + params.toString(), { signal });
+    response = await fetch("/api/render?" + params.toString(), { signal, headers: pageHeaders });
   }
   if (!response.ok) throw new Error((await response.text()).trim());
   return { blob: await response.blob(), milliseconds: response.headers.get("X-Render-Milliseconds") };
@@ -826,7 +831,7 @@ async function save(event) {
   message.classList.remove("error");
   message.textContent = "saving…";
   try {
-    const response = await fetch("/api/presets", { method: "POST", body });
+    const response = await fetch("/api/presets", { method: "POST", body, headers: pageHeaders });
     if (!response.ok) throw new Error((await response.text()).trim());
     const saved = await response.json();
     // The new preset becomes the start; the view stays.

@@ -1,0 +1,291 @@
+// The live editor's server on the wire, on 127.0.0.1: the one spelling of
+// the address it listens on, the requests it refuses before the editor sees
+// them, the headers of every response, and the page answering while a
+// hundred connections send their requests a byte at a time.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ToolTesting.h"
+#include "moxpreview/Serve.h"
+
+#if !defined(_WIN32)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace moxpreview;
+using tool_testing::ShippedPresets;
+
+TEST(Serve, ListensOnOneAddressInItsOneSpelling)
+{
+    const std::string notIp = "not an IP address (as 127.0.0.1, 192.168.1.20 or ::1)";
+    const std::string every = "every address; give the one address to serve on";
+    const struct {
+        const char* address;
+        std::string problem;
+    } cases[] = {
+        {"127.0.0.1", ""},
+        {"192.168.1.20", ""},
+        {"::1", ""},
+        {"fe80::1", ""},
+        {"0.0.0.0", every},
+        {"::", every},
+        {"::0", every},
+        {"0::", every},
+        {"::0.0.0.0", every},
+        {"0:0:0:0:0:0:0.0.0.0", every},
+        {"0:0:0:0:0:0:0:0", every},
+        // Leading zeros, which some readers take as octal.
+        {"0.00.0.0", notIp},
+        {"000.000.000.000", notIp},
+        {"127.000.0.1", notIp},
+        {"127.0.0.01", notIp},
+        {"0x7f.0.0.1", notIp},
+        {"2130706433", notIp},
+        {"127.1", notIp},
+        {"127.0.0.256", notIp},
+        {" 127.0.0.1", notIp},
+        {"[::1]", notIp},
+        {"::1%lo", notIp},
+        {"localhost", notIp},
+        {"", notIp},
+        {"0:0:0:0:0:0:0:1", "written otherwise; give it as ::1"},
+        {"::0001", "written otherwise; give it as ::1"},
+        {"FE80::1", "written otherwise; give it as fe80::1"},
+        {"::ffff:127.0.0.1", "an IPv4 address in IPv6 form; give it as 127.0.0.1"},
+        {"::ffff:0.0.0.0", "an IPv4 address in IPv6 form; give it as 0.0.0.0"},
+        {"::ffff:0:0", "an IPv4 address in IPv6 form; give it as 0.0.0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListenAddressProblem(c.address), c.problem) << c.address;
+    EXPECT_EQ(ListenAddressProblem(std::string("127.0.0.1\0.5", 12)), notIp);
+}
+
+#if !defined(_WIN32)
+
+// A server of the shipped presets on a free port of 127.0.0.1, answering on
+// its own thread for as long as it lives.
+class RunningServer {
+public:
+    explicit RunningServer(int threads = 1)
+        : catalogs_(ShippedPresets()), server_(Request(threads), catalogs_)
+    {
+        if (server_.Port() > 0) thread_ = std::thread([this] { server_.Run(); });
+    }
+    ~RunningServer()
+    {
+        server_.Stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    RunningServer(const RunningServer&) = delete;
+    RunningServer& operator=(const RunningServer&) = delete;
+
+    int Port() const { return server_.Port(); }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(Port()); }
+
+private:
+    static ServeRequest Request(int threads)
+    {
+        ServeRequest serve;
+        serve.port = 0;
+        serve.threads = threads;
+        return serve;
+    }
+
+    PresetCatalogs catalogs_;
+    EditorServer server_;
+    std::thread thread_;
+};
+
+// A connection to 127.0.0.1:port, closed with the object; every wait on it
+// ends after `timeout`.
+class Connection {
+public:
+    Connection(int port, std::chrono::seconds timeout)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{static_cast<time_t>(timeout.count()), 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Connection() { close(fd_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Send(const std::string& bytes)
+    {
+        for (std::size_t done = 0; connected_ && done < bytes.size();) {
+            const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return connected_;
+    }
+
+    // Everything until the server closes the connection or the wait ends.
+    std::string ReceiveAll()
+    {
+        std::string bytes;
+        char buffer[65536];
+        for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+struct Answer {
+    int status = 0;
+    std::string headers;
+    std::string body;
+};
+
+// One request, its bytes as given, on a connection of its own.
+Answer Exchange(int port, const std::string& request)
+{
+    Connection connection(port, std::chrono::seconds(3));
+    if (!connection.Send(request)) return {};
+    const std::string bytes = connection.ReceiveAll();
+    const std::size_t end = bytes.find("\r\n\r\n");
+    if (bytes.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return {};
+    return {std::stoi(bytes.substr(9, 3)), bytes.substr(0, end + 2), bytes.substr(end + 4)};
+}
+
+TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
+{
+    const RunningServer server;
+    ASSERT_GT(server.Port(), 0);
+    const std::string host = "Host: " + server.Host() + "\r\n";
+    const std::string origin = "Origin: http://" + server.Host() + "\r\n";
+    const std::string close = "Connection: close\r\n";
+    const std::string same = "Sec-Fetch-Site: same-origin\r\n";
+    const auto post = [&](std::size_t bytes) {
+        const std::string body = "name=" + std::string(bytes - 5, 'a');
+        return "POST /api/presets HTTP/1.1\r\n" + host + origin + close +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string nul(1, '\0');
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"the page", "GET / HTTP/1.1\r\n" + host + close + "\r\n", 200, "<!DOCTYPE html>"},
+        {"two Hosts", "GET / HTTP/1.1\r\n" + host + "Host: evil.example\r\n" + close + "\r\n", 400,
+         "a request names one Host, one Origin and one Sec-Fetch-Site\n"},
+        {"two Origins",
+         "GET / HTTP/1.1\r\n" + host + origin + "Origin: http://evil.example\r\n" + close + "\r\n",
+         400, "a request names one Host, one Origin and one Sec-Fetch-Site\n"},
+        {"two marks",
+         "GET / HTTP/1.1\r\n" + host + same + "Sec-Fetch-Site: none\r\n" + close + "\r\n", 400,
+         "a request names one Host, one Origin and one Sec-Fetch-Site\n"},
+        {"a NUL in Host",
+         "GET / HTTP/1.1\r\nHost: " + server.Host() + nul + "evil.example\r\n" + close + "\r\n",
+         400, "a NUL in the path, Host or Origin\n"},
+        {"%00 in Host", "GET / HTTP/1.1\r\nHost: " + server.Host() + "%00\r\n" + close + "\r\n",
+         400, "a NUL in the path, Host or Origin\n"},
+        {"%00 in the path", "GET /editor.js%00.png HTTP/1.1\r\n" + host + close + "\r\n", 400,
+         "a NUL in the path, Host or Origin\n"},
+        {"another site's link",
+         "GET / HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n" + close + "\r\n", 403,
+         "refused: a request from another site (Sec-Fetch-Site: cross-site)\n"},
+        {"an unmarked render",
+         "GET /api/render?texture=noise&size=4 HTTP/1.1\r\n" + host + close + "\r\n", 403,
+         "refused: /api/ answers the editor's page only (this server's Origin, Sec-Fetch-Site: "
+         "same-origin or X-Moxpreview-Page: 1)\n"},
+        {"the page's render",
+         "GET /api/render?texture=noise&size=4 HTTP/1.1\r\n" + host + same + close + "\r\n", 200,
+         "\x89PNG"},
+        // A page header makes a foreign page's browser ask first; the server
+        // grants nothing.
+        {"a preflight",
+         "OPTIONS /api/render HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n" +
+             "Access-Control-Request-Method: GET\r\nAccess-Control-Request-Headers: "
+             "x-moxpreview-page\r\n" +
+             close + "\r\n",
+         404, ""},
+        // The largest form body the server reads reaches the editor.
+        {"8 KiB of form", post(kEditorMaxBody), 400,
+         "name: not a preset name (a letter, then up to 63 letters, digits, '_' or '-')\n"},
+        {"a byte more", post(kEditorMaxBody + 1), 413, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = Exchange(server.Port(), c.request);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body.compare(0, c.body.size(), c.body), 0) << answer.body;
+        EXPECT_NE(answer.headers.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n"),
+                  std::string::npos)
+            << answer.headers;
+        EXPECT_NE(answer.headers.find("\r\nX-Content-Type-Options: nosniff\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(answer.headers.find("Access-Control-Allow"), std::string::npos);
+    }
+}
+
+TEST(Serve, ThePageAnswersWhileAHundredConnectionsTrickle)
+{
+    const RunningServer server(2);
+    ASSERT_GT(server.Port(), 0);
+    // Each sends the start of a request, then one byte of a header at a time.
+    constexpr int kSlow = 100;
+    std::vector<std::unique_ptr<Connection>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<Connection>(server.Port(), std::chrono::seconds(1)));
+        slow.back()->Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Slow: ");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& connection : slow)
+                connection->Send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // Time for the server to take every slow connection in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::string marks =
+        "Host: " + server.Host() + "\r\nSec-Fetch-Site: same-origin\r\nConnection: close\r\n\r\n";
+    for (const char* path : {"/", "/editor.js", "/api/textures", "/api/presets",
+                             "/api/render?texture=noise&size=16"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        const Answer answer =
+            Exchange(server.Port(), "GET " + std::string(path) + " HTTP/1.1\r\n" + marks);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(answer.status, 200);
+        // A bound of function, not speed: without enough workers, the answer
+        // waits for a slow connection to finish, which it never does.
+        EXPECT_LT(elapsed.count(), 2000);
+    }
+    done = true;
+    trickle.join();
+}
+
+#endif
+
+} // namespace
