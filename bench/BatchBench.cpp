@@ -148,15 +148,23 @@ void VeinAlternateBatchFbm(benchmark::State& state)
 }
 BENCHMARK(VeinAlternateBatchFbm)->Name("VeinAlternateBatch");
 
-void ChessboardBatchPlain(benchmark::State& state)
+// The tiles of the single-point Chessboard row (TextureBench.cpp).
+void ChessboardBatchPlain(benchmark::State& state, QORBatchPath path)
 {
     const QORChessboardParameters p{
         1.5f, 1.0f, 0.1f, 0.1f, 0.5f, 0.0f, C0, {{C1, 0.0f}, {C2, 0.33f}, {C3, 0.66f}, {C4, 1.0f}}};
-    PerBatch<Text3DRGB>(state, BatchPathBest,
+    PerBatch<Text3DRGB>(state, path,
                         [&p](const float* x, const float* y, const float*, int n, Text3DRGB* out) {
                             ChessboardBatch(p, x, y, n, out);
                         });
 }
-BENCHMARK(ChessboardBatchPlain)->Name("ChessboardBatch");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, best, BatchPathBest)->Name("ChessboardBatch");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, plain, BatchPathPlain)->Name("ChessboardBatch/plain");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, sse2, BatchPathSSE2)->Name("ChessboardBatch/sse2");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, avx2, BatchPathAVX2)->Name("ChessboardBatch/avx2");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512, BatchPathAVX512)->Name("ChessboardBatch/avx512");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512vbmi, BatchPathAVX512VBMI)
+    ->Name("ChessboardBatch/avx512vbmi");
+BENCHMARK_CAPTURE(ChessboardBatchPlain, neon, BatchPathNEON)->Name("ChessboardBatch/neon");
 
 } // namespace

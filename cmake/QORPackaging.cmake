@@ -5,6 +5,9 @@
 #                          pkg-config file (development); depends on the first
 #   moxpreview             the preview tool and its presets (tool), when built;
 #                          depends on the first
+#   python3-qormox         the Python package qormox (python), when built;
+#                          depends on the first, recommends moxpreview for
+#                          the presets that qormox.preset() reads
 # The .tar.gz holds the whole install. Included last by the top-level
 # CMakeLists.txt when QOR_INSTALL is on, after the tool's install rules.
 
@@ -26,6 +29,9 @@ set(qor_packages runtime ${qor_runtime_package} development libqormoxshaders-dev
 if(TARGET moxpreview)
   list(APPEND qor_packages tool moxpreview)
 endif()
+if(TARGET qormox_extension)
+  list(APPEND qor_packages python python3-qormox)
+endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -42,6 +48,14 @@ set(CPACK_COMPONENT_TOOL_DESCRIPTION
   "moxpreview: renders, lists and live-edits the texture presets of QORMoxShaders")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+  "qormox: the QORMoxShaders textures over NumPy arrays, and grids of any size on Dask")
+set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
+# The interpreter the extension module is built for (python/CMakeLists.txt).
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${QOR_PYTHON_PACKAGE_DEPENDS}")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS moxpreview)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-zarr")
 # Other packages' binaries that link the libraries get their dependency from
 # the runtime package's shlibs file (only it holds libraries with a SONAME):
 # this version or a later one of the same major version.
@@ -53,6 +67,7 @@ if(QOR_DPKG_SHLIBDEPS)
   # the runtime package named above.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/host)
 endif()
 

@@ -6,6 +6,10 @@
 #include <cstddef>
 
 #include "shaders/BatchImpl.h"
+#include "shaders/ChessboardImpl.h"
+#if defined(QOR_BATCH_X86)
+#include "shaders/CpuFeatures.h"
+#endif
 #include "shaders/QORMoxBatch.h"
 
 // Each instruction set's kernel table, in that set's lane namespace.
@@ -43,14 +47,14 @@ bool CpuRuns(QORBatchPath path)
     case BatchPathPlain: return true;
 #if defined(QOR_BATCH_X86)
     case BatchPathSSE2: return true;
-    // The compiler's CPU check also asks the operating system whether it
-    // saves the wider registers.
-    case BatchPathAVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
-    case BatchPathAVX512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
-    case BatchPathAVX512VBMI:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi");
+    // The probe also asks the operating system whether it saves the wider
+    // registers.
+    case BatchPathAVX2: return shading::cpu::Probe().avx2;
+    case BatchPathAVX512: return shading::cpu::Probe().avx512f;
+    case BatchPathAVX512VBMI: {
+        const shading::cpu::Features f = shading::cpu::Probe();
+        return f.avx512f && f.avx512bw && f.avx512vbmi;
+    }
 #endif
 #if defined(QOR_BATCH_NEON)
     case BatchPathNEON: return true;
@@ -207,27 +211,33 @@ void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x
     }
 }
 
-// A grid coordinate: origin + index * step in double, rounded once.
-float GridCoordinate(float origin, int index, float step)
+// A grid coordinate: origin + index * step in double, rounded once. The
+// index is a window's first index plus an offset, summed in 64 bits (exact in
+// double far beyond any int sum).
+float GridCoordinate(float origin, long long index, float step)
 {
     return static_cast<float>(static_cast<double>(origin) +
                               static_cast<double>(index) * static_cast<double>(step));
 }
 
-// Calls run(x, y, z, count, first) for the grid's points a chunk at a time,
-// first being the index of the chunk's first result.
-template <typename Run> void ForGridChunks(const QORBatchGrid& grid, Run run)
+QORBatchWindow WholeGrid(const QORBatchGrid& grid) { return {0, 0, grid.width, grid.height}; }
+
+// Calls run(x, y, z, count, first) for the window's points a chunk at a time,
+// first being the index of the chunk's first result in the window.
+template <typename Run>
+void ForWindowChunks(const QORBatchGrid& grid, const QORBatchWindow& window, Run run)
 {
-    if (grid.width <= 0 || grid.height <= 0) return;
+    if (window.width <= 0 || window.height <= 0) return;
     float xs[Chunk], ys[Chunk], zs[Chunk];
-    for (int row = 0; row < grid.height; ++row) {
-        const float y = GridCoordinate(grid.y0, row, grid.dy);
+    for (int row = 0; row < window.height; ++row) {
+        const float y = GridCoordinate(grid.y0, static_cast<long long>(window.row) + row, grid.dy);
         const std::size_t rowStart =
-            static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width);
-        for (int column = 0; column < grid.width; column += Chunk) {
-            const int m = grid.width - column < Chunk ? grid.width - column : Chunk;
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(window.width);
+        for (int column = 0; column < window.width; column += Chunk) {
+            const int m = window.width - column < Chunk ? window.width - column : Chunk;
             for (int k = 0; k < m; ++k) {
-                xs[k] = GridCoordinate(grid.x0, column + k, grid.dx);
+                xs[k] = GridCoordinate(grid.x0, static_cast<long long>(window.column) + column + k,
+                                       grid.dx);
                 ys[k] = y;
                 zs[k] = grid.z0;
             }
@@ -336,11 +346,18 @@ void VeinAlternate(const QORVeinParameters& p, const float* x, const float* y, c
 void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int count,
            Text3DRGB* out)
 {
-    for (int k = 0; k < count; ++k)
-        out[k] = Chessboard(x[k], y[k], p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY,
-                            p.rowShift, p.blur, p.edgeColor, p.tiles[0].color, p.tiles[0].position,
-                            p.tiles[1].color, p.tiles[1].position, p.tiles[2].color,
-                            p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+    if (count <= 0) return;
+    const TilePlan plan =
+        MakeTilePlan(p.tileSizeX, p.tileSizeY, p.edgeSizeX, p.edgeSizeY, p.rowShift, p.blur,
+                     p.edgeColor, p.tiles[0].color, p.tiles[1].color, p.tiles[1].position,
+                     p.tiles[2].color, p.tiles[2].position, p.tiles[3].color, p.tiles[3].position);
+    // No tiles: the edge colour at every point.
+    if (!plan.tiles) {
+        for (int k = 0; k < count; ++k)
+            out[k] = plan.edge;
+        return;
+    }
+    CurrentKernels().tiles(plan, x, y, count, out);
 }
 
 } // namespace
@@ -382,10 +399,16 @@ void GNoiseBatch(int dimension, const float* x, const float* y, const float* z, 
 
 void GNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
 {
-    ForGridChunks(grid,
-                  [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                      Noise(dimension, false, x, y, z, n, out + first);
-                  });
+    GNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
+}
+
+void GNoiseGridWindow(int dimension, const QORBatchGrid& grid, const QORBatchWindow& window,
+                      float* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Noise(dimension, false, x, y, z, n, out + first);
+                    });
 }
 
 void NormalizeGNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
@@ -396,10 +419,16 @@ void NormalizeGNoiseBatch(int dimension, const float* x, const float* y, const f
 
 void NormalizeGNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
 {
-    ForGridChunks(grid,
-                  [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                      Noise(dimension, true, x, y, z, n, out + first);
-                  });
+    NormalizeGNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
+}
+
+void NormalizeGNoiseGridWindow(int dimension, const QORBatchGrid& grid,
+                               const QORBatchWindow& window, float* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Noise(dimension, true, x, y, z, n, out + first);
+                    });
 }
 
 void FbmBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
@@ -410,9 +439,17 @@ void FbmBatch(const QORFractalParameters& p, const float* x, const float* y, con
 
 void FbmGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
 {
+    FbmGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void FbmGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
+                   const QORBatchWindow& window, float* out)
+{
     const FractalPlan plan = MakeFractalPlan(p, false);
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { Fractal(plan, x, y, z, n, out + first); });
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Fractal(plan, x, y, z, n, out + first);
+                    });
 }
 
 void TurbulenceBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
@@ -423,9 +460,17 @@ void TurbulenceBatch(const QORFractalParameters& p, const float* x, const float*
 
 void TurbulenceGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
 {
+    TurbulenceGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void TurbulenceGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
+                          const QORBatchWindow& window, float* out)
+{
     const FractalPlan plan = MakeFractalPlan(p, true);
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { Fractal(plan, x, y, z, n, out + first); });
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Fractal(plan, x, y, z, n, out + first);
+                    });
 }
 
 void MarbleShaderBatch(const QORMarbleParameters& p, const float* x, const float* y, const float* z,
@@ -436,8 +481,16 @@ void MarbleShaderBatch(const QORMarbleParameters& p, const float* x, const float
 
 void MarbleShaderGrid(const QORMarbleParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
 {
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { Marble(p, x, y, z, n, out + first); });
+    MarbleShaderGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void MarbleShaderGridWindow(const QORMarbleParameters& p, const QORBatchGrid& grid,
+                            const QORBatchWindow& window, Text3DRGB* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Marble(p, x, y, z, n, out + first);
+                    });
 }
 
 void RockBatch(const QORRockParameters& p, const float* x, const float* y, const float* z,
@@ -448,8 +501,16 @@ void RockBatch(const QORRockParameters& p, const float* x, const float* y, const
 
 void RockGrid(const QORRockParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
 {
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { RockColors(p, x, y, z, n, out + first); });
+    RockGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void RockGridWindow(const QORRockParameters& p, const QORBatchGrid& grid,
+                    const QORBatchWindow& window, Text3DRGB* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        RockColors(p, x, y, z, n, out + first);
+                    });
 }
 
 void VeinPatternBatch(const QORVeinParameters& p, const float* x, const float* y, const float* z,
@@ -460,8 +521,16 @@ void VeinPatternBatch(const QORVeinParameters& p, const float* x, const float* y
 
 void VeinPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
 {
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { Vein(p, x, y, z, n, out + first); });
+    VeinPatternGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void VeinPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
+                           const QORBatchWindow& window, Text3DRGB* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        Vein(p, x, y, z, n, out + first);
+                    });
 }
 
 void VeinAlternateColorPatternBatch(const QORVeinParameters& p, const float* x, const float* y,
@@ -473,8 +542,16 @@ void VeinAlternateColorPatternBatch(const QORVeinParameters& p, const float* x, 
 void VeinAlternateColorPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid,
                                    Text3DRGB* out)
 {
-    ForGridChunks(grid, [&](const float* x, const float* y, const float* z, int n,
-                            std::size_t first) { VeinAlternate(p, x, y, z, n, out + first); });
+    VeinAlternateColorPatternGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void VeinAlternateColorPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
+                                         const QORBatchWindow& window, Text3DRGB* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
+                        VeinAlternate(p, x, y, z, n, out + first);
+                    });
 }
 
 void ChessboardBatch(const QORChessboardParameters& p, const float* x, const float* y, int count,
@@ -485,6 +562,14 @@ void ChessboardBatch(const QORChessboardParameters& p, const float* x, const flo
 
 void ChessboardGrid(const QORChessboardParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
 {
-    ForGridChunks(grid, [&](const float* x, const float* y, const float*, int n,
-                            std::size_t first) { Tiles(p, x, y, n, out + first); });
+    ChessboardGridWindow(p, grid, WholeGrid(grid), out);
+}
+
+void ChessboardGridWindow(const QORChessboardParameters& p, const QORBatchGrid& grid,
+                          const QORBatchWindow& window, Text3DRGB* out)
+{
+    ForWindowChunks(grid, window,
+                    [&](const float* x, const float* y, const float*, int n, std::size_t first) {
+                        Tiles(p, x, y, n, out + first);
+                    });
 }

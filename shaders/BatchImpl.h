@@ -327,8 +327,14 @@ QOR_LANES_FLATTEN inline void BandKernel(const BandPlan& plan, const float* axis
         values[k + j] = pv[j];
 }
 
+// The chessboard's kernel, defined in ChessboardImpl.h, which every source
+// that instantiates KernelsOf includes.
 template <class L>
-inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>,
-                                   RampKernel<L>,  BlendKernel<L>,   BandKernel<L>};
+QOR_LANES_FLATTEN inline void TilesKernel(const batch::TilePlan&, const float* x, const float* y,
+                                          int count, Text3DRGB* out);
+
+template <class L>
+inline constexpr Kernels KernelsOf{NoiseKernel<L>, FractalKernel<L>, FadeKernel<L>, RampKernel<L>,
+                                   BlendKernel<L>, BandKernel<L>,    TilesKernel<L>};
 
 QOR_LANES_END

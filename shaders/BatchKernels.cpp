@@ -12,6 +12,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "shaders/BatchImpl.h"
+#include "shaders/ChessboardImpl.h"
 
 QOR_LANES_BEGIN
 

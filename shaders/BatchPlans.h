@@ -51,6 +51,24 @@ struct BandPlan {
     void (*scalar)(const BandPlan&, const float* axis, int count, float* values);
 };
 
+// What a chessboard call fixes: the tile periods (edge size + tile size), the
+// edge fractions, the profile, and the table of present tile colours.
+struct TilePlan {
+    // Both period sums are positive or +inf (not NaN). Sums that are zero or
+    // negative tile nothing: the edge colour everywhere.
+    bool tiles;
+    float periodX, periodY;
+    float hx, hy; // (edgeSize * 0.5) / period
+    float rowShift;
+    bool filtered; // blur > 0
+    float window;  // the smaller of blur and 0.5, when filtered
+    Text3DRGB edge;
+    Text3DRGB table[4];
+    int count; // 1..4
+    // The single-point steps, for lane groups outside the lanes' range.
+    void (*scalar)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
+};
+
 // One set of kernels per lane path. noise and fractal evaluate count points
 // of x, y, z into out, every group in lanes or, off the lattice, through the
 // plan's scalar function; the others map count values in place or to colours.
@@ -64,6 +82,7 @@ struct Kernels {
     // Rock's blend: ((c1 - c0) * t) + c0 per channel, c1 - c0 given.
     void (*blend)(Text3DRGB c0, Text3DRGB difference, const float* t, int count, Text3DRGB* out);
     void (*band)(const BandPlan&, const float* axis, int count, float* values);
+    void (*tiles)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
 };
 
 } // namespace batch

@@ -1,63 +1,101 @@
 // The chessboard texture: a grid of tiles in up to four colours cycling along
 // the diagonals, with a soft band of the edge colour along every boundary.
+// The arithmetic is ChessboardImpl.h's, here on one point at a time.
 //
-// Bit-exact inside its limits; each parenthesised step is one float operation,
-// evaluated in the order written. Outside them (a size sum that is not
-// positive and finite, tile coordinates that are NaN, infinite or beyond the
-// 32-bit range of Floor, a tile sum beyond +-2^24) the result is the edge
-// colour, and no colour outside the table is ever read.
-#include <cmath>
+// Bit-exact: each parenthesised step is one float operation, evaluated in the
+// order written, infinite sizes included (a tile size of +inf with finite
+// coordinates and edges puts every point inside tile 0). The edge colour
+// stands where no tile colour is defined: a size sum that is zero, negative
+// or NaN, tile coordinates that are NaN, infinite or beyond the 32-bit range
+// of Floor, a tile sum beyond +-2^24, and a weight that the steps make NaN
+// (an infinite edge size gives h = inf / inf). No colour outside the table
+// is ever read.
 #include <cstdint>
+#include <initializer_list>
 
-#include "shaders/ShadingMathImpl.h"
+#include "shaders/ChessboardImpl.h"
 
 namespace {
+
+using shading::PlainLanes;
+using shading::batch::TilePlan;
 
 // The tile sum must stay where its float value is exact, so that the modulo
 // over the colour count is exact and the table index stays in 0..count-1.
 constexpr std::int64_t kMaxTileSum = std::int64_t{1} << 24;
 
-// The offset added to the tile sum: it decides which table entry the tile at
-// iu = iv = 0 takes (the first of two, the third of three or four).
-constexpr int kTileSumOffset = 2;
-
-struct TileTable {
-    Text3DRGB colors[4];
-    int count;
-};
-
-void AddIfPresent(TileTable& table, Text3DRGB color, float position)
-{
-    if (shading::IsPresent(position)) table.colors[table.count++] = color;
-}
-
-// A tile period that tiles the plane: positive and finite; false for NaN.
-bool HasTiles(float period) { return period > 0.0f && std::isfinite(period); }
-
 // Inside the 32-bit range of Floor; false for NaN and infinities.
 bool InFloorRange(float f) { return f >= -shading::kInt32Limit && f < shading::kInt32Limit; }
 
-float Max0(float a) { return a > 0.0f ? a : 0.0f; }
-
-float PlainProfile(float f, float h)
+// The tile sum iu + iv + 2 within +-2^24, taken without overflow. (The
+// offset 2 decides which table entry the tile at iu = iv = 0 takes: the
+// first of two, the third of three or four.)
+bool TileSumInRange(int iu, int iv)
 {
-    return shading::Smoothstep1(0.0f, h, f) - shading::Smoothstep1(1.0f - h, 1.0f, f);
+    const std::int64_t k = std::int64_t{iu} + iv + 2;
+    return k >= -kMaxTileSum && k <= kMaxTileSum;
 }
 
-// The ramp of the filtered profile: 1 - 2h for each whole period below t,
-// plus max(0, frac - h). That term has no upper bound (it is not limited to
-// 1 - 2h), so the ramp drops by h at each boundary and a window just past one
-// can average below 0.
-float Ramp(float t, float h)
+QOR_NOISE_INLINE Text3DRGB TileAt(const TilePlan& plan, float x, float y)
 {
-    const float n = shading::ToFloat(shading::Floor(t));
-    return Max0((t - n) - h) + ((1.0f - (h + h)) * n);
+    if (!plan.tiles) return plan.edge;
+    shading::ColorLanes<PlainLanes> c;
+    const auto inRange = [](float f) { return InFloorRange(f); };
+    const auto sumInRange = [](int iu, int iv) { return TileSumInRange(iu, iv); };
+    if (!shading::TileColorOf<PlainLanes>(plan, x, y, inRange, sumInRange, c)) return plan.edge;
+    return {c.r, c.g, c.b};
 }
 
-// The profile averaged over the window running forward from t; unclamped.
-float FilteredProfile(float t, float h, float w) { return (Ramp(w + t, h) - Ramp(t, h)) / w; }
+QOR_NOISE_INLINE TilePlan PlanOf(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                                 float rowShift, float blur, Text3DRGB edgeColor,
+                                 Text3DRGB tileColor1, Text3DRGB tileColor2, float tilePosition2,
+                                 Text3DRGB tileColor3, float tilePosition3, Text3DRGB tileColor4,
+                                 float tilePosition4)
+{
+    TilePlan p{};
+    p.periodX = edgeSizeX + tileSizeX;
+    p.periodY = edgeSizeY + tileSizeY;
+    // False for NaN; +inf tiles (every finite point lies in tile 0).
+    p.tiles = p.periodX > 0.0f && p.periodY > 0.0f;
+    p.hx = (edgeSizeX * 0.5f) / p.periodX;
+    p.hy = (edgeSizeY * 0.5f) / p.periodY;
+    p.rowShift = rowShift;
+    // A NaN blur is not positive: plain profile.
+    p.filtered = blur > 0.0f;
+    p.window = blur < 0.5f ? blur : 0.5f;
+    p.edge = edgeColor;
+    p.table[0] = tileColor1;
+    p.count = 1;
+    for (const ColorCursor& t :
+         {ColorCursor{tileColor2, tilePosition2}, ColorCursor{tileColor3, tilePosition3},
+          ColorCursor{tileColor4, tilePosition4}})
+        if (shading::IsPresent(t.position)) p.table[p.count++] = t.color;
+    p.scalar = shading::batch::TileColors;
+    return p;
+}
 
 } // namespace
+
+namespace shading {
+namespace batch {
+
+TilePlan MakeTilePlan(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                      float rowShift, float blur, Text3DRGB edgeColor, Text3DRGB tileColor1,
+                      Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
+                      float tilePosition3, Text3DRGB tileColor4, float tilePosition4)
+{
+    return PlanOf(tileSizeX, tileSizeY, edgeSizeX, edgeSizeY, rowShift, blur, edgeColor, tileColor1,
+                  tileColor2, tilePosition2, tileColor3, tilePosition3, tileColor4, tilePosition4);
+}
+
+void TileColors(const TilePlan& plan, const float* x, const float* y, int count, Text3DRGB* out)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = TileAt(plan, x[k], y[k]);
+}
+
+} // namespace batch
+} // namespace shading
 
 Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX, const float& tileSizeY,
                      const float& edgeSizeX, const float& edgeSizeY, const float& rowShift,
@@ -66,50 +104,8 @@ Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX, con
                      Text3DRGB tileColor2, float tilePosition2, Text3DRGB tileColor3,
                      float tilePosition3, Text3DRGB tileColor4, float tilePosition4)
 {
-    const float periodX = edgeSizeX + tileSizeX;
-    const float periodY = edgeSizeY + tileSizeY;
-    // A size sum that is zero, negative, NaN or infinite (an infinite size
-    // among them) has no tiles: the edge colour.
-    if (!HasTiles(periodX) || !HasTiles(periodY)) return edgeColor;
-
-    const float u = (x * 10.0f) / periodX;
-    const float v = (y * 10.0f) / periodY;
-    const float hx = (edgeSizeX * 0.5f) / periodX;
-    const float hy = (edgeSizeY * 0.5f) / periodY;
-
-    TileTable table{{tileColor1}, 1};
-    AddIfPresent(table, tileColor2, tilePosition2);
-    AddIfPresent(table, tileColor3, tilePosition3);
-    AddIfPresent(table, tileColor4, tilePosition4);
-
-    // Rows with an odd index are shifted, except exactly at their lower boundary.
-    const float us = shading::Mod(v * 0.5f, 1.0f) > 0.5f ? u + rowShift : u;
-
-    // NaN, infinite or huge tile coordinates, and tile sums whose float value
-    // is no longer exact, have no tile colour: the edge colour.
-    if (!InFloorRange(us) || !InFloorRange(v)) return edgeColor;
-    const int iu = shading::Floor(us);
-    const int iv = shading::Floor(v);
-    const std::int64_t k = std::int64_t{iu} + iv + kTileSumOffset;
-    if (k < -kMaxTileSum || k > kMaxTileSum) return edgeColor;
-
-    const float fu = us - shading::ToFloat(iu);
-    const float fv = v - shading::ToFloat(iv);
-
-    float edgeX;
-    float edgeY;
-    // A NaN blur is not positive: plain profile.
-    if (blur > 0.0f) {
-        const float w = blur < 0.5f ? blur : 0.5f;
-        edgeX = FilteredProfile(us, hx, w);
-        edgeY = FilteredProfile(v, hy, w);
-    } else {
-        edgeX = PlainProfile(fu, hx);
-        edgeY = PlainProfile(fv, hy);
-    }
-
-    // |k| <= 2^24, so float(k) is exact and the modulo lies in 0..count-1.
-    const float sum = shading::ToFloat(static_cast<int>(k));
-    const int index = shading::TruncateToInt(shading::Mod(sum, shading::ToFloat(table.count)));
-    return shading::MixRGB(edgeColor, table.colors[index], edgeY * edgeX);
+    const TilePlan plan =
+        PlanOf(tileSizeX, tileSizeY, edgeSizeX, edgeSizeY, rowShift, blur, edgeColor, tileColor1,
+               tileColor2, tilePosition2, tileColor3, tilePosition3, tileColor4, tilePosition4);
+    return TileAt(plan, x, y);
 }

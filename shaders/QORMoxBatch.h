@@ -99,6 +99,22 @@ struct QORBatchGrid {
     int height; ///< rows
 };
 
+/// A window of a grid: the columns column .. column + width - 1 of the rows
+/// row .. row + height - 1. The window forms write its width x height results
+/// row by row; result k = r * width + c is the grid's point (column + c,
+/// row + r) by the grid's rule, bit for bit what the whole grid gives at
+/// (row + r) * grid.width + column + c. So a large grid computed window by
+/// window (in tiles, on several threads or machines) equals the one call.
+/// The rule holds for any index, so the window may reach outside the grid's
+/// width and height, which take no part; indices are summed without int
+/// overflow. A width or height of 0 or less is an empty window.
+struct QORBatchWindow {
+    int column; ///< the grid column of the window's first column
+    int row;    ///< the grid row of the window's first row
+    int width;  ///< columns of the window
+    int height; ///< rows of the window
+};
+
 // ---- Lane paths ---------------------------------------------------------------
 
 /// The lanes a batch call evaluates with. Every path gives the same bits;
@@ -208,3 +224,37 @@ QORMOXSHADERS_API void ChessboardBatch(const QORChessboardParameters& p, const f
 /// ChessboardBatch over the points of `grid`, written row by row.
 QORMOXSHADERS_API void ChessboardGrid(const QORChessboardParameters& p, const QORBatchGrid& grid,
                                       Text3DRGB* out);
+
+// ---- Grid windows -------------------------------------------------------------
+
+/// GNoiseGrid over the points of `window` in `grid` (see QORBatchWindow).
+QORMOXSHADERS_API void GNoiseGridWindow(int dimension, const QORBatchGrid& grid,
+                                        const QORBatchWindow& window, float* out);
+/// NormalizeGNoiseGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void NormalizeGNoiseGridWindow(int dimension, const QORBatchGrid& grid,
+                                                 const QORBatchWindow& window, float* out);
+/// FbmGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void FbmGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
+                                     const QORBatchWindow& window, float* out);
+/// TurbulenceGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void TurbulenceGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
+                                            const QORBatchWindow& window, float* out);
+/// MarbleShaderGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void MarbleShaderGridWindow(const QORMarbleParameters& p,
+                                              const QORBatchGrid& grid,
+                                              const QORBatchWindow& window, Text3DRGB* out);
+/// RockGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void RockGridWindow(const QORRockParameters& p, const QORBatchGrid& grid,
+                                      const QORBatchWindow& window, Text3DRGB* out);
+/// VeinPatternGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void VeinPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
+                                             const QORBatchWindow& window, Text3DRGB* out);
+/// VeinAlternateColorPatternGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void VeinAlternateColorPatternGridWindow(const QORVeinParameters& p,
+                                                           const QORBatchGrid& grid,
+                                                           const QORBatchWindow& window,
+                                                           Text3DRGB* out);
+/// ChessboardGrid over the points of `window` in `grid`.
+QORMOXSHADERS_API void ChessboardGridWindow(const QORChessboardParameters& p,
+                                            const QORBatchGrid& grid, const QORBatchWindow& window,
+                                            Text3DRGB* out);

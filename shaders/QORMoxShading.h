@@ -282,9 +282,12 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 ///   any other value (NaN included) keeps it. Left-out colours leave no gap.
 /// \return With two colours the tile at the origin takes tileColor1; with
 ///   three or four it takes the third present one. Out of limits the result is
-///   edgeColor: a size sum tileSize + edgeSize along an axis that is not a
-///   positive finite number, an infinite edge size, tile coordinates that are
-///   NaN, infinite or beyond ±2^31, or a tile index sum beyond ±2^24.
+///   edgeColor: a size sum tileSize + edgeSize along an axis that is zero,
+///   negative or NaN, tile coordinates that are NaN, infinite or beyond
+///   ±2^31, a tile index sum beyond ±2^24, and a blend weight that the steps
+///   make NaN (an infinite edge size gives inf / inf). A size sum of +inf
+///   otherwise follows the steps: with a finite point and edge size, u = 0
+///   and h = 0: the point lies in tile 0 along that axis, with no edge band.
 QORMOXSHADERS_API Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX,
                                        const float& tileSizeY, const float& edgeSizeX,
                                        const float& edgeSizeY, const float& rowShift,

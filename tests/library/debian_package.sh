@@ -3,7 +3,8 @@
 # .tar.gz. Each .deb holds its part of the install and no other (the runtime
 # package the shared libraries, the -dev package headers, unversioned links,
 # CMake package and pkg-config file, the tool package moxpreview and the
-# presets), names its maintainer, carries a copyright file and depends on the
+# presets, the Python package python3-qormox where it is built), names its
+# maintainer, carries a copyright file and depends on the
 # runtime package as it should. The runtime and -dev packages are unpacked
 # into a scratch root with dpkg -x, the consumer project is built against that
 # root and run; so is moxpreview, unpacked beside them. The runtime package's
@@ -93,5 +94,21 @@ if [ "$has_moxpreview" = 1 ]; then
         fail "moxpreview does not depend on libqormoxshaders1 (= $version)"
     dpkg -x "$tool" "$work/root"
     "$prefix/bin/moxpreview" list >/dev/null
+fi
+# The Python package, where the build made it: its files, its dependencies,
+# and Debian's interpreter importing it from the unpacked root, where it finds
+# the unpacked libraries by its run path.
+if ls "$work"/packages/python3-qormox_*.deb >/dev/null 2>&1; then
+    python=$(package python3-qormox)
+    check "$python" "usr/lib/python3/dist-packages/qormox/.+" \
+        "usr/share/doc/python3-qormox/copyright"
+    dpkg-deb -f "$python" Depends | grep -q "libqormoxshaders1 (= $version)" ||
+        fail "python3-qormox does not depend on libqormoxshaders1 (= $version)"
+    dpkg-deb -f "$python" Depends | grep -q "python3-numpy" ||
+        fail "python3-qormox does not depend on python3-numpy"
+    dpkg -x "$python" "$work/root"
+    PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \
+        "import qormox, qormox.dask; assert qormox.__file__.startswith('$prefix'); qormox.fbm(0.5, 0.5, 0.5)" ||
+        fail "python3-qormox: the unpacked package does not import"
 fi
 [ "$failures" -eq 0 ]

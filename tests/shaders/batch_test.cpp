@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +333,17 @@ TEST_P(BatchOnPath, VeinsGiveTheSingleCallsColours)
         }
 }
 
+// Chessboard's parameters with the colours C0 (edge) and C1..C4, the
+// positions of tiles 2 to 4 given.
+QORChessboardParameters Board(float tileSizeX, float tileSizeY, float edgeSizeX, float edgeSizeY,
+                              float rowShift, float blur, std::array<float, 3> positions)
+{
+    return {tileSizeX, tileSizeY,
+            edgeSizeX, edgeSizeY,
+            rowShift,  blur,
+            C0,        {{C1, 0.0f}, {C2, positions[0]}, {C3, positions[1]}, {C4, positions[2]}}};
+}
+
 TEST_P(BatchOnPath, ChessboardGivesTheSingleCallsColours)
 {
     const Points p = MakePoints(700, 17);
@@ -351,6 +365,17 @@ TEST_P(BatchOnPath, ChessboardGivesTheSingleCallsColours)
          C0,
          {{C1, -1.0f}, {C2, -1.0f}, {C3, kNaN}, {C4, -1.0f}}},
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, C0, {{C1, 0.0f}, {C2, 0.0f}, {C3, 0.0f}, {C4, 0.0f}}},
+        // The filtered profile, three colours.
+        Board(0.7f, 0.6f, 0.3f, 0.2f, 0.25f, 0.3f, {-1.0f, 0.5f, 0.5f}),
+        // An infinite tile size: u = 0 and h = 0 for finite x.
+        Board(kInf, 1.0f, 0.2f, 0.2f, 0.5f, 0.0f, {0.0f, -1.0f, 0.0f}),
+        Board(1.0f, kInf, 0.2f, 0.2f, 0.5f, 0.4f, {0.0f, -1.0f, 0.0f}),
+        // An infinite edge size: NaN weights.
+        Board(1.0f, 1.0f, kInf, 0.1f, 0.0f, 0.3f, {0.0f, 0.0f, 0.0f}),
+        // A denormal window, whose averages overflow.
+        Board(7.5f, 7.5f, 2.5f, 2.5f, 0.0f, 1e-45f, {0.0f, 0.0f, 0.0f}),
+        // A huge shift moves the odd rows out of the lanes' range.
+        Board(1.0f, 1.0f, 0.1f, 0.1f, 1e10f, -1.0f, {0.0f, 0.0f, -1.0f}),
     };
     for (const QORChessboardParameters& c : cases)
         ExpectSameColors(
@@ -491,6 +516,28 @@ TEST(BatchPath, BestIsAvailableAndIsTheDefault)
     EXPECT_EQ(best, BatchPathNEON);
 #endif
 }
+
+#if defined(__linux__) && defined(__x86_64__)
+// The kernel lists avx2, avx512f, avx512bw and avx512vbmi among a processor's
+// flags only where the processor has them and the kernel saves their
+// registers: the same conditions the library's own probe reads from CPUID
+// and XCR0.
+TEST(BatchPath, WideLanesRunWhereTheKernelListsTheirFlags)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("flags", 0), 0u) << "no flags line in /proc/cpuinfo";
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::set<std::string> flags{std::istream_iterator<std::string>(words),
+                                std::istream_iterator<std::string>()};
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX2), flags.count("avx2") == 1);
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX512), flags.count("avx512f") == 1);
+    EXPECT_EQ(IsBatchPathAvailable(BatchPathAVX512VBMI),
+              flags.count("avx512f") + flags.count("avx512bw") + flags.count("avx512vbmi") == 3);
+}
+#endif
 
 TEST(BatchPath, AnUnavailableOrUnknownPathChangesNothing)
 {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -279,11 +280,10 @@ TEST(Chessboard, InputsOutsideTheLimitsTakeTheEdgeColour)
         {"sizes cancelling", 0.5f, 0.5f, 1.0f, -1.0f, 10.0f, 0.0f},
         {"negative size sum", 0.5f, 0.5f, -10.0f, 0.0f, 10.0f, 0.0f},
         {"NaN size", 0.5f, 0.5f, kNaN, 0.0f, 10.0f, 0.0f},
-        {"infinite tile size", 0.5f, 0.5f, kInf, 0.0f, 10.0f, 0.0f},
-        {"infinite tile size along y", 0.5f, 0.5f, 10.0f, 0.0f, kInf, 0.0f},
-        {"infinite edge size", 0.5f, 0.5f, 10.0f, kInf, 10.0f, 0.0f},
+        {"negative infinite tile size", 0.5f, 0.5f, -kInf, 0.0f, 10.0f, 0.0f},
+        {"infinite edge size: h is inf / inf", 0.5f, 0.5f, 10.0f, kInf, 10.0f, 0.0f},
         {"infinite sizes cancelling", 0.5f, 0.5f, kInf, -kInf, 10.0f, 0.0f},
-        {"size sum overflowing", 0.5f, 0.5f, 3e38f, 3e38f, 10.0f, 0.0f},
+        {"infinite tile size, infinite x", kInf, 0.5f, kInf, 0.0f, 10.0f, 0.0f},
         {"NaN x", kNaN, 0.5f, 10.0f, 0.0f, 10.0f, 0.0f},
         {"NaN y", 0.5f, kNaN, 10.0f, 0.0f, 10.0f, 0.0f},
         {"infinite x", kInf, 0.5f, 10.0f, 0.0f, 10.0f, 0.0f},
@@ -303,6 +303,84 @@ TEST(Chessboard, InputsOutsideTheLimitsTakeTheEdgeColour)
         board.tileSizeY = c.tileSizeY;
         board.rowShift = c.rowShift;
         EXPECT_SAME_COLOR(kGrey, board.At(c.x, c.y));
+    }
+}
+
+// An infinite tile size with finite edges and coordinates gives u = 0 and
+// h = 0 in the written steps: every point lies at the start of tile 0 along
+// that axis, where a board with no edge band along it shows its plain part.
+TEST(Chessboard, InfiniteTileSizesFollowTheWrittenSteps)
+{
+    Board issue;
+    issue.tileSizeX = kInf;
+    issue.edgeSizeX = issue.edgeSizeY = 0.2f;
+    EXPECT_SAME_COLOR(kBlack, issue.At(0.3f, 0.05f));
+
+    struct Case {
+        const char* name;
+        float tileSizeX, edgeSizeX, tileSizeY, edgeSizeY;
+        bool alongX, alongY; // u = 0, v = 0
+    };
+    const Case cases[] = {
+        {"along x", kInf, 0.2f, 1.0f, 0.2f, true, false},
+        {"along y", 1.0f, 0.3f, kInf, 0.2f, false, true},
+        {"along both", kInf, 0.2f, kInf, 0.4f, true, true},
+        {"finite sizes whose sum overflows", 3e38f, 3e38f, 1.0f, 0.2f, true, false},
+    };
+    for (const Case& c : cases) {
+        for (float blur : {0.0f, 0.3f}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", blur " << blur);
+            Board board;
+            board.position3 = board.position4 = 0.0f;
+            board.blur = blur;
+            board.tileSizeX = c.tileSizeX;
+            board.edgeSizeX = c.edgeSizeX;
+            board.tileSizeY = c.tileSizeY;
+            board.edgeSizeY = c.edgeSizeY;
+            Board reference = board;
+            if (c.alongX) {
+                reference.tileSizeX = 10.0f;
+                reference.edgeSizeX = 0.0f;
+            }
+            if (c.alongY) {
+                reference.tileSizeY = 10.0f;
+                reference.edgeSizeY = 0.0f;
+            }
+            int tiled = 0;
+            for (int i = -40; i <= 40; ++i) {
+                const float x = static_cast<float>(i) * 0.0371f;
+                const float y = static_cast<float>(i) * -0.0293f + 0.01f;
+                const Text3DRGB colour = board.At(x, y);
+                EXPECT_SAME_COLOR(reference.At(c.alongX ? 0.0f : x, c.alongY ? 0.0f : y), colour)
+                    << "x " << x << " y " << y;
+                if (!testing_support::SameColor(colour, kRed)) ++tiled;
+            }
+            EXPECT_GT(tiled, 40);
+        }
+    }
+}
+
+// Where the steps would blend with a NaN weight, the edge colour shows.
+TEST(Chessboard, NaNWeightsTakeTheEdgeColour)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* name;
+        float x, y, edgeSizeX, blur;
+    };
+    const Case cases[] = {
+        // hx = inf / inf.
+        {"infinite edge size, plain profile", 0.3f, 0.5f, kInf, 0.0f},
+        {"infinite edge size, filtered profile", 0.3f, 0.5f, kInf, 0.3f},
+        // The window's average along x is -h / tiny = -inf, along y 0 / tiny.
+        {"a denormal window", -tiny, 0.5f, 2.5f, tiny},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board = BandedBoard();
+        board.edgeSizeX = c.edgeSizeX;
+        board.blur = c.blur;
+        EXPECT_SAME_COLOR(kRed, board.At(c.x, c.y));
     }
 }
 

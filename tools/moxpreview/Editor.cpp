@@ -12,6 +12,7 @@
 #include "moxpreview/ImageFiles.h"
 #include "moxpreview/OutputFile.h"
 #include "moxpreview/Render.h"
+#include "moxpreview/ValueText.h"
 #include "moxpreview/Views.h"
 
 #include "host/QORCatalog.h"
@@ -122,43 +123,14 @@ bool IsClientId(const std::string& id)
            });
 }
 
-// The code points of well-formed UTF-8 (no overlong form, surrogate or code
-// point above U+10FFFF), or nullopt.
-std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text)
+// A description fits on one catalog line that reads back as written, of at
+// most kMaxDescription characters.
+bool IsDescription(const std::string& text)
 {
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80   ? 1
-                           : lead < 0xc2 ? 0
-                           : lead < 0xe0 ? 2
-                           : lead < 0xf0 ? 3
-                           : lead < 0xf5 ? 4
-                                         : 0;
-        if (length == 0 || text.size() - i < static_cast<std::size_t>(length)) return std::nullopt;
-        char32_t point = length == 1 ? lead : lead & (0x7f >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0) != 0x80) return std::nullopt;
-            point = (point << 6) | (next & 0x3f);
-        }
-        static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kLeast[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
-            return std::nullopt;
-        points.push_back(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return points;
-}
-
-// A description fits on one catalog line: UTF-8 without control characters
-// (C0, DEL and C1, which can steer a terminal that shows it), and without a
-// backslash, which the catalog reader takes as an escape.
-bool IsDescription(const std::vector<char32_t>& text)
-{
-    return text.size() <= kMaxDescription && std::none_of(text.begin(), text.end(), [](char32_t c) {
-               return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == '\\';
-           });
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); at += Utf8SequenceAt(text, at))
+        ++characters;
+    return characters <= kMaxDescription && CatalogValueProblem(text).empty();
 }
 
 // The names Windows keeps for devices, whatever the case and the extension:
@@ -505,9 +477,8 @@ EditorReply Editor::Save(const EditorRequest& request)
                              "LPT0 to LPT9), which no file can have there; choose another name");
     if (!from) return Text(400, "from=PRESET: the preset the new one inherits from");
     const std::string description = Trimmed(Single(request, "description").value_or(""));
-    const auto points = DecodeUtf8(description);
-    if (!points) return Text(400, "description: not valid UTF-8");
-    if (!IsDescription(*points))
+    if (!IsValidUtf8(description)) return Text(400, "description: not valid UTF-8");
+    if (!IsDescription(description))
         return Text(400, "description: one line of at most " + std::to_string(kMaxDescription) +
                              " characters, without '\\'");
 
@@ -556,7 +527,7 @@ EditorReply Editor::Save(const EditorRequest& request)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
         if (request.params.count(key) != 1) return Text(400, key + " given twice");
         const std::string value = Trimmed(raw);
-        if (!DecodeUtf8(value)) return Text(400, key + ": not valid UTF-8");
+        if (!IsValidUtf8(value)) return Text(400, key + ": not valid UTF-8");
         if (!ConvertValue(*option, value))
             return Text(400, key + ": '" + value + "' is not " + ExpectedForm(*option));
         wanted[key] = value;

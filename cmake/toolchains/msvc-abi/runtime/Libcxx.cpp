@@ -3,6 +3,8 @@
 // libc++ built for Windows).
 #include <windows.h>
 
+#include "LibcxxVersion.h"
+
 #include <stdio.h>
 
 #include <filesystem>

@@ -4,6 +4,8 @@
 #include <process.h>
 #include <windows.h>
 
+#include "LibcxxVersion.h"
+
 #include <stdexcept>
 #include <thread>
 
