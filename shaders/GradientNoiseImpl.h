@@ -226,16 +226,13 @@ inline constexpr HashedGradientTable kHashedGradients = MakeHashedGradients();
 
 // The low eight bits of a lattice index: those of the two's-complement value,
 // so negative indices wrap too (-1 becomes 255).
-inline std::int32_t LowByte(int i)
-{
-    return static_cast<std::int32_t>(static_cast<unsigned>(i) & 255u);
-}
+inline unsigned LowByte(int i) { return static_cast<unsigned>(i) & 255u; }
 
 // i in 0..256.
-inline std::int32_t Perm(std::int32_t i) { return kNoisePermutationTail.entry[i]; }
+inline unsigned Perm(unsigned i) { return kNoisePermutationTail.entry[i]; }
 
 // hash in 0..767.
-inline const NoiseGradient& GradientRow(std::int32_t hash) { return kHashedGradients.row[hash]; }
+inline const NoiseGradient& GradientRow(unsigned hash) { return kHashedGradients.row[hash]; }
 
 // A gradient's dot product with the offset, summed in this order; written
 // once for a float and for a group of lanes (the batch functions) alike.
@@ -246,15 +243,15 @@ template <typename V> inline V Dot3(V gx, V gy, V gz, V fx, V fy, V fz)
     return ((gx * fx) + (gy * fy)) + (gz * fz);
 }
 
-inline float Term1(std::int32_t hash, float fx) { return GradientRow(hash).gx * fx; }
+inline float Term1(unsigned hash, float fx) { return GradientRow(hash).gx * fx; }
 
-inline float Term2(std::int32_t hash, float fx, float fy)
+inline float Term2(unsigned hash, float fx, float fy)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot2(g.gx, g.gy, fx, fy);
 }
 
-inline float Term3(std::int32_t hash, float fx, float fy, float fz)
+inline float Term3(unsigned hash, float fx, float fy, float fz)
 {
     const NoiseGradient& g = GradientRow(hash);
     return Dot3(g.gx, g.gy, g.gz, fx, fy, fz);
@@ -498,9 +495,10 @@ QOR_NOISE_INLINE typename L::F Noise3(const AxisLanes<L>& a, const AxisLanes<L>&
 // The 3D cell of a point in the form the corner lanes take: the three lower
 // indices' low bytes, the x offsets and weight in every lane, the y offsets as
 // (fy, fy - 1, fy, fy - 1), the z offsets as (fz, fz, fz - 1, fz - 1), the y
-// weight in every lane and the z weight.
+// weight in every lane and the z weight. Unsigned, as the single-point
+// hashes are: a 32-bit unsigned index needs no widening in an address.
 template <class C> struct CornerCell {
-    std::int32_t ix, iy, iz;
+    unsigned ix, iy, iz;
     typename C::F fx, fx1, wx, fy, fz, wy;
     float wz;
 };
@@ -510,9 +508,9 @@ template <class C> struct CornerCell {
 template <class C> QOR_NOISE_INLINE CornerCell<C> CellFromAxes(float x, float y, float z)
 {
     const LatticeAxis a = Axis(x), b = Axis(y), c = Axis(z);
-    return {a.i,
-            b.i,
-            c.i,
+    return {static_cast<unsigned>(a.i),
+            static_cast<unsigned>(b.i),
+            static_cast<unsigned>(c.i),
             C::Splat(a.f),
             C::Splat(a.f1),
             C::Splat(a.w),
@@ -540,7 +538,7 @@ struct PortableCorners {
         }
     };
     struct I {
-        std::int32_t h[4];
+        unsigned h[4];
     };
     static F Splat(float v) { return {{v, v, v, v}}; }
     static F Make(float l0, float l1, float l2, float l3) { return {{l0, l1, l2, l3}}; }
@@ -564,7 +562,7 @@ struct PortableCorners {
     {
         const NoiseGradient* r = kHashedGradients.row;
         return {Load(r[h.h[0]], r[h.h[1]], r[h.h[2]], r[h.h[3]]),
-                Load(r[h.h[0] + 1], r[h.h[1] + 1], r[h.h[2] + 1], r[h.h[3] + 1])};
+                Load(r[h.h[0] + 1u], r[h.h[1] + 1u], r[h.h[2] + 1u], r[h.h[3] + 1u])};
     }
 };
 
@@ -608,7 +606,7 @@ struct Sse2Corners {
         return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
     }
     // Each padded row is one aligned load.
-    static GradientRowLanes<F> Load(const NoiseGradient* r, I h, int next)
+    static GradientRowLanes<F> Load(const NoiseGradient* r, I h, unsigned next)
     {
         const TransposedRows t =
             TransposeRows(_mm_load_ps(&r[h.h[0] + next].gx), _mm_load_ps(&r[h.h[1] + next].gx),
@@ -617,7 +615,7 @@ struct Sse2Corners {
     }
     static RowPairLanes<F> Rows(I h)
     {
-        return {Load(kHashedGradients.row, h, 0), Load(kHashedGradients.row, h, 1)};
+        return {Load(kHashedGradients.row, h, 0u), Load(kHashedGradients.row, h, 1u)};
     }
     QOR_NOISE_INLINE static CornerCell<Sse2Corners> Cell(float x, float y, float z);
 };
@@ -649,16 +647,17 @@ QOR_NOISE_INLINE CornerCell<Sse2Corners> Sse2Corners::Cell(float x, float y, flo
     const AxisLanes<Sse2Axes> a = AxisOf<Sse2Axes>(F(c));
     const __m128 f = a.f.v, f1 = a.f1.v, w = a.w.v;
     const __m128 fy = _mm_unpacklo_ps(f, f1); // (fx, fx1, fy, fy1)
-    return {_mm_cvtsi128_si32(a.i.v),
-            _mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(1, 1, 1, 1))),
-            _mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(2, 2, 2, 2))),
-            {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
-            {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
-            {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
-            {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
-            {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
-            {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
-            _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
+    return {
+        static_cast<unsigned>(_mm_cvtsi128_si32(a.i.v)),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(1, 1, 1, 1)))),
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(a.i.v, _MM_SHUFFLE(2, 2, 2, 2)))),
+        {_mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0))},
+        {_mm_shuffle_ps(fy, fy, _MM_SHUFFLE(3, 2, 3, 2))},
+        {_mm_shuffle_ps(f, f1, _MM_SHUFFLE(2, 2, 2, 2))},
+        {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1))},
+        _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)))};
 }
 
 using NativeCorners = Sse2Corners;
@@ -674,8 +673,8 @@ template <class C> QOR_NOISE_INLINE float GNoise3Of(float x, float y, float z)
 {
     using F = typename C::F;
     const CornerCell<C> cell = C::Cell(x, y, z);
-    const std::int32_t y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1);
-    const std::int32_t z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1);
+    const unsigned y0 = Perm(cell.iy), y1 = Perm(cell.iy + 1u);
+    const unsigned z0 = cell.ix + Perm(cell.iz), z1 = cell.ix + Perm(cell.iz + 1u);
     const typename C::I h{{z0 + y0, z0 + y1, z1 + y0, z1 + y1}};
     const AxisLanes<C> edge{h, cell.fx, cell.fx1, cell.wx};
     const F edges = Edge3<C>(edge, h, cell.fy, cell.fz);
