@@ -135,8 +135,10 @@ class Editor(unittest.TestCase):
         output = os.path.join(self.scratch, "cli.png")
         args = list(args)
         args[args.index("-o") + 1] = output
-        subprocess.run([ARGS.moxpreview] + args + ["--presets", self.presets, "--quiet"],
-                       check=True)
+        # The shown command names the presets folder the server was given.
+        if "--presets" not in args:
+            args += ["--presets", self.presets]
+        subprocess.run([ARGS.moxpreview] + args + ["--quiet"], check=True)
         with open(output, "rb") as f:
             return f.read()
 

@@ -68,6 +68,35 @@ TEST(CommandLine, RenderCollectsTextureAndRunOptions)
     EXPECT_EQ(r.overrides, expected);
 }
 
+TEST(CommandLine, ViewsOfARender)
+{
+    const auto plain = ParseRender({"render", "fbm", "-o", "a.png"});
+    EXPECT_FALSE(plain.seamless);
+    EXPECT_FALSE(plain.levels);
+    const auto r = ParseRender(
+        {"render", "fbm", "--seamless", "--levels=-0.25,1.5", "--ramp", "Sunset", "-o", "a.png"});
+    EXPECT_TRUE(r.seamless);
+    EXPECT_TRUE(r.levels);
+    EXPECT_EQ(r.levelsLow, -0.25f);
+    EXPECT_EQ(r.levelsHigh, 1.5f);
+    EXPECT_EQ(r.ramp, "Sunset");
+    EXPECT_TRUE(ParseRender({"render", "marble", "--seamless", "-o", "a.png"}).seamless);
+    const auto gallery = Parse({"gallery", "out", "--seamless"});
+    EXPECT_TRUE(std::get<moxpreview::GalleryRequest>(gallery.request).seamless);
+}
+
+TEST(CommandLine, PresetsGivenReplaceTheUserFolder)
+{
+    const auto folders = [](const std::vector<std::string>& args) {
+        auto parsed = moxpreview::ParseCommandLine(args, 1, "installed", "user");
+        const auto& p = std::get<moxpreview::ParsedCommandLine>(parsed);
+        return std::make_pair(p.presetsFolder, p.userPresetsFolder);
+    };
+    EXPECT_EQ(folders({"list"}), std::make_pair(std::string("installed"), std::string("user")));
+    EXPECT_EQ(folders({"list", "--presets", "mine"}),
+              std::make_pair(std::string("mine"), std::string()));
+}
+
 TEST(CommandLine, SizeAndFormatRules)
 {
     // A width alone keeps the texture's aspect: the ramp strip is 512x64.
@@ -334,6 +363,19 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"render", "noise", "--z-step", "0.1", "-o", out}, "--z-step needs --frames"},
         {{"render", "noise", "--size", "40000x2", "--tile", "-o", out},
          "--tile: twice the size 40000x2 exceeds 65536"},
+        {{"render", "marble", "--levels", "0,1", "-o", out},
+         "--levels takes a scalar texture (fbm, turbulence or noise), not marble"},
+        {{"render", "fbm", "--levels", "0.5", "-o", out},
+         "--levels: '0.5' is not 2 numbers separated by ','"},
+        {{"render", "fbm", "--levels", "0,inf", "-o", out},
+         "--levels: '0,inf' is not 2 numbers separated by ','"},
+        {{"render", "fbm", "--levels", "0,1,2", "-o", out},
+         "--levels: '0,1,2' is not 2 numbers separated by ','"},
+        {{"render", "fbm", "--levels", "0.5,0.5", "-o", out},
+         "--levels: '0.5,0.5' is not LOW,HIGH with LOW below HIGH"},
+        {{"render", "fbm", "--normal-map", "0.1", "--levels", "0,1", "-o", out},
+         "--levels and --normal-map exclude each other"},
+        {{"render", "fbm", "--seamless=on", "-o", out}, "--seamless takes no value"},
         {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
          "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "
          "or '-')"},

@@ -73,6 +73,13 @@ TEST(Editor, RenderIsByteIdenticalToTheRenderCommand)
           {"client", "a1"},
           {"gen", "3"}},
          {"render", "fbm", "--dimension", "2", "--size", "33x17"}},
+        // The views of a scalar texture, and seamless tiles of any.
+        {{{"texture", "fbm"}, {"ramp", "HeatRamp"}, {"levels", "0.2,0.8"}, {"size", "40"}},
+         {"render", "fbm", "--ramp", "HeatRamp", "--levels", "0.2,0.8", "--size", "40"}},
+        {{{"texture", "noise"}, {"normal-map", "2"}, {"tile", "on"}, {"size", "30x20"}},
+         {"render", "noise", "--normal-map", "2", "--tile", "--size", "30x20"}},
+        {{{"texture", "marble"}, {"seamless", "on"}, {"preset", "WhiteMarble"}, {"size", "48"}},
+         {"render", "marble", "--seamless", "--preset", "WhiteMarble", "--size", "48"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -154,7 +161,7 @@ TEST(Editor, ServesItsAssetsAndNothingElse)
     EXPECT_EQ(editor.Respond(Post("/", {})).status, 405);
 }
 
-TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSlider)
+TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSliderOrNoted)
 {
     const PresetCatalogs catalogs(ShippedPresets());
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
@@ -165,10 +172,15 @@ TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSlider)
             SCOPED_TRACE(t.name + " --" + o.name);
             EXPECT_NE(json.find("{\"name\":" + JsonString(o.name)), std::string::npos);
             if (o.kind != Kind::Scalar) continue;
-            const SliderRange range = SliderRangeOf(o);
+            const SliderRange& range = o.range;
             const float value = *ReadScalar(o.defaultText);
-            EXPECT_LE(range.low, value);
-            EXPECT_GE(range.high, value);
+            // A default beyond the slider is one the note explains (fade
+            // size 10: unfaded, as 5 is).
+            if (range.note.empty()) {
+                EXPECT_LE(range.low, value);
+                EXPECT_GE(range.high, value);
+            }
+            EXPECT_NE(json.find("\"note\":" + JsonString(range.note)), std::string::npos);
             EXPECT_GT(range.step, 0.0f);
             EXPECT_LT(range.step, range.high - range.low);
         }
@@ -199,7 +211,19 @@ TEST(Editor, RefusesBadRenders)
         {{{"texture", "marble"}, {"output", folder / "x.png"}},
          400,
          "unknown parameter output for marble"},
-        {{{"texture", "fbm"}, {"ramp", "Sunset"}}, 400, "unknown parameter ramp for fbm"},
+        {{{"texture", "marble"}, {"ramp", "Sunset"}},
+         400,
+         "--ramp takes a scalar texture (fbm, turbulence or noise), not marble"},
+        {{{"texture", "fbm"}, {"ramp", "WhiteMarble"}},
+         400,
+         "--ramp: 'WhiteMarble' is a marble preset, not a ramp preset"},
+        {{{"texture", "fbm"}, {"tile", "yes"}}, 400, "tile: only 'on' switches it on"},
+        {{{"texture", "fbm"}, {"levels", "1,0"}},
+         400,
+         "--levels: '1,0' is not LOW,HIGH with LOW below HIGH"},
+        {{{"texture", "fbm"}, {"tile", "on"}, {"size", "1025x1024"}},
+         400,
+         "the image is larger than 4194304 pixels"},
         {{{"texture", "marble"}, {"gain", "1"}, {"gain", "2"}}, 400, "gain given twice"},
         {{{"texture", "marble"}, {"gain", "x"}}, 400, "--gain: 'x' is not a number"},
         {{{"texture", "marble"}, {"size", "2049x2048"}},

@@ -66,6 +66,29 @@ TEST(Gallery, WritesOneImagePerPresetAndAnIndexNamingThemAll)
                          out + "/index.html\n");
 }
 
+TEST(Gallery, SeamlessImagesAreTheSeamlessRenders)
+{
+    TempFolder folder;
+    const std::string out = folder / "gallery";
+    const auto r = RunTool({"gallery", out, "--size", "24", "--seamless"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string index = ReadFile(out + "/index.html");
+    for (const char* name : {"WhiteMarble", "Oak"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder / (std::string(name) + ".png");
+        const PresetCatalogs catalogs(ShippedPresets());
+        std::string error;
+        const TextureSpec* texture = PresetTexture(catalogs, name, error);
+        ASSERT_NE(texture, nullptr) << error;
+        const auto render = RunTool(
+            {"render", texture->name, "--preset", name, "--seamless", "--size", "24", "-o", file});
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_EQ(ReadFile(out + "/" + name + ".png"), ReadFile(file));
+        EXPECT_NE(index.find("--preset " + std::string(name) + " --size 24x24 --seamless -o"),
+                  std::string::npos);
+    }
+}
+
 TEST(Gallery, AnUnresolvablePresetLeavesNoFolder)
 {
     TempFolder folder;

@@ -118,11 +118,28 @@ constexpr RunOption kRunOptions[] = {
     RunOption("normal-map", "STRENGTH", K::Number, kRender,
               "a tangent-space normal map of a scalar texture taken as a height h, by central "
               "differences over one pixel: (-s dh/dx, -s dh/dy, 1) normalised, stored as n/2 + "
-              "1/2; OpenGL convention (green points up the image)")
+              "1/2; OpenGL convention (green points up the image). The slopes are per unit of "
+              "the plane: over the default regions 0.05 to 0.3 suits fbm and turbulence (a "
+              "median tilt of 5 to 30 degrees), 0.5 to 3 the smoother noise; 1 saturates fbm")
         .Only(kScalarTexture)
         .Excludes("ramp"),
     RunOption("tile", nullptr, K::Flag, kRender,
               "the image repeated 2x2 (twice the size), to judge the seams"),
+    RunOption("seamless", nullptr, K::Flag, kRender | kGallery,
+              "an image that tiles without seams: over the last quarter of the region at its "
+              "right and top edges the texture is blended with its copy one region width "
+              "(height) back, by a weight rising smoothly to 1 at the edge, so each edge "
+              "continues into the opposite one; the rest of the image is the texture as it is. "
+              "A view of the tool: no library value changes"),
+    RunOption("levels", "LOW,HIGH", K::Numbers, kRender,
+              "the display range of a scalar texture: values LOW to HIGH shown as black to white "
+              "(or across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a "
+              "view, the texture's values are unchanged. noise spans about 0.2 to 0.8 (--levels "
+              "0.2,0.8); fbm and turbulence are clamped to 0..1 by the library itself, so their "
+              "0s and 1s stay")
+        .Range(2, 2)
+        .Only(kScalarTexture)
+        .Excludes("normal-map"),
     RunOption("frames", "N", K::Integer, kRender,
               "N images, {range}, at z, z + D, z + 2D, ... into FILE with a frame number before "
               "the extension (out.0001.png, out.0002.png, ...)")
@@ -141,8 +158,12 @@ constexpr RunOption kRunOptions[] = {
               "start from the preset catalog NAME; options given on the command line override "
               "it"),
     RunOption("presets", "DIR", K::Text, kRender | kGallery | kList | kServe,
-              "the folder of the preset catalogs (default: " MOXPREVIEW_PRESETS_RELATIVE
-              " from the program's folder)"),
+              "the one folder of the preset catalogs, searched and written (by serve's \"Save "
+              "as preset\") alone. Without it presets are searched in the installed "
+              "folder, " MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, then in the "
+              "per-user folder $XDG_DATA_HOME/QORMoxShaders/presets "
+              "(~/.local/share/QORMoxShaders/presets when XDG_DATA_HOME is unset; "
+              "%LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where serve saves"),
     RunOption("port", "N", K::Integer, kServe,
               "serve: the port to listen on, {range}; 0 takes any free port (default 8080)")
         .Range(0, kMaxPort),
@@ -366,8 +387,10 @@ std::optional<std::string> CheckRunValue(const RunOption& o, const std::string& 
 
 class Parser {
 public:
-    Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder)
-        : args_(std::move(args)), threads_(defaultThreads), presets_(std::move(presetsFolder))
+    Parser(std::vector<Argument> args, int defaultThreads, std::string presetsFolder,
+           std::string userPresetsFolder)
+        : args_(std::move(args)), threads_(defaultThreads), presets_(std::move(presetsFolder)),
+          userPresets_(std::move(userPresetsFolder))
     {
     }
 
@@ -396,7 +419,7 @@ public:
 private:
     std::variant<ParsedCommandLine, std::string> Done(Request request)
     {
-        return ParsedCommandLine{std::move(request), presets_};
+        return ParsedCommandLine{std::move(request), presets_, userPresets_};
     }
 
     // --help anywhere: the help of the texture named after render or help,
@@ -453,7 +476,11 @@ private:
             if (o.excludes != nullptr && run_.count(o.excludes) != 0)
                 return "--" + std::string(o.name) + " and --" + o.excludes + " exclude each other";
         }
-        if (const auto it = run_.find("presets"); it != run_.end()) presets_ = it->second;
+        // --presets DIR names the one folder: the per-user one is left out.
+        if (const auto it = run_.find("presets"); it != run_.end()) {
+            presets_ = it->second;
+            userPresets_.clear();
+        }
         if (const auto n = Integer("threads")) threads_ = *n;
         return std::nullopt;
     }
@@ -517,6 +544,7 @@ private:
         gallery.folder = positionals[0];
         gallery.threads = threads_;
         gallery.quiet = run_.count("quiet") != 0;
+        gallery.seamless = run_.count("seamless") != 0;
         if (const std::string* size = Text("size")) {
             if (size->find('x') != std::string::npos)
                 return "--size: " + Quoted(*size) + " is not a width from " +
@@ -652,7 +680,7 @@ private:
     }
 
     // --depth, --encoding, --exr-compression, --ramp, --normal-map, --tile,
-    // --frames and --z-step, their values checked.
+    // --seamless, --levels, --frames and --z-step, their values checked.
     std::optional<std::string> ImageSettings(RenderRequest& render) const
     {
         const TextureSpec& t = *render.texture;
@@ -668,6 +696,15 @@ private:
         if (const std::string* encoding = Text("encoding"))
             render.encoding = *encoding == "srgb" ? Encoding::Srgb : Encoding::Linear;
         render.grey = t.scalar && render.ramp.empty() && !render.normalMap;
+        render.seamless = Text("seamless") != nullptr;
+        if (const std::string* levels = Text("levels")) {
+            const auto range = *ReadNumbers(*levels);
+            if (!(range[0] < range[1]))
+                return "--levels: " + Quoted(*levels) + " is not LOW,HIGH with LOW below HIGH";
+            render.levels = true;
+            render.levelsLow = range[0];
+            render.levelsHigh = range[1];
+        }
         if (Text("tile") != nullptr) {
             if (2L * render.width > kMaxSide || 2L * render.height > kMaxSide)
                 return "--tile: twice the size " + std::to_string(render.width) + "x" +
@@ -688,6 +725,7 @@ private:
     std::vector<Argument> args_;
     int threads_;
     std::string presets_;
+    std::string userPresets_;
     std::map<std::string, std::string> run_;
 };
 
@@ -735,11 +773,13 @@ std::string ValueName(const OptionSpec& option)
 
 std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
                                                               int defaultThreads,
-                                                              const std::string& presetsFolder)
+                                                              const std::string& presetsFolder,
+                                                              const std::string& userPresetsFolder)
 {
     auto split = Split(args);
     if (auto* error = std::get_if<std::string>(&split)) return *error;
-    Parser parser(std::move(std::get<std::vector<Argument>>(split)), defaultThreads, presetsFolder);
+    Parser parser(std::move(std::get<std::vector<Argument>>(split)), defaultThreads, presetsFolder,
+                  userPresetsFolder);
     return parser.Run();
 }
 

@@ -49,8 +49,12 @@ struct RenderRequest {
     std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
     bool normalMap = false; // a normal map of a scalar texture, of `normalStrength`
     float normalStrength = 1.0f;
-    bool tile = false; // the image repeated 2 x 2
-    int frames = 0;    // 0: one image; else files NAME.0001.EXT... over z
+    bool tile = false;     // the image repeated 2 x 2
+    bool seamless = false; // the texture made periodic over the region (Seamless)
+    bool levels = false;   // values from levelsLow to levelsHigh shown as black to white
+    float levelsLow = 0.0f;
+    float levelsHigh = 1.0f;
+    int frames = 0; // 0: one image; else files NAME.0001.EXT... over z
     float zStep = 0.1f;
     // Every run option given, by name, with its checked text ("" for a flag).
     std::map<std::string, std::string> runOptions;
@@ -64,6 +68,7 @@ struct GalleryRequest {
     int size = 256; // the width of every image; strips keep their aspect
     int threads = 1;
     bool quiet = false;
+    bool seamless = false; // every image made seamless
 };
 
 // The live editor's server: the address it listens on and its port (0: any
@@ -80,15 +85,18 @@ using Request = std::variant<HelpRequest, VersionRequest, ListRequest, RenderReq
 struct ParsedCommandLine {
     Request request;
     std::string presetsFolder;
+    std::string userPresetsFolder; // empty when --presets names the one folder
 };
 
 // `args` without the program name. `defaultThreads` and `presetsFolder` are
-// used where the command line does not give --threads and --presets. Returns
+// used where the command line does not give --threads and --presets;
+// `userPresetsFolder` is searched after `presetsFolder` unless --presets is
+// given. Returns
 // the request, or the one-line message of the first error (without the
 // program's name).
-std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
-                                                              int defaultThreads,
-                                                              const std::string& presetsFolder);
+std::variant<ParsedCommandLine, std::string>
+ParseCommandLine(const std::vector<std::string>& args, int defaultThreads,
+                 const std::string& presetsFolder, const std::string& userPresetsFolder = "");
 
 // The general usage text, and the options of one texture with their
 // defaults, both written from the tables.

@@ -13,6 +13,7 @@
 #include "moxpreview/OutputFile.h"
 #include "moxpreview/Render.h"
 #include "moxpreview/ValueText.h"
+#include "moxpreview/Views.h"
 
 #include "host/QORCatalog.h"
 
@@ -69,19 +70,19 @@ std::string TexturesJson()
         if (&t != Textures().data()) json += ",";
         json += "{\"name\":" + JsonString(t.name) + ",\"summary\":" + JsonString(t.summary) +
                 ",\"width\":" + std::to_string(t.defaultWidth) +
-                ",\"height\":" + std::to_string(t.defaultHeight) + ",\"options\":[";
+                ",\"height\":" + std::to_string(t.defaultHeight) +
+                ",\"scalar\":" + (t.scalar ? "true" : "false") + ",\"options\":[";
         for (const OptionSpec& o : t.options) {
             if (&o != t.options.data()) json += ",";
             json += "{\"name\":" + JsonString(o.name) + ",\"kind\":\"" + KindName(o.kind) +
                     "\",\"default\":" + JsonString(o.defaultText) +
                     ",\"help\":" + JsonString(o.help) + ",\"min\":" + std::to_string(o.min) +
                     ",\"max\":" + std::to_string(o.max);
-            if (o.kind == Kind::Scalar) {
-                const SliderRange range = SliderRangeOf(o);
-                json += ",\"low\":" + JsonNumber(range.low) +
-                        ",\"high\":" + JsonNumber(range.high) +
-                        ",\"step\":" + JsonNumber(range.step);
-            }
+            if (o.kind == Kind::Scalar)
+                json += ",\"low\":" + JsonNumber(o.range.low) +
+                        ",\"high\":" + JsonNumber(o.range.high) +
+                        ",\"step\":" + JsonNumber(o.range.step) +
+                        ",\"note\":" + JsonString(o.range.note);
             json += "}";
         }
         json += "]}";
@@ -104,6 +105,15 @@ std::optional<std::string> Single(const EditorRequest& request, const std::strin
     if (request.params.count(key) != 1) return std::nullopt;
     return request.params.find(key)->second;
 }
+
+// The run options of a render that the page may set besides the texture's
+// own: the start preset, the size and the views.
+bool IsViewSetting(const std::string& key)
+{
+    return key == "preset" || key == "size" || key == "ramp" || key == "normal-map" ||
+           key == "levels";
+}
+bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 
 bool IsClientId(const std::string& id)
 {
@@ -194,60 +204,38 @@ std::string JsonString(const std::string& text)
     return json + "\"";
 }
 
-SliderRange SliderRangeOf(const OptionSpec& option)
-{
-    struct Range {
-        const char* prefix; // an option name, or the start of one ("position")
-        SliderRange range;
-    };
-    static const Range kRanges[] = {
-        {"position", {-1.0f, 1.0f, 0.01f}},     // 0..1, and -1 leaves the key out
-        {"tile-position", {-1.0f, 1.0f, 1.0f}}, // -1 leaves the colour out
-        {"octaves", {1.0f, 16.0f, 0.1f}},       // a fraction adds a whole octave
-        {"lacunarity", {1.0f, 4.0f, 0.01f}},    //
-        {"gain", {0.0f, 1.0f, 0.01f}},          //
-        {"fade-size", {0.0f, 10.0f, 0.01f}},    // 5 or more leaves the pattern unfaded
-        {"noise-weight", {0.0f, 2.0f, 0.01f}},  //
-        {"z", {-4.0f, 4.0f, 0.01f}},            //
-        {"blur", {0.0f, 0.5f, 0.005f}},         // at most 0.5
-        {"row-shift", {0.0f, 1.0f, 0.01f}},     // in tiles
-        {"tile-size", {0.05f, 4.0f, 0.01f}},    //
-        {"edge-size", {0.0f, 1.0f, 0.005f}},    //
-    };
-    for (const Range& r : kRanges)
-        if (option.name.rfind(r.prefix, 0) == 0) return r.range;
-    const float value = ReadScalar(option.defaultText).value_or(0.0f);
-    return {std::min(0.0f, 2.0f * value), std::max(1.0f, 2.0f * value), 0.01f};
-}
-
 void FreshCatalogs::Check()
 {
     std::map<std::string, Identity> now;
     std::error_code code;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(folder_), code)) {
-        const std::filesystem::path& path = entry.path();
-        // Only preset names are ever looked up.
-        if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string())) continue;
-        Identity identity{};
+    for (const std::string& folder : folders_)
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
+            const std::filesystem::path& path = entry.path();
+            // Only preset names are ever looked up; the first folder's file of a
+            // name is the one the host reads.
+            if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string()) ||
+                now.count(path.stem().u8string()) != 0)
+                continue;
+            Identity identity{};
 #if defined(_WIN32)
-        struct _stat64 info {};
-        if (_wstat64(path.c_str(), &info) != 0) continue;
-        identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtime, 0, info.st_ctime, 0};
+            struct _stat64 info {};
+            if (_wstat64(path.c_str(), &info) != 0) continue;
+            identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtime, 0, info.st_ctime, 0};
 #else
-        // The file a link leads to, as the host opens it.
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) continue;
-        identity = {static_cast<std::int64_t>(info.st_dev),
-                    static_cast<std::int64_t>(info.st_ino),
-                    info.st_size,
-                    info.st_mtim.tv_sec,
-                    info.st_mtim.tv_nsec,
-                    info.st_ctim.tv_sec,
-                    info.st_ctim.tv_nsec};
+            // The file a link leads to, as the host opens it.
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) continue;
+            identity = {static_cast<std::int64_t>(info.st_dev),
+                        static_cast<std::int64_t>(info.st_ino),
+                        info.st_size,
+                        info.st_mtim.tv_sec,
+                        info.st_mtim.tv_nsec,
+                        info.st_ctim.tv_sec,
+                        info.st_ctim.tv_nsec};
 #endif
-        now.emplace(path.stem().u8string(), identity);
-    }
+            now.emplace(path.stem().u8string(), identity);
+        }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [name, identity] : seen_) {
         const auto it = now.find(name);
@@ -264,7 +252,7 @@ void FreshCatalogs::Check()
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
                std::chrono::milliseconds renderBudget)
     : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
-      fresh_(catalogs.Folder())
+      fresh_(catalogs.Folders())
 {
 }
 
@@ -355,8 +343,13 @@ EditorReply Editor::PresetsJson() const
                     ":{\"texture\":" + JsonString(texture->name) +
                     ",\"values\":" + ValuesJson(*texture, *rootValues) + "}";
     }
+    // The command line names the folder only when --presets gave it: the
+    // installed and per-user folders are searched without it.
+    const std::string argument = catalogs_.UserFolder().empty() ? catalogs_.Folder() : "";
     return Json("{\"presets\":[" + presets +
-                "],\"families\":" + (families.empty() ? "{" : families) + "}}");
+                "],\"families\":" + (families.empty() ? "{" : families) +
+                "},\"saveFolder\":" + JsonString(catalogs_.SaveFolder()) +
+                ",\"presetsArgument\":" + JsonString(argument) + "}");
 }
 
 std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
@@ -379,19 +372,25 @@ EditorReply Editor::Render(const EditorRequest& request)
     if (texture == nullptr) return Text(400, "render needs one known texture=NAME");
 
     // The request becomes a render command line, checked by the same parser
-    // as the program's; only texture options, the preset and the size pass.
+    // as the program's; only texture options, the preset, the size and the
+    // views pass. The views' switches pass as "on".
     std::vector<std::string> args{"render", texture->name, "-o", kStandardOutput, "--quiet"};
     for (const auto& [key, value] : request.params) {
         if (request.params.count(key) != 1) return Text(400, key + " given twice");
         if (key == "texture" || key == "client" || key == "gen") continue;
-        if (key != "preset" && key != "size" && FindOption(*texture, key) == nullptr)
+        if (IsViewSwitch(key)) {
+            if (value != "on") return Text(400, key + ": only 'on' switches it on");
+            args.push_back("--" + key);
+            continue;
+        }
+        if (!IsViewSetting(key) && FindOption(*texture, key) == nullptr)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
         args.push_back("--" + key + "=" + value);
     }
     auto parsed = ParseCommandLine(args, threads_, catalogs_.Folder());
     if (const auto* error = std::get_if<std::string>(&parsed)) return Text(400, *error);
     const RenderRequest& r = std::get<RenderRequest>(std::get<ParsedCommandLine>(parsed).request);
-    if (static_cast<long>(r.width) * r.height > kEditorMaxPixels)
+    if (static_cast<long>(r.width) * r.height * (r.tile ? 4 : 1) > kEditorMaxPixels)
         return Text(400,
                     "the image is larger than " + std::to_string(kEditorMaxPixels) + " pixels");
     std::string error;
@@ -403,6 +402,11 @@ EditorReply Editor::Render(const EditorRequest& request)
     }
     const auto values = ResolveValues(*texture, r.overrides, &catalogs_, r.preset, error);
     if (!values) return Text(400, error);
+    std::optional<Values> ramp;
+    if (!r.ramp.empty()) {
+        ramp = RampValues(catalogs_, r.ramp, error);
+        if (!ramp) return Text(400, error);
+    }
 
     // A later generation of the same client supersedes this render.
     std::shared_ptr<std::atomic<long>> latest;
@@ -434,7 +438,7 @@ EditorReply Editor::Render(const EditorRequest& request)
     std::atomic<bool> overBudget{false};
     // Checked before each row: a superseded render, or one past its time,
     // fills its remaining rows with black at once, and its image is dropped.
-    const Sampler texel = texture->makeSampler(*values);
+    const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
     const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
         if (!overBudget.load(std::memory_order_relaxed) &&
             std::chrono::steady_clock::now() > deadline)
@@ -443,12 +447,13 @@ EditorReply Editor::Render(const EditorRequest& request)
             return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
-    const Image image =
+    Image image =
         RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
     if (overBudget.load())
         return Text(400, "the render took longer than " + DurationText(renderBudget_) +
                              ", the most one may take; ask for fewer pixels or less detail");
+    if (r.tile) image = Tiled2x2(image);
     EditorReply reply;
     reply.contentType = "image/png";
     const std::vector<unsigned char> png = EncodeImage(image, OutputSettingsOf(r), r.threads);
@@ -480,6 +485,7 @@ EditorReply Editor::Save(const EditorRequest& request)
     // One save at a time, so that two cannot both find the name free.
     std::lock_guard<std::mutex> lock(mutex_);
     std::error_code code;
+    // A name found in any folder is taken; a new one goes to the save folder.
     const std::string fileName = catalogs_.File(*name).filename().u8string();
     const std::filesystem::path file = catalogs_.File(*name);
     const std::string taken = "a catalog " + *name + " exists already; choose another name";
@@ -489,14 +495,21 @@ EditorReply Editor::Save(const EditorRequest& request)
         return Text(409, taken);
     // A name that differs only in case would be the same file where file
     // names ignore case (Windows, macOS), and is refused everywhere.
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(catalogs_.Folder()), code)) {
-        const std::string other = entry.path().filename().u8string();
-        if (Lowered(other) == Lowered(fileName))
-            return Text(409, *name + " differs only in case from " + other +
-                                 " in the presets folder; choose another name");
+    for (const std::string& folder : catalogs_.Folders()) {
+        // The per-user folder is made on the first save.
+        if (folder == catalogs_.UserFolder() &&
+            !std::filesystem::exists(std::filesystem::u8path(folder), code) && !code)
+            continue;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
+            const std::string other = entry.path().filename().u8string();
+            if (Lowered(other) == Lowered(fileName))
+                return Text(409, *name + " differs only in case from " + other + " in the " +
+                                     (folder == catalogs_.Folder() ? "presets" : "per-user") +
+                                     " folder; choose another name");
+        }
+        if (code) return Text(500, "cannot list " + folder + ": " + code.message());
     }
-    if (code) return Text(500, "cannot list the presets folder: " + code.message());
     std::string error;
     const TextureSpec* texture = PresetTexture(catalogs_, *from, error);
     if (texture == nullptr) return Text(400, error);
@@ -526,8 +539,10 @@ EditorReply Editor::Save(const EditorRequest& request)
     }
     // Created under its name only while nothing holds it: a link planted in
     // the meantime makes this a 409, never a write through the link.
+    std::filesystem::create_directories(std::filesystem::u8path(catalogs_.SaveFolder()), code);
+    if (code) return Text(500, "cannot create " + catalogs_.SaveFolder() + ": " + code.message());
     const NewFileResult created =
-        CreateNewFile(catalogs_.Folder(), fileName, {catalog.begin(), catalog.end()});
+        CreateNewFile(catalogs_.SaveFolder(), fileName, {catalog.begin(), catalog.end()});
     if (created.taken) return Text(409, taken);
     if (!created.error.empty()) return Text(500, created.error);
     // The host may still hold an earlier file of this name, since removed.
@@ -546,7 +561,8 @@ EditorReply Editor::Save(const EditorRequest& request)
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }
-    return Json("{\"name\":" + JsonString(*name) + "}");
+    return Json("{\"name\":" + JsonString(*name) + ",\"file\":" + JsonString(file.u8string()) +
+                "}");
 }
 
 } // namespace moxpreview

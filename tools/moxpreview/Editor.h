@@ -54,20 +54,21 @@ inline constexpr std::size_t kEditorMaxBody = 8 * 1024;
 // The most time a render may take; it is abandoned between rows beyond it.
 inline constexpr std::chrono::milliseconds kEditorRenderBudget{10000};
 
-// Keeps the host's copies of a folder's catalogs as fresh as their files:
+// Keeps the host's copies of the folders' catalogs as fresh as their files:
 // each check compares every catalog file's identity (device, inode, size,
 // modification and change time) with the last one seen, and unloads the
 // catalogs whose file changed, appeared or went, so that the next lookup
 // reads the file again.
 class FreshCatalogs {
 public:
-    explicit FreshCatalogs(std::string folder) : folder_(std::move(folder)) {}
+    // The folders in the order they are searched.
+    explicit FreshCatalogs(std::vector<std::string> folders) : folders_(std::move(folders)) {}
     // May be called from several threads at once.
     void Check();
 
 private:
     using Identity = std::array<std::int64_t, 7>;
-    std::string folder_;
+    std::vector<std::string> folders_;
     std::mutex mutex_;
     std::map<std::string, Identity> seen_; // by catalog name
 };
@@ -103,16 +104,6 @@ private:
     std::mutex mutex_; // guards generations_ and serialises saves
     std::map<std::string, std::shared_ptr<std::atomic<long>>> generations_;
 };
-
-// The useful range and step of a number option's slider, by option: the
-// ranges the help text names (positions in 0..1, -1 to leave a key out, blur
-// at most 0.5), otherwise a range around the default.
-struct SliderRange {
-    float low;
-    float high;
-    float step;
-};
-SliderRange SliderRangeOf(const OptionSpec& option);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

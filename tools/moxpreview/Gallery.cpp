@@ -51,8 +51,8 @@ void Tile(std::ostringstream& out, const GalleryEntry& e)
     }
     // The command that writes this tile's image, at the tile's size.
     out << "</table>\n<code>moxpreview render " << EscapeHtml(e.texture->name) << " --preset "
-        << name << " --size " << e.width << "x" << e.height << " -o " << name
-        << ".png</code>\n</figcaption>\n</figure>\n";
+        << name << " --size " << e.width << "x" << e.height << (e.seamless ? " --seamless" : "")
+        << " -o " << name << ".png</code>\n</figcaption>\n</figure>\n";
 }
 
 } // namespace

@@ -19,6 +19,7 @@ struct GalleryEntry {
     Values values;
     int width;
     int height;
+    bool seamless = false; // rendered with --seamless
 };
 
 std::string GalleryIndexHtml(const std::vector<GalleryEntry>& entries);

@@ -15,6 +15,7 @@
 #include "moxpreview/Render.h"
 #include "moxpreview/Serve.h"
 #include "moxpreview/ValueText.h"
+#include "moxpreview/Views.h"
 
 namespace moxpreview {
 namespace {
@@ -34,14 +35,25 @@ std::string ListText(const PresetCatalogs& catalogs)
     std::string text = "Textures:\n";
     for (const TextureSpec& t : Textures())
         text += "  " + t.name + "\n";
-    text += "Presets in " + TerminalText(catalogs.Folder()) + ":\n";
-    for (const std::string& name : catalogs.PresetNames()) {
-        const auto resolved = ResolvePreset(catalogs, name);
-        const auto* preset = std::get_if<ResolvedPreset>(&resolved);
-        text += "  " + name + " (" +
+    // By folder, in the order they are searched; a per-user folder only once
+    // it exists.
+    const auto names = catalogs.PresetNames();
+    for (const std::string& folder : catalogs.Folders()) {
+        std::error_code error;
+        if (folder != catalogs.Folder() &&
+            !std::filesystem::is_directory(std::filesystem::u8path(folder), error))
+            continue;
+        text += "Presets in " + TerminalText(folder) + ":\n";
+        for (const std::string& name : names) {
+            if (catalogs.File(name).parent_path() != std::filesystem::u8path(folder)) continue;
+            const auto resolved = ResolvePreset(catalogs, name);
+            const auto* preset = std::get_if<ResolvedPreset>(&resolved);
+            text +=
+                "  " + name + " (" +
                 (preset != nullptr ? preset->texture->name
                                    : "broken: " + TerminalText(std::get<std::string>(resolved))) +
                 ")\n";
+        }
     }
     return text;
 }
@@ -104,34 +116,6 @@ std::string FrameFileName(const std::string& output, int frame)
     return extension ? output.substr(0, dot) + number + output.substr(dot) : output + number;
 }
 
-// The sampler a render asks for: the texture's own, through a ramp, or as a
-// normal map.
-Sampler RenderSampler(const RenderRequest& r, const Values& values, const Values* ramp)
-{
-    Sampler sample = r.texture->makeSampler(values);
-    if (ramp != nullptr) return ThroughRamp(std::move(sample), *ramp);
-    if (!r.normalMap) return sample;
-    const Region region = values.GetRegion(kRegionOption);
-    const auto step = [](float a, float b, int pixels) {
-        return static_cast<float>((static_cast<double>(b) - static_cast<double>(a)) / pixels);
-    };
-    return NormalMap(std::move(sample), r.normalStrength, step(region.x0, region.x1, r.width),
-                     step(region.y0, region.y1, r.height));
-}
-
-// The values of the ramp preset `name`, or an error.
-std::optional<Values> RampValues(const PresetCatalogs& catalogs, const std::string& name,
-                                 std::string& error)
-{
-    const TextureSpec* texture = PresetTexture(catalogs, name, error);
-    if (texture == nullptr) return std::nullopt;
-    if (texture->name != "ramp") {
-        error = "--ramp: '" + name + "' is a " + texture->name + " preset, not a ramp preset";
-        return std::nullopt;
-    }
-    return ResolveValues(*texture, {}, &catalogs, name, error);
-}
-
 int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream& out,
            std::ostream& err, const Environment& environment)
 {
@@ -158,7 +142,7 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     const OutputSettings settings = OutputSettingsOf(r);
     const bool bar = environment.progress && !r.quiet;
     if (r.frames == 0) {
-        error = Produce(RenderSampler(r, *values, ramp ? &*ramp : nullptr),
+        error = Produce(ViewSampler(r, *values, ramp ? &*ramp : nullptr),
                         values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
                         r.tile, r.output, out, err, r.texture->name, bar);
         return error.empty() ? kExitSuccess : Fail(err, kExitFailure, error);
@@ -172,7 +156,7 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
         values->Set("z", {FormatScalar(z), z, z0.origin});
         const std::string name = FrameFileName(r.output, k + 1);
         error = Produce(
-            RenderSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
+            ViewSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
             r.width, r.height, r.threads, settings, r.tile, name, out, err,
             r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames), bar);
         if (!error.empty()) return Fail(err, kExitFailure, error);
@@ -220,8 +204,10 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
             Fail(err, kExitUsage, problem);
         return kExitUsage;
     }
-    const auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
-    if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.Folder());
+    auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
+    for (GalleryEntry& e : entries)
+        e.seamless = g.seamless;
+    if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.SearchedText());
 
     std::error_code code;
     const auto folder = std::filesystem::u8path(g.folder);
@@ -229,10 +215,12 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     if (code) return Fail(err, kExitFailure, "cannot create " + g.folder + ": " + code.message());
     for (const GalleryEntry& e : entries) {
         const std::string path = (folder / (e.name + ".png")).u8string();
-        const std::string error =
-            Produce(e.texture->makeSampler(e.values), e.values.GetRegion(kRegionOption), e.width,
-                    e.height, g.threads, {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
-                    false, path, out, err, e.name, progress && !g.quiet);
+        const Region region = e.values.GetRegion(kRegionOption);
+        Sampler sample = e.texture->makeSampler(e.values);
+        if (e.seamless) sample = Seamless(std::move(sample), region);
+        const std::string error = Produce(sample, region, e.width, e.height, g.threads,
+                                          {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
+                                          false, path, out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
@@ -249,7 +237,8 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
 int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const Environment& environment)
 {
-    auto parsed = ParseCommandLine(args, environment.threads, environment.presetsFolder);
+    auto parsed = ParseCommandLine(args, environment.threads, environment.presetsFolder,
+                                   environment.userPresetsFolder);
     if (auto* error = std::get_if<std::string>(&parsed)) return Fail(err, kExitUsage, *error);
     const ParsedCommandLine& command = std::get<ParsedCommandLine>(parsed);
 
@@ -269,7 +258,7 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     const auto* render = std::get_if<RenderRequest>(&command.request);
     if (render != nullptr && render->preset.empty() && render->ramp.empty())
         return Render(*render, nullptr, out, err, environment);
-    auto opened = OpenPresetCatalogs(command.presetsFolder);
+    auto opened = OpenPresetCatalogs(command.presetsFolder, command.userPresetsFolder);
     if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
     if (std::holds_alternative<ListRequest>(command.request)) {

@@ -11,8 +11,11 @@ namespace moxpreview {
 
 struct Environment {
     std::string presetsFolder; // used when --presets is not given
-    int threads = 1;           // used when --threads is not given
-    bool progress = false;     // draw progress bars on `err`
+    // Searched after presetsFolder, and where serve saves, when --presets is
+    // not given; empty: none.
+    std::string userPresetsFolder;
+    int threads = 1;       // used when --threads is not given
+    bool progress = false; // draw progress bars on `err`
     // Standard output is a terminal: `-o -` is refused there.
     bool outputIsTerminal = false;
 };

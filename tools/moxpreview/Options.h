@@ -26,6 +26,15 @@ enum class Kind {
     ColorList, // r,g,b;r,g,b;... with min to max colours
 };
 
+// The span of a number option that changes the image, for the editor's
+// slider, and what the values outside it (or a flat part inside it) do.
+struct SliderRange {
+    float low = 0.0f;
+    float high = 1.0f;
+    float step = 0.01f;
+    std::string note = {}; // empty: nothing to say
+};
+
 struct OptionSpec {
     // The command-line name without its "--"; the catalog key is its
     // UpperCamelCase form (fade-size: FadeSize).
@@ -34,8 +43,9 @@ struct OptionSpec {
     // The built-in default, in the same text form as on the command line.
     std::string defaultText;
     std::string help;
-    int min = 0; // Integer: the smallest value; ColorList: the fewest colours
-    int max = 0; // Integer: the largest value; ColorList: the most colours
+    int min = 0;            // Integer: the smallest value; ColorList: the fewest colours
+    int max = 0;            // Integer: the largest value; ColorList: the most colours
+    SliderRange range = {}; // Scalar: the useful range
 };
 
 using Value = std::variant<float, int, Text3DRGB, Region, std::vector<Text3DRGB>>;

@@ -191,19 +191,22 @@ std::string WhereInChain(const PresetCatalogs& catalogs, const std::string& cata
     return "preset '" + catalog + "': ";
 }
 
-// Every catalog name of the folder (presets and families), sorted.
+// Every catalog name of the folders (presets and families), sorted, once.
 std::vector<std::string> CatalogNames(const PresetCatalogs& catalogs)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(catalogs.Folder()), error)) {
-        const auto& path = entry.path();
-        if (path.extension() != kCatalogExtension) continue;
-        const std::string name = path.stem().u8string();
-        if (IsPresetName(name)) names.push_back(name);
+    for (const std::string& folder : catalogs.Folders()) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), error)) {
+            const auto& path = entry.path();
+            if (path.extension() != kCatalogExtension) continue;
+            const std::string name = path.stem().u8string();
+            if (IsPresetName(name)) names.push_back(name);
+        }
     }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -225,7 +228,7 @@ std::optional<std::vector<std::string>> PresetChain(const PresetCatalogs& catalo
         }
         if (!IsPresetName(*parent) || !std::filesystem::is_regular_file(catalogs.File(*parent))) {
             error = WhereInChain(catalogs, child, kInheritsFromKey) + "inherits from '" + *parent +
-                    "', which is not a catalog in " + catalogs.Folder() +
+                    "', which is not a catalog in " + catalogs.SearchedText() +
                     DidYouMean(*parent, CatalogNames(catalogs));
             return std::nullopt;
         }
@@ -271,7 +274,37 @@ std::vector<std::string> TextureNames()
 
 std::filesystem::path PresetCatalogs::File(const std::string& catalog) const
 {
-    return std::filesystem::u8path(folder_) / (catalog + kCatalogExtension);
+    const std::string name = catalog + kCatalogExtension;
+    for (const std::string& folder : Folders()) {
+        std::error_code error;
+        const auto file = std::filesystem::u8path(folder) / name;
+        if (std::filesystem::is_regular_file(file, error)) return file;
+    }
+    return std::filesystem::u8path(SaveFolder()) / name;
+}
+
+std::vector<std::string> PresetCatalogs::Folders() const
+{
+    if (user_.empty()) return {folder_};
+    return {folder_, user_};
+}
+
+std::string PresetCatalogs::SearchedText() const
+{
+    return user_.empty() ? folder_ : folder_ + ", then " + user_;
+}
+
+std::string UserPresetsFolder(const char* dataHome, const char* home)
+{
+    const auto under = [](const std::filesystem::path& base) {
+        return (base / "QORMoxShaders" / "presets").u8string();
+    };
+    // A relative XDG_DATA_HOME is not to be used.
+    if (dataHome != nullptr && std::filesystem::u8path(dataHome).is_absolute())
+        return under(std::filesystem::u8path(dataHome));
+    if (home != nullptr && *home != '\0')
+        return under(std::filesystem::u8path(home) / ".local" / "share");
+    return {};
 }
 
 bool IsPresetName(const std::string& name)
@@ -280,12 +313,17 @@ bool IsPresetName(const std::string& name)
            std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
-PresetCatalogs::PresetCatalogs(const std::string& folder) : folder_(Absolute(folder).u8string())
+PresetCatalogs::PresetCatalogs(const std::string& folder, const std::string& userFolder)
+    : folder_(Absolute(folder).u8string()),
+      user_(userFolder.empty() ? std::string() : Absolute(userFolder).u8string())
 {
-    SetCatalogSearchPath(SearchPathEntry(Absolute(folder)).value_or(""));
+    std::string path = SearchPathEntry(Absolute(folder)).value_or("");
+    if (!user_.empty()) path += kSearchPathSeparator + SearchPathEntry(user_).value_or("");
+    SetCatalogSearchPath(path);
 }
 
-std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder)
+std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder,
+                                                             const std::string& userFolder)
 {
     const auto absolute = Absolute(folder);
     std::error_code error;
@@ -298,7 +336,15 @@ std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& 
                "', which the host's catalog search path takes as a separator; give it by a "
                "path without '" +
                kSearchPathSeparator + "'";
-    return PresetCatalogs(folder);
+    std::string user = userFolder;
+    if (!user.empty()) {
+        const auto userPath = Absolute(user);
+        const auto type = std::filesystem::status(userPath, error).type();
+        const bool usable = type == std::filesystem::file_type::directory ||
+                            type == std::filesystem::file_type::not_found;
+        if (!usable || !SearchPathEntry(userPath)) user.clear();
+    }
+    return PresetCatalogs(folder, user);
 }
 
 std::optional<std::string> PresetCatalogs::Lookup(const std::string& preset,
@@ -335,7 +381,7 @@ const TextureSpec* PresetTexture(const PresetCatalogs& catalogs, const std::stri
     }
     if (!std::filesystem::is_regular_file(catalogs.File(preset))) {
         error = "unknown preset '" + preset + "' (no " + preset + kCatalogExtension + " in " +
-                catalogs.Folder() + ")" + DidYouMean(preset, catalogs.PresetNames());
+                catalogs.SearchedText() + ")" + DidYouMean(preset, catalogs.PresetNames());
         return nullptr;
     }
     const auto chain = PresetChain(catalogs, preset, error);

@@ -31,16 +31,34 @@ inline const char* const kInheritsFromKey = "InheritsFrom";
 // the presets folder or the gallery folder.
 bool IsPresetName(const std::string& name);
 
+// The per-user presets folder: $XDG_DATA_HOME/QORMoxShaders/presets when
+// `dataHome` is an absolute path, else `home`/.local/share/QORMoxShaders/presets;
+// empty when neither is given. (On Windows the caller passes %LOCALAPPDATA% as
+// `dataHome`.)
+std::string UserPresetsFolder(const char* dataHome, const char* home);
+
 class PresetCatalogs {
 public:
-    // Points the host's catalog search path (QOR_CATALOG_PATH) at `folder`
-    // alone. Catalogs are process-wide: one folder per process is what the
-    // host expects. OpenPresetCatalogs checks the folder first.
-    explicit PresetCatalogs(const std::string& folder);
+    // Points the host's catalog search path (QOR_CATALOG_PATH) at `folder`,
+    // then at `userFolder` when one is given, which need not exist yet: a
+    // catalog is found in the first folder that holds it. Catalogs are
+    // process-wide: one search path per process is what the host expects.
+    // OpenPresetCatalogs checks the folders first.
+    explicit PresetCatalogs(const std::string& folder, const std::string& userFolder = "");
 
     const std::string& Folder() const { return folder_; }
+    // The per-user folder searched after Folder(); empty when there is none
+    // (--presets DIR names the one folder).
+    const std::string& UserFolder() const { return user_; }
+    // Where new catalogs are written: the per-user folder, else Folder().
+    const std::string& SaveFolder() const { return user_.empty() ? folder_ : user_; }
+    // The folders in the order they are searched.
+    std::vector<std::string> Folders() const;
+    // "FOLDER" or "FOLDER, then USER FOLDER", for messages.
+    std::string SearchedText() const;
 
-    // The file of the catalog `catalog` in the folder.
+    // The file of the catalog `catalog`: in the first folder that holds it,
+    // else where a save would write it.
     std::filesystem::path File(const std::string& catalog) const;
 
     // The value of `key` in the chain of catalogs that starts at `preset`.
@@ -49,19 +67,24 @@ public:
     // The direct parent of `preset`, if it names one.
     std::optional<std::string> Parent(const std::string& preset) const;
 
-    // Every preset of the folder: each catalog file whose catalog inherits
-    // from another, by name. Family catalogs, the roots, are not presets.
+    // Every preset of the folders: each catalog file whose catalog inherits
+    // from another, by name, once. Family catalogs, the roots, are not
+    // presets.
     std::vector<std::string> PresetNames() const;
 
 private:
     std::string folder_;
+    std::string user_;
 };
 
-// The catalogs of `folder`, or an error naming it: when it is not a folder,
-// or when the search path cannot hold it as one entry (its path holds the
-// search path's separator, ':' or ';' on Windows, and so does its path
-// relative to the working folder).
-std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder);
+// The catalogs of `folder` (and `userFolder`), or an error naming it: when
+// it is not a folder, or when the search path cannot hold it as one entry
+// (its path holds the search path's separator, ':' or ';' on Windows, and so
+// does its path relative to the working folder). A user folder that is
+// something other than a folder, or that the search path cannot hold, is
+// left out.
+std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& folder,
+                                                             const std::string& userFolder = "");
 
 // The texture named by the preset's chain, or an error message. The chain is
 // checked first: each catalog a file of the folder, no cycle, and every line

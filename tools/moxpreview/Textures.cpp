@@ -22,11 +22,20 @@ Options Join(std::initializer_list<Options> groups)
 
 // ---- Option groups shared by several textures ----------------------------
 
+// A number option with the span of its slider.
+OptionSpec Number(std::string name, const char* defaultText, std::string help, SliderRange range)
+{
+    OptionSpec option{std::move(name), Kind::Scalar, defaultText, std::move(help)};
+    option.range = std::move(range);
+    return option;
+}
+
 Options View(const char* region, bool height)
 {
     Options view{{kRegionOption, Kind::Region, region,
                   "the rectangle of the plane that is sampled; the image's top edge is y1"}};
-    if (height) view.push_back({"z", Kind::Scalar, "0.5", "the height of the sampled plane"});
+    if (height)
+        view.push_back(Number("z", "0.5", "the height of the sampled plane", {-4.0f, 4.0f, 0.01f}));
     return view;
 }
 
@@ -41,9 +50,11 @@ OptionSpec Dimension()
 Options FractalSum(const char* octaves, const char* lacunarity, const char* gain)
 {
     return {
-        {"octaves", Kind::Scalar, octaves, "number of octaves; a fraction adds a whole one"},
-        {"lacunarity", Kind::Scalar, lacunarity, "frequency factor from one octave to the next"},
-        {"gain", Kind::Scalar, gain, "amplitude factor from one octave to the next"}};
+        Number("octaves", octaves, "number of octaves; a fraction adds a whole one",
+               {1.0f, 16.0f, 0.1f, "a fraction adds a whole octave"}),
+        Number("lacunarity", lacunarity, "frequency factor from one octave to the next",
+               {1.0f, 4.0f, 0.01f}),
+        Number("gain", gain, "amplitude factor from one octave to the next", {0.0f, 1.0f, 0.01f})};
 }
 
 OptionSpec TurbulenceSwitch(const char* on)
@@ -54,9 +65,19 @@ OptionSpec TurbulenceSwitch(const char* on)
 
 OptionSpec FadeSize(const char* size)
 {
-    return {"fade-size", Kind::Scalar, size,
-            "fades the pattern: 0 gives its value 1, up to 5/3 its value 0, 5 or more (or "
-            "negative) leaves it unfaded"};
+    // Between 5/3 and 5 the fade blends the value toward 0; outside that span
+    // the image is either flat or unfaded, so the slider covers only it.
+    return Number("fade-size", size,
+                  "fades the pattern: 0 gives its value 1, up to 5/3 its value 0, 5 or more (or "
+                  "negative) leaves it unfaded",
+                  {5.0f / 3.0f, 5.0f, 0.01f,
+                   "5/3 to 5 blends the pattern toward the colour at 0 (a strong fade shows only "
+                   "the keys near 0); below 5/3 the image is flat, 5 or more leaves it unfaded"});
+}
+
+OptionSpec NoiseWeight()
+{
+    return Number("noise-weight", "0.5", "how far the noise bends the bands", {0.0f, 2.0f, 0.01f});
 }
 
 struct KeyDefault {
@@ -72,8 +93,9 @@ Options RampKeys(const KeyDefaults& keys)
     for (std::size_t k = 0; k < 5; ++k) {
         const std::string n = std::to_string(k);
         options.push_back({"color" + n, Kind::Color, keys[k].color, "colour of ramp key " + n});
-        options.push_back({"position" + n, Kind::Scalar, keys[k].position,
-                           "position of ramp key " + n + " in 0..1; -1 leaves the key out"});
+        options.push_back(Number("position" + n, keys[k].position,
+                                 "position of ramp key " + n + " in 0..1; -1 leaves the key out",
+                                 {-1.0f, 1.0f, 0.01f, "-1 leaves the key out"}));
     }
     return options;
 }
@@ -82,13 +104,15 @@ Options RampKeys(const KeyDefaults& keys)
 Options BandKeys(const KeyDefaults& keys)
 {
     Options options{{"color0", Kind::Color, keys[0].color, "base colour between the bands"},
-                    {"position0", Kind::Scalar, keys[0].position, "not read by this texture"}};
+                    Number("position0", keys[0].position, "not read by this texture",
+                           {-1.0f, 1.0f, 0.01f, "not read by this texture"})};
     for (std::size_t k = 1; k < 5; ++k) {
         const std::string n = std::to_string(k);
         options.push_back({"color" + n, Kind::Color, keys[k].color,
                            "colour of band " + n + "; the bands take the present colours in turn"});
-        options.push_back({"position" + n, Kind::Scalar, keys[k].position,
-                           "width of band " + n + " in 0..1; -1 leaves the band out"});
+        options.push_back(Number("position" + n, keys[k].position,
+                                 "width of band " + n + " in 0..1; -1 leaves the band out",
+                                 {-1.0f, 1.0f, 0.01f, "-1 leaves the band out"}));
     }
     return options;
 }
@@ -256,16 +280,23 @@ constexpr KeyDefaults kRampKeys{{{"0.05,0.05,0.2", "0"},
 
 Options ChessboardOptions()
 {
+    const SliderRange tileSize{0.05f, 4.0f, 0.01f};
+    const SliderRange edgeSize{0.0f, 1.0f, 0.005f};
+    // Only -1 differs from any other value.
+    const SliderRange presence{-1.0f, 1.0f, 1.0f, "-1 leaves the colour out"};
     Options options{
-        {"tile-size-x", Kind::Scalar, "1", "size along x of the plain part of a tile"},
-        {"tile-size-y", Kind::Scalar, "1", "size along y of the plain part of a tile"},
-        {"edge-size-x", Kind::Scalar, "0.15", "width along x of the edge band"},
-        {"edge-size-y", Kind::Scalar, "0.15", "width along y of the edge band"},
-        {"row-shift", Kind::Scalar, "0", "sideways shift of every other row, in tiles"},
-        {"blur", Kind::Scalar, "0", "filter width in tiles (at most 0.5); 0 or less: none"},
+        Number("tile-size-x", "1", "size along x of the plain part of a tile", tileSize),
+        Number("tile-size-y", "1", "size along y of the plain part of a tile", tileSize),
+        Number("edge-size-x", "0.15", "width along x of the edge band", edgeSize),
+        Number("edge-size-y", "0.15", "width along y of the edge band", edgeSize),
+        Number("row-shift", "0", "sideways shift of every other row, in tiles",
+               {0.0f, 1.0f, 0.01f}),
+        Number("blur", "0", "filter width in tiles (at most 0.5); 0 or less: none",
+               {0.0f, 0.5f, 0.005f, "0.5 is the most"}),
         {"edge-color", Kind::Color, "0.15,0.15,0.15", "colour on the tile boundaries"},
         {"tile-color1", Kind::Color, "0.9,0.9,0.88", "first tile colour"},
-        {"tile-position1", Kind::Scalar, "0", "not read: the first tile colour is always present"},
+        Number("tile-position1", "0", "not read: the first tile colour is always present",
+               {-1.0f, 1.0f, 1.0f, "not read"}),
     };
     const KeyDefault tiles[3] = {
         {"0.2,0.2,0.25", "0"}, {"0.6,0.2,0.2", "-1"}, {"0.2,0.5,0.3", "-1"}};
@@ -273,8 +304,9 @@ Options ChessboardOptions()
         const std::string n = std::to_string(k);
         options.push_back({"tile-color" + n, Kind::Color, tiles[k - 2].color,
                            "tile colour " + n + "; colours cycle along the diagonals"});
-        options.push_back({"tile-position" + n, Kind::Scalar, tiles[k - 2].position,
-                           "-1 leaves tile colour " + n + " out; any other value keeps it"});
+        options.push_back(Number("tile-position" + n, tiles[k - 2].position,
+                                 "-1 leaves tile colour " + n + " out; any other value keeps it",
+                                 presence));
     }
     return options;
 }
@@ -304,7 +336,7 @@ std::vector<TextureSpec> MakeTable()
                {Dimension(),
                 {"direction", Kind::Direction, "x", "the axis along which the bands are stacked"},
                 TurbulenceSwitch("off"),
-                {"noise-weight", Kind::Scalar, "0.5", "how far the noise bends the bands"}},
+                NoiseWeight()},
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kVeinKeys)}),
@@ -315,7 +347,7 @@ std::vector<TextureSpec> MakeTable()
                {Dimension(),
                 {"direction", Kind::Direction, "x", "the axis along which the bands are stacked"},
                 TurbulenceSwitch("off"),
-                {"noise-weight", Kind::Scalar, "0.5", "how far the noise bends the bands"}},
+                NoiseWeight()},
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                BandKeys(kBandKeys)}),
