@@ -8,7 +8,7 @@
 #include "shaders/BatchImpl.h"
 #include "shaders/ChessboardImpl.h"
 #if defined(QOR_BATCH_X86)
-#include "shaders/CpuFeatures.h"
+#include "shaders/CpuFeaturesInternal.h"
 #endif
 #include "shaders/QORMoxBatch.h"
 

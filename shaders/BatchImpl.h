@@ -17,7 +17,7 @@
 
 #include <type_traits>
 
-#include "shaders/BatchPlans.h"
+#include "shaders/BatchPlansInternal.h"
 #include "shaders/FractalNoiseImpl.h"
 #include "shaders/GradientNoiseImpl.h"
 #include "shaders/VeinsImpl.h"

@@ -1,5 +1,5 @@
-// The x86-64 CPU probe of CpuFeatures.h.
-#include "shaders/CpuFeatures.h"
+// The x86-64 CPU probe of CpuFeaturesInternal.h.
+#include "shaders/CpuFeaturesInternal.h"
 
 #include <cstdint>
 

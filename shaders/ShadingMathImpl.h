@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "shaders/LaneTarget.h"
+#include "shaders/LaneTargetInternal.h"
 #include "shaders/QORMoxShading.h"
 
 QOR_LANES_BEGIN
