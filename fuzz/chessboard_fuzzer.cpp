@@ -1,6 +1,6 @@
 // Chessboard on arbitrary float bit patterns: no read outside the tile colour
 // table and no undefined conversion for any coordinate or size; a size sum
-// that is not positive and finite gives the edge colour; and inside the
+// that is zero, negative or NaN gives the edge colour; and inside the
 // texture's other limits (tile coordinates within the 32-bit range, tile sums
 // within 2^24) the colour of the tile pattern, built step by step from the
 // exported primitives.
@@ -45,11 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const float periodX = edgeX + tileX;
     const float periodY = edgeY + tileY;
-    if (!(periodX > 0.0f && periodY > 0.0f && std::isfinite(periodX) && std::isfinite(periodY))) {
+    if (!(periodX > 0.0f && periodY > 0.0f)) {
         FUZZ_CHECK(SameColor(got, edge), "size sums %a %a: got=(%a %a %a)", periodX, periodY, got.r,
                    got.g, got.b);
         return 0;
     }
+    // An infinite sum follows the written steps (the unit tests hold those
+    // cases); the reference below is built for finite sums only.
+    if (!std::isfinite(periodX) || !std::isfinite(periodY)) return 0;
     const float u = (x * 10.0f) / periodX;
     const float v = (y * 10.0f) / periodY;
     const float hx = (edgeX * 0.5f) / periodX;
@@ -80,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int index =
         static_cast<int>(Mod(static_cast<float>(static_cast<int>(k)), static_cast<float>(count)));
     FUZZ_CHECK(index >= 0 && index < count, "k=%lld count=%d index=%d", k, count, index);
-    const Text3DRGB want = MixRGB(edge, table[index], ey * ex);
+    // A weight that the steps make NaN takes the edge colour.
+    const float weight = ey * ex;
+    const Text3DRGB want = weight != weight ? edge : MixRGB(edge, table[index], weight);
     FUZZ_CHECK(SameColor(got, want), "x=%a y=%a u'=%a v=%a got=(%a %a %a) want=(%a %a %a)", x, y,
                us, v, got.r, got.g, got.b, want.r, want.g, want.b);
     return 0;
