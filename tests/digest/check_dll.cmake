@@ -7,59 +7,17 @@ cmake_policy(SET CMP0057 NEW)
 #         [-DIMPORTS=<dll,...>] -P check_dll.cmake
 # The first pair is for the Itanium C++ ABI of MinGW-w64, the second for the
 # Microsoft C++ ABI, whose demangled names are brought to the lists' spelling.
+include(${CMAKE_CURRENT_LIST_DIR}/../library/DllExports.cmake)
+qor_read_dll_exports(${DLL} mangled)
+set(plain_names "")
 if(UNDNAME)
-  execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE table RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${READOBJ} failed on ${DLL}")
-  endif()
-  string(REGEX MATCHALL "Name: [^\n]+" mangled "${table}")
-  list(TRANSFORM mangled REPLACE "^Name: " "")
   # Only the decorated names ("?...") go to llvm-undname, which fails on
   # others; a C name stays as it is.
   set(plain_names "${mangled}")
   list(FILTER plain_names EXCLUDE REGEX "^\\?")
   list(FILTER mangled INCLUDE REGEX "^\\?")
-  # Without the parts the Itanium spelling lacks: access, storage, calling
-  # convention and return type.
-  set(demangler ${UNDNAME} --no-access-specifier --no-member-type --no-calling-convention
-    --no-return-type)
-else()
-  execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} failed on ${DLL}")
-  endif()
-  # The names of the export table: "\t[   n] <mangled name>" lines after the
-  # "[Ordinal/Name Pointer] Table" heading, up to the next blank line.
-  string(REPLACE "\n" ";" lines "${headers}")
-  set(in_table FALSE)
-  set(mangled "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
-      set(in_table TRUE)
-    elseif(in_table AND line MATCHES "^\t\\[ *[0-9]+\\] (.+)$")
-      list(APPEND mangled "${CMAKE_MATCH_1}")
-    elseif(in_table)
-      set(in_table FALSE)
-    endif()
-  endforeach()
-  set(demangler ${CXXFILT})
 endif()
-list(JOIN mangled "\n" mangled_text)
-# The demangler reads the names from a file: write them out first.
-set(names_file ${DLL}.exports.txt)
-file(WRITE ${names_file} "${mangled_text}\n")
-execute_process(COMMAND ${demangler} INPUT_FILE ${names_file} OUTPUT_VARIABLE demangled
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${demangler} failed")
-endif()
-string(STRIP "${demangled}" demangled)
-if(UNDNAME)
-  # llvm-undname answers each name with the name, its demangled form and a
-  # blank line: keep the demangled forms.
-  string(REGEX REPLACE "[^\n]*\n([^\n]*)(\n\n|$)" "\\1\n" demangled "${demangled}")
-  string(STRIP "${demangled}" demangled)
-endif()
+qor_demangle(demangled ${mangled})
 # The Windows headers name the identifier struct _GUID (GUID is its typedef),
 # and the mangled names carry the struct's name.
 string(REGEX REPLACE "(^|[^A-Za-z0-9_])_GUID" "\\1GUID" demangled "${demangled}")

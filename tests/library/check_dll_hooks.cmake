@@ -8,36 +8,14 @@ cmake_policy(SET CMP0057 NEW)
 #   cmake -DDLL=<dll> -DLISTS=<folder>
 #         (-DOBJDUMP=<objdump> -DCXXFILT=<c++filt> | -DREADOBJ=<llvm-readobj> -DUNDNAME=<llvm-undname>)
 #         -P check_dll_hooks.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/DllExports.cmake)
+qor_read_dll_exports(${DLL} mangled)
 if(UNDNAME)
-  execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE table
-    RESULT_VARIABLE status)
-  string(REGEX MATCHALL "Name: [^\n]+" mangled "${table}")
-  list(TRANSFORM mangled REPLACE "^Name: " "")
-  set(demangler ${UNDNAME} --no-access-specifier --no-member-type --no-calling-convention
-    --no-return-type)
   # Type descriptors are per module in this ABI: nothing exports them.
   set(abi_only "^typeinfo (name )?for ")
 else()
-  execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE table RESULT_VARIABLE status)
-  # The "[Ordinal/Name Pointer] Table" lines, up to the next blank line.
-  string(REPLACE "\n" ";" lines "${table}")
-  set(in_table FALSE)
-  set(mangled "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
-      set(in_table TRUE)
-    elseif(in_table AND line MATCHES "^\t\\[ *[0-9]+\\] (.+)$")
-      list(APPEND mangled "${CMAKE_MATCH_1}")
-    elseif(in_table)
-      set(in_table FALSE)
-    endif()
-  endforeach()
-  set(demangler ${CXXFILT})
   # A DLL exports a class's typeinfo but not the typeinfo's name string.
   set(abi_only "^typeinfo name for ")
-endif()
-if(NOT status EQUAL 0 OR NOT mangled)
-  message(FATAL_ERROR "reading the export table of ${DLL} failed")
 endif()
 
 set(failures "")
@@ -48,22 +26,11 @@ foreach(name IN LISTS mangled)
   endif()
 endforeach()
 
-list(JOIN mangled "\n" mangled_text)
-set(names_file ${DLL}.host-exports.txt)
-file(WRITE ${names_file} "${mangled_text}\n")
-execute_process(COMMAND ${demangler} INPUT_FILE ${names_file} OUTPUT_VARIABLE demangled
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${demangler} failed")
-endif()
-string(STRIP "${demangled}" demangled)
+qor_demangle(demangled ${mangled})
 if(UNDNAME)
-  # llvm-undname answers each name with the name, its demangled form and a
-  # blank line: keep the demangled forms; a vftable reads "vtable for".
-  string(REGEX REPLACE "[^\n]*\n([^\n]*)(\n\n|$)" "\\1\n" demangled "${demangled}")
+  # A vftable reads "vtable for".
   string(REGEX REPLACE "(^|\n)const ([^\n]+)::`vftable'" "\\1vtable for \\2" demangled
     "${demangled}")
-  string(STRIP "${demangled}" demangled)
 endif()
 
 # names_of(<out> <names>...): each name without its parameter list and
