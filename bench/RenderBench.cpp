@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "moxpreview/ImageFiles.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
+#include "moxpreview/images/ImageFiles.h"
+#include "moxpreview/render/Render.h"
+#include "textures/Presets.h"
 
 namespace {
 

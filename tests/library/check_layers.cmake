@@ -9,9 +9,11 @@ set(below_host "")
 set(below_shaders library host)
 set(below_notifications library host)
 set(below_configuration library host)
+# The texture description sits above the library, beside the front ends.
+set(below_textures library host shaders notifications configuration)
 
 set(failures "")
-foreach(folder library host shaders notifications configuration)
+foreach(folder library host shaders notifications configuration textures)
   set(allowed ${folder} ${below_${folder}})
   file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source ${sources})

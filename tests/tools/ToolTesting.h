@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "moxpreview/MoxPreview.h"
+#include "moxpreview/cli/MoxPreview.h"
 
 namespace tool_testing {
 

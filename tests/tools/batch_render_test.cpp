@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/CommandLine.h"
-#include "moxpreview/ImageFiles.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
+#include "moxpreview/cli/CommandLine.h"
+#include "moxpreview/images/ImageFiles.h"
+#include "moxpreview/render/Render.h"
 #include "shaders/QORMoxBatch.h"
+#include "textures/Presets.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/CommandLine.h"
-#include "moxpreview/MoxPreview.h"
+#include "moxpreview/cli/CommandLine.h"
+#include "moxpreview/cli/MoxPreview.h"
 
 namespace {
 

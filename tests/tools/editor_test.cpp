@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/Editor.h"
-#include "moxpreview/Serve.h"
+#include "moxpreview/editor/Editor.h"
+#include "moxpreview/editor/Serve.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/Gallery.h"
-#include "moxpreview/Presets.h"
+#include "moxpreview/gallery/Gallery.h"
+#include "textures/Presets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/OutputFile.h"
+#include "moxpreview/images/OutputFile.h"
 
 #if !defined(_WIN32)
 #include <signal.h>

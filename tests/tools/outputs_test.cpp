@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/ImageFiles.h"
-#include "moxpreview/OutputFile.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
+#include "moxpreview/images/ImageFiles.h"
+#include "moxpreview/images/OutputFile.h"
+#include "moxpreview/render/Render.h"
 #include "support/FloatBits.h"
+#include "textures/Presets.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "ToolTesting.h"
 #include "host/QORCatalog.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
+#include "moxpreview/render/Render.h"
+#include "textures/Presets.h"
 
 namespace {
 

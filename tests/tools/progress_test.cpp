@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/Progress.h"
+#include "moxpreview/cli/Progress.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/ImageFiles.h"
-#include "moxpreview/ParallelFor.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
+#include "moxpreview/images/ImageFiles.h"
+#include "moxpreview/render/ParallelFor.h"
+#include "moxpreview/render/Render.h"
 #include "support/FloatBits.h"
+#include "textures/Presets.h"
 
 namespace {
 

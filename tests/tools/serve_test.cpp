@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/Serve.h"
+#include "moxpreview/editor/Serve.h"
 
 #if !defined(_WIN32)
 #include <arpa/inet.h>

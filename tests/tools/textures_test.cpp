@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "moxpreview/Presets.h"
-#include "moxpreview/Textures.h"
+#include "textures/Presets.h"
+#include "textures/Textures.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "moxpreview/Options.h"
-#include "moxpreview/ValueText.h"
 #include "support/CommaLocale.h"
 #include "support/FloatBits.h"
+#include "textures/Options.h"
+#include "textures/ValueText.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
-#include "moxpreview/Editor.h"
-#include "moxpreview/MoxPreview.h"
-#include "moxpreview/Presets.h"
-#include "moxpreview/Render.h"
-#include "moxpreview/Serve.h"
-#include "moxpreview/Views.h"
+#include "moxpreview/cli/MoxPreview.h"
+#include "moxpreview/editor/Editor.h"
+#include "moxpreview/editor/Serve.h"
+#include "moxpreview/render/Render.h"
+#include "moxpreview/render/Views.h"
+#include "textures/Presets.h"
 
 namespace {
 

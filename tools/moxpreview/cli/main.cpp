@@ -1,0 +1,84 @@
+// moxpreview: renders the library's textures into images, and the gallery of
+// the shipped presets.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "moxpreview/cli/MoxPreview.h"
+#include "moxpreview/cli/Progress.h"
+#include "textures/Presets.h"
+#include "textures/ValueText.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+// The folder of this program's own file, or an empty path when the system
+// does not say.
+std::filesystem::path ProgramFolder()
+{
+    std::error_code error;
+#if defined(_WIN32)
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    const std::filesystem::path program(name);
+#else
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+#endif
+    return program.parent_path();
+}
+
+// The presets installed with the program: at a fixed path relative to its
+// folder, in the build tree as in an installed prefix.
+std::string DefaultPresetsFolder()
+{
+    const std::filesystem::path folder = ProgramFolder();
+    if (folder.empty()) return {};
+    return (folder / MOXPREVIEW_PRESETS_RELATIVE).lexically_normal().u8string();
+}
+
+// The per-user presets folder, from the environment.
+std::string UserPresetsFolder()
+{
+#if defined(_WIN32)
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || *local == L'\0') return {};
+    const std::string folder = std::filesystem::path(local).u8string();
+    return moxpreview::UserPresetsFolder(folder.c_str(), nullptr);
+#else
+    return moxpreview::UserPresetsFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    moxpreview::Environment environment;
+    environment.presetsFolder = DefaultPresetsFolder();
+    environment.userPresetsFolder = UserPresetsFolder();
+    environment.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    environment.progress = moxpreview::StandardErrorIsTerminal();
+    environment.outputIsTerminal = moxpreview::StandardOutputIsTerminal();
+#if defined(_WIN32)
+    // -o - writes image bytes to standard output, untranslated.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return moxpreview::RunMoxPreview(args, std::cout, std::cerr, environment);
+    } catch (const std::exception& e) {
+        // The text may quote a path: escaped as every other message is.
+        std::cerr << "moxpreview: error: " << moxpreview::TerminalText(e.what()) << "\n";
+        return moxpreview::kExitFailure;
+    }
+}
