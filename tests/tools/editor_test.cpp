@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ToolTesting.h"
 #include "moxpreview/editor/Editor.h"
@@ -165,12 +166,19 @@ TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSliderOrNoted)
 {
     const PresetCatalogs catalogs(ShippedPresets());
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
-    const std::string json = editor.Respond(Get("/api/textures")).body;
-    for (const TextureSpec& t : Textures()) {
-        EXPECT_NE(json.find("{\"name\":" + JsonString(t.name)), std::string::npos) << t.name;
-        for (const OptionSpec& o : t.options) {
+    const auto json = nlohmann::json::parse(editor.Respond(Get("/api/textures")).body);
+    ASSERT_EQ(json["textures"].size(), Textures().size());
+    for (std::size_t i = 0; i < Textures().size(); ++i) {
+        const TextureSpec& t = Textures()[i];
+        const auto& sent = json["textures"][i];
+        EXPECT_EQ(sent["name"], t.name);
+        ASSERT_EQ(sent["options"].size(), t.options.size()) << t.name;
+        for (std::size_t k = 0; k < t.options.size(); ++k) {
+            const OptionSpec& o = t.options[k];
+            const auto& option = sent["options"][k];
             SCOPED_TRACE(t.name + " --" + o.name);
-            EXPECT_NE(json.find("{\"name\":" + JsonString(o.name)), std::string::npos);
+            EXPECT_EQ(option["name"], o.name);
+            EXPECT_EQ(option["default"], o.defaultText);
             if (o.kind != Kind::Scalar) continue;
             const SliderRange& range = o.range;
             const float value = *ReadScalar(o.defaultText);
@@ -180,19 +188,19 @@ TEST(Editor, TextureTableCarriesEveryOptionWithItsDefaultInsideItsSliderOrNoted)
                 EXPECT_LE(range.low, value);
                 EXPECT_GE(range.high, value);
             }
-            EXPECT_NE(json.find("\"note\":" + JsonString(range.note)), std::string::npos);
+            EXPECT_EQ(option["note"], range.note);
+            // The page reads each bound as the float the tool writes (5/3 as
+            // 1.6666666, not as the double 1.6666666269302368).
+            for (const auto& [key, bound] : {std::pair{"low", range.low}, {"step", range.step}}) {
+                std::string text = option[key].dump();
+                if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+                    text.resize(text.size() - 2);
+                EXPECT_EQ(text, FormatScalar(bound)) << key;
+            }
             EXPECT_GT(range.step, 0.0f);
             EXPECT_LT(range.step, range.high - range.low);
         }
     }
-}
-
-TEST(Editor, JsonStringEscapesWhatJsonMust)
-{
-    EXPECT_EQ(JsonString("plain"), "\"plain\"");
-    EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-    EXPECT_EQ(JsonString(std::string("\n\t\x01\x7f", 4)), "\"\\u000a\\u0009\\u0001\\u007f\"");
-    EXPECT_EQ(JsonString("</script>"), "\"</script>\"");
 }
 
 TEST(Editor, RefusesBadRenders)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ToolTesting.h"
 #include "moxpreview/cli/MoxPreview.h"
@@ -279,11 +280,8 @@ TEST(UserPresets, SearchedAfterTheInstalledOnesAndWrittenBySaves)
     // With --presets DIR, the one folder is named on the command line.
     const PresetCatalogs given(installed);
     Editor named(given, 1, OwnHosts("127.0.0.1", 8080));
-    const std::string namedList = named.Respond(PagePresets()).body;
-    EXPECT_NE(namedList.find("\"presetsArgument\":" +
-                             JsonString(std::filesystem::absolute(installed).string())),
-              std::string::npos)
-        << namedList;
+    const auto namedList = nlohmann::json::parse(named.Respond(PagePresets()).body);
+    EXPECT_EQ(namedList["presetsArgument"], std::filesystem::absolute(installed).string());
 }
 
 TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)

@@ -17,6 +17,8 @@
 
 #include "host/QORCatalog.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 
 namespace moxpreview {
@@ -37,11 +39,12 @@ EditorReply Text(int status, const std::string& text)
     return reply;
 }
 
-EditorReply Json(std::string body)
+// Invalid UTF-8 (a name or line from a broken file) is replaced, never thrown on.
+EditorReply Json(const nlohmann::json& body)
 {
     EditorReply reply;
     reply.contentType = "application/json";
-    reply.body = std::move(body);
+    reply.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return reply;
 }
 
@@ -59,44 +62,48 @@ const char* KindName(Kind kind)
     return "text";
 }
 
-std::string JsonNumber(float value) { return FormatScalar(value); }
+// The double whose shortest text is the float's own shortest text, so that
+// 5/3 reaches the page as 1.6666666, as the tool writes it.
+double JsonNumber(float value) { return std::strtod(FormatScalar(value).c_str(), nullptr); }
 
 // Every texture and its options, from the texture table, for the page to
 // build its controls from.
-std::string TexturesJson()
+nlohmann::json TexturesJson()
 {
-    std::string json = "{\"maxPixels\":" + std::to_string(kEditorMaxPixels) + ",\"textures\":[";
+    nlohmann::json textures = nlohmann::json::array();
     for (const TextureSpec& t : Textures()) {
-        if (&t != Textures().data()) json += ",";
-        json += "{\"name\":" + JsonString(t.name) + ",\"summary\":" + JsonString(t.summary) +
-                ",\"width\":" + std::to_string(t.defaultWidth) +
-                ",\"height\":" + std::to_string(t.defaultHeight) +
-                ",\"scalar\":" + (t.scalar ? "true" : "false") + ",\"options\":[";
+        nlohmann::json options = nlohmann::json::array();
         for (const OptionSpec& o : t.options) {
-            if (&o != t.options.data()) json += ",";
-            json += "{\"name\":" + JsonString(o.name) + ",\"kind\":\"" + KindName(o.kind) +
-                    "\",\"default\":" + JsonString(o.defaultText) +
-                    ",\"help\":" + JsonString(o.help) + ",\"min\":" + std::to_string(o.min) +
-                    ",\"max\":" + std::to_string(o.max);
-            if (o.kind == Kind::Scalar)
-                json += ",\"low\":" + JsonNumber(o.range.low) +
-                        ",\"high\":" + JsonNumber(o.range.high) +
-                        ",\"step\":" + JsonNumber(o.range.step) +
-                        ",\"note\":" + JsonString(o.range.note);
-            json += "}";
+            nlohmann::json option = {{"name", o.name},
+                                     {"kind", KindName(o.kind)},
+                                     {"default", o.defaultText},
+                                     {"help", o.help},
+                                     {"min", o.min},
+                                     {"max", o.max}};
+            if (o.kind == Kind::Scalar) {
+                option["low"] = JsonNumber(o.range.low);
+                option["high"] = JsonNumber(o.range.high);
+                option["step"] = JsonNumber(o.range.step);
+                option["note"] = o.range.note;
+            }
+            options.push_back(std::move(option));
         }
-        json += "]}";
+        textures.push_back({{"name", t.name},
+                            {"summary", t.summary},
+                            {"width", t.defaultWidth},
+                            {"height", t.defaultHeight},
+                            {"scalar", t.scalar},
+                            {"options", std::move(options)}});
     }
-    return json + "]}";
+    return {{"maxPixels", kEditorMaxPixels}, {"textures", std::move(textures)}};
 }
 
-std::string ValuesJson(const TextureSpec& texture, const Values& values)
+nlohmann::json ValuesJson(const TextureSpec& texture, const Values& values)
 {
-    std::string json = "{";
+    nlohmann::json json = nlohmann::json::object();
     for (const OptionSpec& o : texture.options)
-        json += (json.size() > 1 ? "," : "") + JsonString(o.name) + ":" +
-                JsonString(values.Get(o.name).text);
-    return json + "}";
+        json[o.name] = values.Get(o.name).text;
+    return json;
 }
 
 // The one value of `key`, or nullopt when it is absent or given twice.
@@ -184,25 +191,6 @@ private:
 };
 
 } // namespace
-
-std::string JsonString(const std::string& text)
-{
-    std::string json = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
 
 void FreshCatalogs::Check()
 {
@@ -313,43 +301,53 @@ EditorReply Editor::Respond(const EditorRequest& request)
 
 EditorReply Editor::PresetsJson() const
 {
-    // Every preset with the family at the root of its chain; a preset that
-    // does not resolve is listed with its error.
-    std::string presets, families;
-    std::vector<std::string> familyNames;
+    // Every preset with the family at the root of its chain and the folder
+    // of its file; a preset that does not resolve is listed with its error.
+    // Presets of the save folder are the artist's own, the others read-only.
+    nlohmann::json presets = nlohmann::json::array();
+    nlohmann::json families = nlohmann::json::object();
     for (const std::string& name : catalogs_.PresetNames()) {
+        const std::string folder = catalogs_.File(name).parent_path().u8string();
         std::string error;
         const TextureSpec* texture = PresetTexture(catalogs_, name, error);
         const auto values =
             texture ? ResolveValues(*texture, {}, &catalogs_, name, error) : std::nullopt;
-        presets += presets.empty() ? "" : ",";
         if (!values) {
-            presets += "{\"name\":" + JsonString(name) + ",\"error\":" + JsonString(error) + "}";
+            presets.push_back({{"name", name}, {"error", error}, {"folder", folder}});
             continue;
         }
         std::string root = name;
         for (auto parent = catalogs_.Parent(root); parent; parent = catalogs_.Parent(root))
             root = *parent;
-        presets += "{\"name\":" + JsonString(name) + ",\"texture\":" + JsonString(texture->name) +
-                   ",\"parent\":" + JsonString(catalogs_.Parent(name).value_or("")) +
-                   ",\"family\":" + JsonString(root) + ",\"description\":" +
-                   JsonString(catalogs_.Lookup(name, kDescriptionKey).value_or("")) +
-                   ",\"values\":" + ValuesJson(*texture, *values) + "}";
-        if (std::find(familyNames.begin(), familyNames.end(), root) != familyNames.end()) continue;
-        familyNames.push_back(root);
+        presets.push_back({{"name", name},
+                           {"texture", texture->name},
+                           {"parent", catalogs_.Parent(name).value_or("")},
+                           {"family", root},
+                           {"description", catalogs_.Lookup(name, kDescriptionKey).value_or("")},
+                           {"folder", folder},
+                           {"own", IsOwnPreset(name)},
+                           {"values", ValuesJson(*texture, *values)}});
+        if (families.contains(root)) continue;
         const auto rootValues = ResolveValues(*texture, {}, &catalogs_, root, error);
         if (!rootValues) continue;
-        families += (families.empty() ? "{" : ",") + JsonString(root) +
-                    ":{\"texture\":" + JsonString(texture->name) +
-                    ",\"values\":" + ValuesJson(*texture, *rootValues) + "}";
+        families[root] = {{"texture", texture->name},
+                          {"values", ValuesJson(*texture, *rootValues)}};
     }
     // The command line names the folder only when --presets gave it: the
     // installed and per-user folders are searched without it.
     const std::string argument = catalogs_.UserFolder().empty() ? catalogs_.Folder() : "";
-    return Json("{\"presets\":[" + presets +
-                "],\"families\":" + (families.empty() ? "{" : families) +
-                "},\"saveFolder\":" + JsonString(catalogs_.SaveFolder()) +
-                ",\"presetsArgument\":" + JsonString(argument) + "}");
+    return Json({{"presets", std::move(presets)},
+                 {"families", std::move(families)},
+                 {"saveFolder", catalogs_.SaveFolder()},
+                 {"presetsArgument", argument}});
+}
+
+bool Editor::IsOwnPreset(const std::string& name) const
+{
+    std::error_code code;
+    const auto saveFolder =
+        std::filesystem::absolute(std::filesystem::u8path(catalogs_.SaveFolder()), code);
+    return !code && catalogs_.File(name).parent_path() == saveFolder;
 }
 
 std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
@@ -561,8 +559,7 @@ EditorReply Editor::Save(const EditorRequest& request)
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }
-    return Json("{\"name\":" + JsonString(*name) + ",\"file\":" + JsonString(file.u8string()) +
-                "}");
+    return Json({{"name", *name}, {"file", file.u8string()}});
 }
 
 } // namespace moxpreview

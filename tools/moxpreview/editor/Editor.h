@@ -92,6 +92,9 @@ private:
     EditorReply Render(const EditorRequest& request);
     EditorReply Save(const EditorRequest& request);
     EditorReply PresetsJson() const;
+    // Whether the file of `name` lies in the save folder: the artist's own,
+    // which the page may overwrite, rename and delete.
+    bool IsOwnPreset(const std::string& name) const;
     // The generation counter of the client `id`, created when new.
     std::shared_ptr<std::atomic<long>> Generation(const std::string& id);
 
@@ -104,8 +107,5 @@ private:
     std::mutex mutex_; // guards generations_ and serialises saves
     std::map<std::string, std::shared_ptr<std::atomic<long>>> generations_;
 };
-
-// `text` as a JSON string, quotes included.
-std::string JsonString(const std::string& text);
 
 } // namespace moxpreview
