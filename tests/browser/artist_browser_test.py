@@ -193,55 +193,112 @@ class Artist(unittest.TestCase):
             field.dispatchEvent(new Event("input", {bubbles: true}));
             field.dispatchEvent(new Event("change", {bubbles: true}));""", name, text)
 
+    def assert_strip_is_the_ramp(self):
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: json.loads(self.by_id("ramp-image").get_attribute("data-keys") or "[]") ==
+            self.browser.execute_script("return rampKeyTexts(editor.state.values);"))
+        args = ["render", "ramp", "--size", "256x8", "-o", "-"]
+        for k in range(5):
+            for name in ("color", "position"):
+                value = self.by_id("option-%s%d" % (name, k)).get_attribute("value")
+                args.insert(2, "--%s%d=%s" % (name, k, value))
+        self.assertEqual(self.fetch_png("ramp-image"), self.cli_png(args), args)
+
     def console_errors(self):
         return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
 
     # ---- tests ------------------------------------------------------------
 
-    def test_1_zoom_and_pan_change_the_region_and_the_command(self):
+    def shown_region(self):
+        for arg in self.shown_command():
+            if arg.startswith("--region="):
+                return list(map(float, arg[len("--region="):].split(",")))
+        return None
+
+    def wheel(self, delta, mode=0, ctrl=False, at=(1, 1)):
+        self.browser.execute_script("""
+            const box = contentBox();
+            document.getElementById("viewport").dispatchEvent(new WheelEvent("wheel",
+                {deltaY: arguments[0], deltaMode: arguments[1], ctrlKey: arguments[2],
+                 clientX: box.left + arguments[3], clientY: box.top + arguments[4],
+                 bubbles: true, cancelable: true}));""", delta, mode, ctrl, at[0], at[1])
+
+    def test_1_zoom_and_pan_move_the_camera_not_the_texture(self):
         generation = self.open_page("WhiteMarble")
         # The point under the pointer: the centre of 0,0,4,4, then a quarter in.
-        dx, dy = self.browser.execute_script("""
-            const box = contentBox(), rect = document.getElementById("image").getBoundingClientRect();
-            return [Math.round(box.width / 2 - rect.width / 2), Math.round(box.height / 2 - rect.height / 2)];""")
-        ActionChains(self.browser).move_to_element_with_offset(self.by_id("image"), dx, dy).perform()
+        ActionChains(self.browser).move_to_element(self.by_id("image")).perform()
         match = re.match(r"^x (-?\d+\.\d{3}), y (-?\d+\.\d{3})$", self.by_id("cursor").text)
         self.assertTrue(match, self.by_id("cursor").text)
         self.assertAlmostEqual(float(match.group(1)), 2.0, delta=0.02)
         self.assertAlmostEqual(float(match.group(2)), 2.0, delta=0.02)
+        # The image sits in the middle of the view.
+        left, right = self.browser.execute_script("""
+            const box = contentBox(), view = document.getElementById("viewport").getBoundingClientRect();
+            return [box.left - view.left, view.right - box.left - box.width];""")
+        self.assertAlmostEqual(left, right, delta=1.5)
         self.by_id("zoom-in").click()
         generation = self.wait_for_full_image(generation)
-        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0.4,0.4,3.6,3.6")
-        # The keyboard zooms out and in again.
+        self.assertEqual(self.shown_region(), [0.4, 0.4, 3.6, 3.6])
+        # The texture's region, the history and the comparison stay as they were.
+        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0,0,4,4")
+        self.assertFalse(self.by_id("undo").is_enabled())
+        self.assert_shows_its_command()
+        self.by_id("compare").click()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: self.by_id("before").get_attribute("data-full") == "1")
+        self.assertEqual(self.fetch_png("before"), self.shown_png(), "compared through one camera")
+        self.by_id("compare").click()
+        # The keyboard zooms and pans outside form controls only.
         ActionChains(self.browser).move_to_element(self.by_id("status")).click().send_keys("-").perform()
         generation = self.wait_for_full_image(generation)
-        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0,0,4,4")
+        self.assertEqual(self.shown_region(), [0, 0, 4, 4])
         ActionChains(self.browser).send_keys("+").perform()
         generation = self.wait_for_full_image(generation)
-        self.assertEqual(self.by_id("option-region").get_attribute("value"), "0.4,0.4,3.6,3.6")
-        self.assertIn("--region=0.4,0.4,3.6,3.6", self.shown_command())
+        self.assertEqual(self.shown_region(), [0.4, 0.4, 3.6, 3.6])
+        ActionChains(self.browser).send_keys(Keys.ARROW_RIGHT).perform()
+        generation = self.wait_for_full_image(generation)
+        x0, y0, x1, y1 = self.shown_region()
+        self.assertAlmostEqual(x0, 0.72, places=4)
+        self.assertAlmostEqual(y0, 0.4, places=4)
+        for element, key in (("view-tile", "-"), ("start", "1"), ("view-seamless", Keys.ARROW_LEFT)):
+            with self.subTest(element=element, key=key):
+                command = self.shown_command()
+                self.by_id(element).send_keys(key)
+                time.sleep(0.3)
+                self.assertEqual(self.shown_command(), command)
+                self.assertIn("fit", self.by_id("viewport").get_attribute("class"))
         self.assert_shows_its_command()
 
         # Dragging to the left and up moves the region right and down.
         ActionChains(self.browser).move_to_element(self.by_id("viewport")).click_and_hold() \
             .move_by_offset(-60, -30).move_by_offset(-40, -20).release().perform()
         generation = self.wait_for_full_image(generation)
-        x0, y0, x1, y1 = map(float, self.by_id("option-region").get_attribute("value").split(","))
-        self.assertGreater(x0, 0.4)
+        x0, y0, x1, y1 = self.shown_region()
+        self.assertGreater(x0, 0.72)
         self.assertLess(y0, 0.4)
         self.assertAlmostEqual(x1 - x0, 3.2, places=4)
         self.assert_shows_its_command()
 
-        # The wheel zooms about the cursor: near the left edge, x0 barely moves.
-        self.browser.execute_script("""
-            const box = document.getElementById("image").getBoundingClientRect();
-            document.getElementById("viewport").dispatchEvent(new WheelEvent("wheel",
-                {deltaY: -100, clientX: box.left + 1, clientY: box.top + 1, bubbles: true, cancelable: true}));""")
+        # The wheel zooms about the cursor, in proportion to its scroll: near
+        # the left edge, x0 barely moves; ten small trackpad events zoom as
+        # one notch of 40 pixels; lines count 16 pixels; a pinch counts more.
+        cases = [([-100], 0, False, 1.25), ([-4] * 10, 0, False, 1.25 ** 0.4),
+                 ([-3], 1, False, 1.25 ** 0.48), ([-10], 0, True, 1.25 ** 0.4)]
+        for deltas, mode, ctrl, factor in cases:
+            with self.subTest(deltas=deltas, mode=mode, ctrl=ctrl):
+                width = x1 - x0
+                for delta in deltas:
+                    self.wheel(delta, mode, ctrl)
+                generation = self.wait_for_full_image(generation)
+                zx0, zy0, zx1, zy1 = self.shown_region()
+                self.assertAlmostEqual(width / (zx1 - zx0), factor, delta=0.002 * factor)
+                self.assertAlmostEqual(zx0, x0, delta=0.02)
+                self.assertAlmostEqual(zy1, y1, delta=0.02)
+                x0, y0, x1, y1 = zx0, zy0, zx1, zy1
+        self.assert_shows_its_command()
+        self.by_id("home").click()
         generation = self.wait_for_full_image(generation)
-        zx0, zy0, zx1, zy1 = map(float, self.by_id("option-region").get_attribute("value").split(","))
-        self.assertAlmostEqual(zx1 - zx0, 3.2 / 1.25, places=4)
-        self.assertAlmostEqual(zx0, x0, delta=0.02)
-        self.assertAlmostEqual(zy1, y1, delta=0.02)
+        self.assertIsNone(self.shown_region())
         self.assert_shows_its_command()
 
         # Double size, 1:1 and fit: the command and the save form stay in view.
@@ -274,11 +331,41 @@ class Artist(unittest.TestCase):
         ActionChains(self.browser).click_and_hold(self.by_id("strip-grip-1")) \
             .move_by_offset(track // 10, 0).move_by_offset(track // 10, 0).release().perform()
         generation = self.wait_for_full_image(generation)
-        after = float(self.by_id("option-position1").get_attribute("value"))
-        self.assertAlmostEqual(after, before + 0.2, delta=0.03)
-        self.assertIn("--position1=" + self.by_id("option-position1").get_attribute("value"),
-                      self.shown_command())
+        # Key 1 stops at key 2 (0.4): the ramp reads keys in their order.
+        self.assertEqual(before, 0.32)
+        self.assertEqual(self.by_id("option-position1").get_attribute("value"), "0.4")
+        self.assertIn("--position1=0.4", self.shown_command())
         self.assert_shows_its_command()
+
+        # Typed past its neighbours, the page says so; the strip is the
+        # library's ramp of the five keys as they are; one button sorts them.
+        self.set_field("option-position1", "0.619")
+        generation = self.wait_for_full_image(generation)
+        self.assert_shows_its_command()
+        self.assertIn("Key 2 (0.4) lies before key 1 (0.619)", self.by_id("ramp-order").text)
+        self.assert_strip_is_the_ramp()
+        self.by_id("ramp-sort").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual([self.by_id("option-position%d" % k).get_attribute("value")
+                          for k in (1, 2, 3)], ["0.4", "0.5", "0.619"])
+        self.assertEqual(self.by_id("option-color3").get_attribute("value"), "0.82,0.82,0.78")
+        self.assertEqual(self.by_id("ramp-order").text, "")
+        self.assertFalse(self.by_id("ramp-sort").is_displayed())
+        self.assert_strip_is_the_ramp()
+        self.assert_shows_its_command()
+        self.by_id("undo").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-position1").get_attribute("value"), "0.619")
+        # Keys closer than their swatches: the swatches never overlap.
+        self.set_field("option-position1", "0.41")
+        generation = self.wait_for_full_image(generation)
+        rects = self.browser.execute_script("""
+            return [0, 1, 2, 3, 4].map(k => document.getElementById("strip-color-" + k))
+                .filter(e => e.offsetParent !== null).map(e => e.getBoundingClientRect().toJSON());""")
+        for i, a in enumerate(rects):
+            for b in rects[i + 1:]:
+                self.assertFalse(a["left"] < b["right"] and b["left"] < a["right"] and
+                                 a["top"] < b["bottom"] and b["top"] < a["bottom"], (a, b))
 
         # A double click leaves a key out; one on the strip brings it back there.
         ActionChains(self.browser).double_click(self.by_id("strip-grip-3")).perform()
@@ -311,6 +398,23 @@ class Artist(unittest.TestCase):
             self.assertGreaterEqual(len(value.lstrip("0.")), 6, "every digit a float needs")
         self.assertIn("--color2=" + text, self.shown_command())
         self.assertIn("linear", self.by_id("option-color2").get_attribute("title"))
+        self.assert_shows_its_command()
+        # A picker opened and closed on its own colour leaves the exact text;
+        # HSV text sets the linear values.
+        self.set_field("option-color0", "0.9,0.9,0.851")
+        generation = self.wait_for_full_image(generation)
+        self.browser.execute_script("""
+            for (const id of ["picker-color0", "strip-color-0"]) {
+                const picker = document.getElementById(id);
+                picker.dispatchEvent(new Event("input"));
+                picker.dispatchEvent(new Event("change"));
+            }""")
+        time.sleep(0.3)
+        self.assertEqual(self.by_id("option-color0").get_attribute("value"), "0.9,0.9,0.851")
+        self.assertEqual(self.generation(), generation)
+        self.set_field("hsv-color0", "120,0.5,0.8")
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-color0").get_attribute("value"), "0.4,0.8,0.4")
         self.assert_shows_its_command()
         if ARGS.screenshots:
             self.browser.save_screenshot(os.path.join(ARGS.screenshots, "editor.png"))

@@ -4,10 +4,15 @@
 // then in full. A change aborts the renders in flight and raises the
 // generation number, which tells the server to drop them too.
 //
-// Everything the image depends on is one state: the start point, the option
+// Everything the texture depends on is one state: the start point, the option
 // texts and the view (ramp, normal map, levels, tiles). Every change records
 // the state before it, so undo and redo step through whole states; the
 // shown command line is written from the same state as the render request.
+// Zoom, pan and the display scale are the camera: they choose which part of
+// the plane is shown (--region) and how large, but are no step of the
+// history, no part of a saved preset, and the before/after comparison shows
+// both states through the same camera. State and camera live in the URL's
+// fragment, the history in the tab's session storage.
 "use strict";
 
 const editor = {
@@ -16,7 +21,8 @@ const editor = {
   ramps: [],           // names of the ramp presets
   presetsArgument: "", // the folder to name with --presets, when not a default one
   saveFolder: "",
-  state: null,         // {start, values, view}
+  state: null,         // {start, size, values, view}
+  camera: { region: null, fit: true }, // region: the plane shown, null for the texture's own
   history: [],         // earlier states, as JSON
   future: [],          // undone states, as JSON
   lastChange: { key: "", time: 0 },
@@ -102,6 +108,31 @@ function hexToColor(hex) {
   return bytes.map(s => floatText(fromSrgb(s))).join(",");
 }
 
+// Hue (degrees), saturation and value of linear r,g,b, and back: value is
+// the largest channel, so linear values above 1 keep their size.
+function hsvOf(rgb) {
+  const [r, g, b] = rgb, v = Math.max(r, g, b), d = v - Math.min(r, g, b);
+  const s = v > 0 ? d / v : 0;
+  let h = 0;
+  if (d > 0) h = v === r ? ((g - b) / d + 6) % 6 : v === g ? (b - r) / d + 2 : (r - g) / d + 4;
+  return [h * 60, s, v];
+}
+function rgbOf([h, s, v]) {
+  const f = n => { const k = (n + h / 60) % 6; return v - v * s * Math.max(0, Math.min(k, 4 - k, 1)); };
+  return [f(5), f(3), f(1)];
+}
+function hsvText(text) {
+  const rgb = numbersOf(text);
+  if (rgb === null || rgb.length !== 3) return "";
+  return hsvOf(rgb).map((v, i) => String(Number(v.toPrecision(i === 0 ? 5 : 6)))).join(",");
+}
+function colorOfHsv(text) {
+  const hsv = numbersOf(text);
+  if (hsv === null || hsv.length !== 3 || hsv[1] < 0 || hsv[1] > 1 || hsv[2] < 0) return null;
+  hsv[0] = ((hsv[0] % 360) + 360) % 360;
+  return rgbOf(hsv).map(floatText).join(",");
+}
+
 // ---- State and history --------------------------------------------------------
 
 function texture() { return editor.textures.get(editor.starts.get(editor.state.start).texture); }
@@ -128,6 +159,21 @@ function record(key) {
 function updateHistoryButtons() {
   $("undo").disabled = editor.history.length === 0;
   $("redo").disabled = editor.future.length === 0;
+  saveHistory();
+}
+
+// A state the page can show: its start is still listed.
+function usable(json) {
+  try { return editor.starts.has(JSON.parse(json).start); } catch (error) { return false; }
+}
+
+// The controls are rebuilt; the one that had the focus gets it back.
+function keepingFocus(rebuild) {
+  const id = document.activeElement && document.activeElement.id;
+  rebuild();
+  const again = id && $(id);
+  if (again && !again.disabled && again.offsetParent !== null) again.focus();
+  else if (id && /^reset-/.test(id) && $(id.replace(/^reset-/, "option-"))) $(id.replace(/^reset-/, "option-")).focus();
 }
 
 function restore(json) {
@@ -137,21 +183,96 @@ function restore(json) {
   showStart();
   editor.lastChange = { key: "", time: 0 };
   updateHistoryButtons();
-  buildControls();
+  keepingFocus(buildControls);
   render();
 }
 
 function undo() {
-  if (editor.history.length === 0) return;
+  if (editor.history.length === 0 || !usable(editor.history[editor.history.length - 1])) return;
   editor.future.push(snapshot());
   restore(editor.history.pop());
 }
 
 function redo() {
-  if (editor.future.length === 0) return;
+  if (editor.future.length === 0 || !usable(editor.future[editor.future.length - 1])) return;
   editor.history.push(snapshot());
   restore(editor.future.pop());
 }
+
+// ---- State that survives a reload --------------------------------------------------
+
+const HISTORY_KEY = "moxpreview-history";
+const MAX_HISTORY = 200;
+
+// The state and the camera in the URL's fragment: a reload, back and
+// forward, or a copied link show the same. Only changed values are written.
+function linkOf() {
+  const s = start();
+  const values = {};
+  for (const name of changedNames()) values[name] = editor.state.values[name];
+  return "#" + encodeURIComponent(JSON.stringify({ start: editor.state.start, size: editor.state.size, values, view: editor.state.view, camera: editor.camera, texture: s.texture }));
+}
+
+function saveLink() {
+  if (!editor.state) return;
+  const link = linkOf();
+  if (location.hash !== link) history.replaceState(null, "", link);
+  editor.link = link;
+}
+
+// The state a fragment describes, or null when it names no listed start.
+function stateOfLink(hash) {
+  let link;
+  try { link = JSON.parse(decodeURIComponent(hash.replace(/^#/, ""))); } catch (error) { return null; }
+  if (!link || typeof link !== "object" || !editor.starts.has(link.start)) return null;
+  const s = editor.starts.get(link.start);
+  if (link.texture !== s.texture) return null;
+  const values = Object.assign({}, s.values);
+  for (const [name, text] of Object.entries(link.values || {}))
+    if (typeof text === "string" && Object.prototype.hasOwnProperty.call(values, name)) values[name] = text;
+  const region = link.camera && Array.isArray(link.camera.region) && link.camera.region.length === 4 &&
+    link.camera.region.every(Number.isFinite) ? link.camera.region : null;
+  return {
+    state: { start: link.start, size: ["0.5", "1", "2"].includes(link.size) ? link.size : "1", values, view: Object.assign(defaultView(), link.view || {}) },
+    camera: { region, fit: !(link.camera && link.camera.fit === false) },
+  };
+}
+
+function applyLink(hash) {
+  const linked = stateOfLink(hash);
+  if (linked === null) return false;
+  editor.state = linked.state;
+  editor.camera = linked.camera;
+  editor.pinned = JSON.stringify(Object.assign({}, linked.state, { values: Object.assign({}, start().values) }));
+  $("start").value = editor.state.start;
+  $("size").value = editor.state.size;
+  showStart();
+  buildControls();
+  render();
+  return true;
+}
+
+// Undo and redo survive a reload within the tab.
+function saveHistory() {
+  if (!editor.state) return;
+  try {
+    sessionStorage.setItem(HISTORY_KEY, JSON.stringify({
+      history: editor.history.slice(-MAX_HISTORY), future: editor.future.slice(-MAX_HISTORY), pinned: editor.pinned }));
+  } catch (error) { /* storage full or off: the history lives on in the page */ }
+}
+
+function loadHistory() {
+  let kept;
+  try { kept = JSON.parse(sessionStorage.getItem(HISTORY_KEY) || "null"); } catch (error) { kept = null; }
+  if (!kept) return;
+  editor.history = (kept.history || []).filter(usable);
+  editor.future = (kept.future || []).filter(usable);
+  if (kept.pinned && usable(kept.pinned)) editor.pinned = kept.pinned;
+  updateHistoryButtons();
+}
+
+// Changes not saved as a preset: leaving the page asks first.
+function unsaved() { return Boolean(editor.state) && changedNames().length > 0; }
 
 // Sets one option's text, as one step of the history, and renders. The
 // control that made the change shows the text already; the others are
@@ -160,6 +281,8 @@ function setValue(name, text) {
   if (editor.state.values[name] === text) return;
   record("value:" + name);
   editor.state.values[name] = text;
+  const hsv = $("hsv-" + name);
+  if (hsv && document.activeElement !== hsv) hsv.value = hsvText(text);
   refreshRow(name);
   if (/^(color|position)\d$/.test(name)) updateStrip();
   $("save-message").textContent = "";
@@ -198,6 +321,7 @@ function makeInputs(option) {
     slider.max = option.kind === "integer" ? option.max : option.high;
     slider.step = option.kind === "integer" ? 1 : option.step;
     slider.value = text;
+    slider.setAttribute("aria-label", option.name);
     slider.addEventListener("input", () => { field.value = slider.value; check(); setValue(option.name, slider.value); });
     field.type = "text";
     field.inputMode = "decimal";
@@ -225,7 +349,15 @@ function makeInputs(option) {
     picker.id = "picker-" + option.name;
     picker.value = colorToHex(text);
     picker.title = "the linear colour, shown through the sRGB curve";
-    picker.addEventListener("input", () => { field.value = hexToColor(picker.value); check(); setValue(option.name, field.value); });
+    picker.setAttribute("aria-label", option.name + " colour picker");
+    // The exact text stays until another colour is picked: opening the
+    // picker, or picking the colour it shows, changes nothing.
+    picker.addEventListener("input", () => {
+      if (picker.value === colorToHex(editor.state.values[option.name])) return;
+      field.value = hexToColor(picker.value);
+      check();
+      setValue(option.name, field.value);
+    });
     field.type = "text";
     field.className = "color-text";
     field.title = "linear r,g,b (the values the library takes; the picker shows them through the sRGB curve)";
@@ -237,8 +369,27 @@ function makeInputs(option) {
     const unit = document.createElement("span");
     unit.className = "unit";
     unit.textContent = "linear";
+    const hsv = document.createElement("input");
+    hsv.type = "text";
+    hsv.id = "hsv-" + option.name;
+    hsv.className = "hsv-text";
+    hsv.value = hsvText(text);
+    hsv.title = "hue in degrees, saturation 0..1 and value (the largest linear channel)";
+    hsv.setAttribute("aria-label", option.name + " as hue, saturation, value");
+    hsv.addEventListener("input", () => {
+      const rgb = colorOfHsv(hsv.value);
+      hsv.classList.toggle("invalid", rgb === null);
+      if (rgb === null) return;
+      field.value = rgb;
+      check();
+      picker.value = colorToHex(rgb);
+      setValue(option.name, rgb);
+    });
+    const hsvUnit = document.createElement("span");
+    hsvUnit.className = "unit";
+    hsvUnit.textContent = "HSV";
     inputs.push(picker);
-    inputs.push(field, unit);
+    inputs.push(field, unit, hsv, hsvUnit);
   } else {
     field.type = "text";
     field.addEventListener("input", check);
@@ -252,9 +403,10 @@ function makeInputs(option) {
   reset.id = "reset-" + option.name;
   reset.textContent = "↺";
   reset.title = "back to the start's value, " + start().values[option.name];
+  reset.setAttribute("aria-label", "reset " + option.name);
   reset.addEventListener("click", () => {
     setValue(option.name, start().values[option.name]);
-    buildControls();
+    keepingFocus(buildControls);
   });
   inputs.push(reset);
   if (option.note) {
@@ -397,7 +549,9 @@ function buildStrip() {
     picker.type = "color";
     picker.id = "strip-color-" + k;
     picker.title = "key " + k + ": the linear colour, shown through the sRGB curve";
+    picker.setAttribute("aria-label", "key " + k + " colour");
     picker.addEventListener("input", () => {
+      if (picker.value === colorToHex(editor.state.values["color" + k])) return;
       const text = hexToColor(picker.value);
       const field = $("option-color" + k);
       if (field) field.value = text;
@@ -408,7 +562,8 @@ function buildStrip() {
     grip.addEventListener("pointerdown", event => {
       event.preventDefault();
       grip.setPointerCapture(event.pointerId);
-      const move = e => setKeyPosition(k, String(stripPosition(e)));
+      // A key stops at its neighbours: the ramp reads keys in their order.
+      const move = e => setKeyPosition(k, String(keptInOrder(k, stripPosition(e))));
       const up = () => {
         grip.removeEventListener("pointermove", move);
         grip.removeEventListener("pointerup", up);
@@ -440,15 +595,97 @@ function setKeyPosition(k, text) {
   setValue("position" + k, text);
 }
 
-// A double click on the strip brings back the first key left out, there.
+// The position of each key, NaN for one left out (outside 0..1).
+function keyPositions(values) {
+  return [0, 1, 2, 3, 4].map(k => {
+    const p = Number(values["position" + k]);
+    return p >= 0 && p <= 1 ? p : NaN;
+  });
+}
+
+// The nearest present keys before and after key k, in key order.
+function neighbours(positions, k) {
+  let low = 0, high = 1;
+  for (let j = k - 1; j >= 0; j -= 1) if (!Number.isNaN(positions[j])) { low = positions[j]; break; }
+  for (let j = k + 1; j < 5; j += 1) if (!Number.isNaN(positions[j])) { high = positions[j]; break; }
+  return [low, high];
+}
+
+function keptInOrder(k, t) {
+  const [low, high] = neighbours(keyPositions(editor.state.values), k);
+  return low <= high ? Math.min(high, Math.max(low, t)) : t;
+}
+
+// A double click on the strip brings back a key left out whose neighbours
+// hold the point between them, there.
 function bindStrip() {
   $("ramp-track").addEventListener("dblclick", event => {
+    const t = stripPosition(event), positions = keyPositions(editor.state.values);
     for (let k = 0; k < 5; k += 1) {
-      if (Number(editor.state.values["position" + k]) >= 0) continue;
-      setKeyPosition(k, String(stripPosition(event)));
+      if (!Number.isNaN(positions[k])) continue;
+      const [low, high] = neighbours(positions, k);
+      if (t < low || t > high) continue;
+      setKeyPosition(k, String(t));
       return;
     }
+    $("ramp-order").textContent = "No key left out lies between keys around " + t + ": the ramp reads keys in their order.";
   });
+  $("ramp-sort").addEventListener("click", sortKeys);
+}
+
+// The keys the library reaches, as ComputeRampColor reads them: the present
+// keys in key order; each point takes the first key at or above it and the
+// one before. Found by walking the strip's points.
+function usedKeys(positions) {
+  const present = [0, 1, 2, 3, 4].filter(k => !Number.isNaN(positions[k]));
+  const used = new Set();
+  if (present.length === 0) return used;
+  used.add(present[0]);
+  for (let i = 0; i <= 1024; i += 1) {
+    const x = i / 1024;
+    let j = present.length;
+    for (let m = present.length - 1; m >= 0; m -= 1) if (positions[present[m]] >= x) j = m;
+    if (j === 0) used.add(present[0]);
+    else if (j === present.length) used.add(present[present.length - 1]);
+    else { used.add(present[j]); if (x > positions[present[j - 1]]) used.add(present[j - 1]); }
+  }
+  return used;
+}
+
+// The keys out of order, as the page says them, or "".
+function orderProblem(positions) {
+  const present = [0, 1, 2, 3, 4].filter(k => !Number.isNaN(positions[k]));
+  for (let i = 1; i < present.length; i += 1) {
+    const a = present[i - 1], b = present[i];
+    if (positions[b] < positions[a])
+      return "Key " + b + " (" + positions[b] + ") lies before key " + a + " (" + positions[a] +
+        "): the ramp reads keys in their order and never sorts them, so the strip shows what it uses.";
+  }
+  return "";
+}
+
+// Puts the present keys in the order of their positions, as one step: the
+// order the library reads becomes the order shown.
+function sortKeys() {
+  const values = editor.state.values, positions = keyPositions(values);
+  const present = [0, 1, 2, 3, 4].filter(k => !Number.isNaN(positions[k]));
+  const sorted = present.map(k => [values["position" + k], values["color" + k]])
+    .sort((a, b) => Number(a[0]) - Number(b[0]));
+  record("sort-keys");
+  present.forEach((k, i) => {
+    values["position" + k] = sorted[i][0];
+    values["color" + k] = sorted[i][1];
+  });
+  editor.lastChange = { key: "", time: 0 };
+  keepingFocus(buildControls);
+  render();
+}
+
+// The five keys' texts, as the strip's render asks for them.
+function rampKeyTexts(values) {
+  const keys = [];
+  for (let k = 0; k < 5; k += 1) keys.push(["color" + k, values["color" + k]], ["position" + k, values["position" + k]]);
+  return keys;
 }
 
 // The markers at the keys' positions (a key at -1, left out, is hidden) and
@@ -456,21 +693,40 @@ function bindStrip() {
 function updateStrip() {
   if ($("ramp-strip").hidden) return;
   const values = editor.state.values;
+  const positions = keyPositions(values), used = usedKeys(positions);
+  // Swatches closer than their width go on rows of their own.
+  const track = $("ramp-track").getBoundingClientRect().width || 400;
+  const gap = 34 / track;
+  const lastOnLane = [];
+  let lanes = 1;
+  const order = [0, 1, 2, 3, 4].filter(k => !Number.isNaN(positions[k])).sort((a, b) => positions[a] - positions[b]);
+  const laneOf = {};
+  for (const k of order) {
+    let lane = 0;
+    while (lastOnLane[lane] !== undefined && positions[k] - lastOnLane[lane] < gap) lane += 1;
+    lastOnLane[lane] = positions[k];
+    laneOf[k] = lane;
+    lanes = Math.max(lanes, lane + 1);
+  }
   for (let k = 0; k < 5; k += 1) {
     const key = $("strip-key-" + k);
-    const position = Number(values["position" + k]);
-    key.hidden = !(position >= 0 && position <= 1);
-    key.style.left = (Math.min(1, Math.max(0, position)) * 100) + "%";
+    key.hidden = Number.isNaN(positions[k]);
+    key.style.left = ((key.hidden ? 0 : positions[k]) * 100) + "%";
+    key.style.top = ((laneOf[k] || 0) * 1.9) + "em";
+    key.classList.toggle("unused", !key.hidden && !used.has(k));
+    $("strip-grip-" + k).title = "key " + k + (used.has(k) ? "" : " (not reached by the ramp: a key after it lies before it)") + ": drag along the strip";
     $("strip-color-" + k).value = colorToHex(values["color" + k]);
   }
+  $("ramp-keys").style.height = (lanes * 1.9 + 1.3) + "em";
+  const problem = orderProblem(positions);
+  $("ramp-order").textContent = problem;
+  $("ramp-sort").hidden = problem === "";
   if (editor.stripController) editor.stripController.abort();
   const controller = new AbortController();
   editor.stripController = controller;
   const params = new URLSearchParams({ texture: "ramp", size: "256x8" });
-  for (let k = 0; k < 5; k += 1) {
-    params.set("color" + k, values["color" + k]);
-    params.set("position" + k, values["position" + k]);
-  }
+  const keys = rampKeyTexts(values);
+  for (const [name, text] of keys) params.set(name, text);
   fetch("/api/render?" + params.toString(), { signal: controller.signal, headers: pageHeaders })
     .then(response => (response.ok ? response.blob() : null))
     .then(blob => {
@@ -478,27 +734,32 @@ function updateStrip() {
       if (editor.stripUrl) URL.revokeObjectURL(editor.stripUrl);
       editor.stripUrl = URL.createObjectURL(blob);
       $("ramp-image").src = editor.stripUrl;
+      $("ramp-image").dataset.keys = JSON.stringify(keys);
     })
     .catch(() => {});
 }
 
-// ---- Zoom and pan: the region option ----------------------------------------------
+// ---- Zoom and pan: the camera ----------------------------------------------------
 
-function regionOf(state) { return numbersOf(state.values.region); }
+// The region of the plane shown: the camera's, else the texture's own.
+function regionOf(state) { return editor.camera.region || numbersOf(state.values.region); }
 
 function regionText(r) {
   return r.map(v => floatText(Math.abs(v) < 1e-6 ? 0 : Number(v.toPrecision(6)))).join(",");
 }
 
 // The image content's rectangle on the screen and its scale (screen pixels
-// per image pixel): scaled to fit, or one to one.
+// per image pixel): scaled to fit (centred), or one to one.
 function contentBox() {
   const image = $("image");
   const box = image.getBoundingClientRect();
   if (!image.naturalWidth) return null;
-  if ($("viewport").classList.contains("fit")) {
+  if (editor.camera.fit) {
+    // Never scaled up beyond whole screen pixels per image pixel at 1:1 and
+    // above: the image is drawn pixelated, or rendered at the display size.
     const scale = Math.min(box.width / image.naturalWidth, box.height / image.naturalHeight);
-    return { left: box.left, top: box.top, width: image.naturalWidth * scale, height: image.naturalHeight * scale, scale };
+    const width = image.naturalWidth * scale, height = image.naturalHeight * scale;
+    return { left: box.left + (box.width - width) / 2, top: box.top + (box.height - height) / 2, width, height, scale };
   }
   return { left: box.left, top: box.top, width: box.width, height: box.height, scale: box.width / image.naturalWidth };
 }
@@ -508,7 +769,7 @@ function contentBox() {
 // twice: the point is taken within one copy.
 function zoom(factor, fx = 0.5, fy = 0.5) {
   const r = regionOf(editor.state);
-  if (r === null) return;
+  if (r === null || !(factor > 0)) return;
   const [x0, y0, x1, y1] = r;
   const w = x1 - x0, h = y1 - y0;
   const cx = x0 + fx * w, cy = y1 - fy * h;
@@ -516,11 +777,35 @@ function zoom(factor, fx = 0.5, fy = 0.5) {
   setRegion([nx0, ny1 - h / factor, nx0 + w / factor, ny1]);
 }
 
+// Moves the region by fractions of its size (the texture moves the other way).
+function pan(fx, fy) {
+  const r = regionOf(editor.state);
+  if (r === null) return;
+  const sx = fx * (r[2] - r[0]), sy = fy * (r[3] - r[1]);
+  setRegion([r[0] + sx, r[1] + sy, r[2] + sx, r[3] + sy]);
+}
+
 function setRegion(r) {
-  const text = regionText(r);
-  const field = $("option-region");
-  if (field) { field.value = text; field.classList.remove("invalid"); }
-  setValue("region", text);
+  editor.camera.region = r.every(Number.isFinite) ? r : null;
+  render();
+}
+
+function setFit(fit) {
+  editor.camera.fit = fit;
+  showCamera();
+  showSplit();
+  saveLink();
+}
+
+function showCamera() {
+  const viewport = $("viewport"), fit = editor.camera.fit;
+  viewport.classList.toggle("fit", fit);
+  viewport.classList.toggle("actual", !fit);
+  $("fit").classList.toggle("pressed", fit);
+  $("actual").classList.toggle("pressed", !fit);
+  $("fit").setAttribute("aria-pressed", String(fit));
+  $("actual").setAttribute("aria-pressed", String(!fit));
+  $("home").disabled = editor.camera.region === null;
 }
 
 function pointFractions(event) {
@@ -541,12 +826,28 @@ function showCursor(event) {
   $("cursor").textContent = "x " + x.toFixed(3) + ", y " + y.toFixed(3);
 }
 
+// A wheel event's scroll in pixels, whatever unit it counts in.
+const LINE_PIXELS = 16;
+function wheelPixels(event) {
+  if (event.deltaMode === 1) return event.deltaY * LINE_PIXELS;
+  if (event.deltaMode === 2) return event.deltaY * $("viewport").clientHeight;
+  return event.deltaY;
+}
+
+// Zoom in proportion to the scroll: 1.25 times a 100-pixel notch of a mouse
+// wheel, so that a trackpad's many small events add up to the same. A pinch
+// arrives as a wheel event with ctrlKey, in smaller steps.
+function wheelFactor(event) {
+  const pixels = Math.max(-1000, Math.min(1000, wheelPixels(event)));
+  return Math.pow(1.25, -pixels / (event.ctrlKey ? 25 : 100));
+}
+
 function bindZoomAndPan() {
   const viewport = $("viewport");
   viewport.addEventListener("wheel", event => {
     event.preventDefault();
     const at = pointFractions(event) || [0.5, 0.5];
-    zoom(event.deltaY < 0 ? 1.25 : 0.8, at[0], at[1]);
+    zoom(wheelFactor(event), at[0], at[1]);
   }, { passive: false });
   let drag = null;
   viewport.addEventListener("pointerdown", event => {
@@ -568,27 +869,17 @@ function bindZoomAndPan() {
     viewport.classList.remove("dragging");
     $("stack").style.transform = "";
     if (Math.abs(dx) < 2 && Math.abs(dy) < 2) return;
-    const r = regionOf(editor.state);
-    if (r === null) return;
     // The region moves against the drag: the texture follows the pointer.
     const copies = editor.state.view.tile ? 2 : 1;
-    const w = r[2] - r[0], h = r[3] - r[1];
-    const sx = (dx / box.width) * copies * w, sy = (dy / box.height) * copies * h;
-    setRegion([r[0] - sx, r[1] + sy, r[2] - sx, r[3] + sy]);
+    pan(-(dx / box.width) * copies, (dy / box.height) * copies);
   };
   viewport.addEventListener("pointerup", end);
   viewport.addEventListener("pointercancel", end);
   $("zoom-in").addEventListener("click", () => zoom(1.25));
   $("zoom-out").addEventListener("click", () => zoom(0.8));
-  const scaling = fit => {
-    viewport.classList.toggle("fit", fit);
-    viewport.classList.toggle("actual", !fit);
-    $("fit").classList.toggle("pressed", fit);
-    $("actual").classList.toggle("pressed", !fit);
-    showSplit();
-  };
-  $("fit").addEventListener("click", () => scaling(true));
-  $("actual").addEventListener("click", () => scaling(false));
+  $("home").addEventListener("click", () => { editor.camera.region = null; render(); });
+  $("fit").addEventListener("click", () => setFit(true));
+  $("actual").addEventListener("click", () => setFit(false));
 }
 
 // ---- Rendering ------------------------------------------------------------------------
@@ -607,12 +898,20 @@ function changedOf(state) {
   return t.options.map(o => o.name).filter(n => state.values[n] !== s.values[n]);
 }
 
-// The render's parameters: the start catalog, every changed option, the view.
+// The texture's options as the render asks for them: every changed one,
+// and the camera's region in place of the texture's own.
+function optionPairs(state) {
+  const pairs = changedOf(state).filter(n => !(n === "region" && editor.camera.region)).map(n => [n, state.values[n]]);
+  if (editor.camera.region) pairs.push(["region", regionText(editor.camera.region)]);
+  return pairs;
+}
+
+// The render's parameters: the start catalog, the options, the view.
 function renderParams(state, size) {
   const s = editor.starts.get(state.start);
   const params = new URLSearchParams({ texture: s.texture, size });
   if (s.catalog) params.set("preset", s.catalog);
-  for (const name of changedOf(state)) params.set(name, state.values[name]);
+  for (const [name, value] of optionPairs(state)) params.set(name, value);
   for (const [name, value] of viewOptions(state)) params.set(name, value === null ? "on" : value);
   return params;
 }
@@ -622,7 +921,7 @@ function commandArgs(state) {
   const s = editor.starts.get(state.start);
   const args = ["render", s.texture];
   if (s.catalog) args.push("--preset", s.catalog);
-  for (const name of changedOf(state)) args.push("--" + name + "=" + state.values[name]);
+  for (const [name, value] of optionPairs(state)) args.push("--" + name + "=" + value);
   for (const [name, value] of viewOptions(state)) {
     if (value === null) args.push("--" + name);
     else args.push("--" + name + "=" + value);
@@ -633,9 +932,19 @@ function commandArgs(state) {
   return args;
 }
 
-function showStatus(text, error) {
+// The size of the image shown: a tiled view shows the tile twice each way.
+function shownSize(state, size) {
+  if (!state.view.tile) return size;
+  const [w, h] = size.split("x").map(Number);
+  return 2 * w + "x" + 2 * h + " (a tile of " + size + " 2×2)";
+}
+
+// The status line; the announced copy changes only once a render is done
+// (or failed), so a screen reader hears each result once.
+function showStatus(text, error, passing) {
   $("status").textContent = text;
   $("status").classList.toggle("error", Boolean(error));
+  if (!passing) $("announce").textContent = text;
 }
 
 async function fetchImage(state, size, signal, withGeneration) {
@@ -667,7 +976,7 @@ function showImage(blob, full) {
   const copies = editor.state.view.tile ? 2 : 1;
   if (!full) {
     image.onload = null;
-    image.style.width = $("viewport").classList.contains("fit") ? "" : width * copies + "px";
+    image.style.width = editor.camera.fit ? "" : width * copies + "px";
   } else {
     image.style.width = "";
   }
@@ -685,17 +994,18 @@ async function render() {
   const args = commandArgs(state);
   $("command").textContent = "moxpreview " + args.map(a => (/^[\w.,=:;+\-\/]+$/.test(a) ? a : "'" + a + "'")).join(" ");
   $("command").dataset.args = JSON.stringify(args);
+  showCamera();
+  saveLink();
   if ($("compare").checked) renderBefore();
   try {
     const quickSize = imageSize(state, 0.25);
     const quick = await fetchImage(state, quickSize, controller.signal, true);
     showImage(quick.blob, false);
-    showStatus("quick " + quickSize + ": " + quick.milliseconds + " ms; rendering " + imageSize(state, 1) + "…");
+    showStatus("quick " + shownSize(state, quickSize) + ": " + quick.milliseconds + " ms; rendering " + shownSize(state, imageSize(state, 1)) + "…", false, true);
     const fullSize = imageSize(state, 1);
     const full = await fetchImage(state, fullSize, controller.signal, true);
     showImage(full.blob, true);
-    const tiled = state.view.tile ? ", tiled 2×2" : "";
-    showStatus("quick " + quickSize + ": " + quick.milliseconds + " ms; full " + fullSize + ": " + full.milliseconds + " ms" + tiled);
+    showStatus("quick " + shownSize(state, quickSize) + ": " + quick.milliseconds + " ms; full " + shownSize(state, fullSize) + ": " + full.milliseconds + " ms");
   } catch (error) {
     if (controller.signal.aborted) return; // superseded by a later change
     $("image").classList.add("stale");
@@ -736,14 +1046,14 @@ function showSplit() {
   const before = $("before");
   before.hidden = !$("compare").checked;
   if (before.hidden) return;
+  if (!editor.camera.fit) before.style.width = $("image").getBoundingClientRect().width + "px";
+  else before.style.width = "";
   const box = contentBox();
   if (box === null) return;
   const split = Number($("compare-split").value) / 100;
   const frame = before.getBoundingClientRect();
-  const right = frame.width - box.width * split;
+  const right = frame.right - (box.left + box.width * split);
   before.style.clipPath = "inset(0 " + Math.max(0, right) + "px 0 0)";
-  if (!$("viewport").classList.contains("fit")) before.style.width = $("image").getBoundingClientRect().width + "px";
-  else before.style.width = "";
 }
 
 function bindCompare() {
@@ -765,6 +1075,7 @@ function chooseStart(key) {
   const previous = editor.state;
   const sameTexture = previous && editor.starts.get(previous.start).texture === s.texture;
   if (previous) record("start");
+  if (!previous || !sameTexture) editor.camera.region = null;
   editor.state = {
     start: key,
     size: $("size").value,
@@ -786,7 +1097,7 @@ function showStart() {
   $("save-button").disabled = !s.catalog;
 }
 
-async function loadStarts(selectKey) {
+async function loadStarts(selectKey, hash) {
   const [table, presets] = await Promise.all([getJson("/api/textures"), getJson("/api/presets")]);
   editor.textures = new Map(table.textures.map(t => [t.name, t]));
   editor.starts = new Map();
@@ -817,6 +1128,7 @@ async function loadStarts(selectKey) {
     }
     select.append(group);
   }
+  if (hash && applyLink(hash)) return;
   const key = editor.starts.has(selectKey) ? selectKey : select.options[0].value;
   select.value = key;
   chooseStart(key);
@@ -828,6 +1140,8 @@ async function save(event) {
   const name = $("save-name").value.trim();
   const body = new URLSearchParams({ name, from: start().catalog, description: $("save-description").value });
   for (const o of texture().options) body.set(o.name, editor.state.values[o.name]);
+  // The region shown is the camera's; it becomes the preset's only on request.
+  if ($("save-region").checked && editor.camera.region) body.set("region", regionText(editor.camera.region));
   message.classList.remove("error");
   message.textContent = "saving…";
   try {
@@ -835,9 +1149,10 @@ async function save(event) {
     if (!response.ok) throw new Error((await response.text()).trim());
     const saved = await response.json();
     // The new preset becomes the start; the view stays.
-    const view = editor.state.view;
+    const view = editor.state.view, camera = Object.assign({}, editor.camera);
     await loadStarts("preset:" + name);
     editor.state.view = view;
+    editor.camera = camera;
     showView();
     render();
     message.textContent = "Saved " + saved.file + ".";
@@ -859,14 +1174,22 @@ document.addEventListener("DOMContentLoaded", () => {
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
   document.addEventListener("keydown", event => {
-    const typing = event.target instanceof HTMLInputElement && event.target.type === "text";
-    if (typing) return;
-    // +, - zoom, 0 fits, 1 shows 1:1, when no field takes the key.
+    // A form control keeps its keys: text, sliders, menus, check boxes.
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+        target instanceof HTMLTextAreaElement || (target && target.isContentEditable)) return;
+    // +, - zoom, 0 fits, 1 shows 1:1, the arrows pan a tenth of the view.
     const keys = { "+": "zoom-in", "=": "zoom-in", "-": "zoom-out", "0": "fit", "1": "actual" };
-    const onRange = event.target instanceof HTMLInputElement && event.target.type === "range";
-    if (!event.ctrlKey && !event.metaKey && !event.altKey && !onRange && keys[event.key]) {
+    const pans = { ArrowLeft: [-0.1, 0], ArrowRight: [0.1, 0], ArrowUp: [0, 0.1], ArrowDown: [0, -0.1] };
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
+    if (plain && keys[event.key]) {
       event.preventDefault();
       $(keys[event.key]).click();
+      return;
+    }
+    if (plain && pans[event.key] && !(target instanceof HTMLButtonElement)) {
+      event.preventDefault();
+      pan(...pans[event.key]);
       return;
     }
     if (!(event.ctrlKey || event.metaKey)) return;
@@ -874,10 +1197,20 @@ document.addEventListener("DOMContentLoaded", () => {
     if (key === "z" && !event.shiftKey) { event.preventDefault(); undo(); }
     else if ((key === "z" && event.shiftKey) || key === "y") { event.preventDefault(); redo(); }
   });
+  window.addEventListener("beforeunload", event => {
+    if (!unsaved()) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+  window.addEventListener("hashchange", () => {
+    if (location.hash !== editor.link) applyLink(location.hash);
+  });
   bindView();
   bindStrip();
   bindZoomAndPan();
   bindCompare();
   const wanted = new URLSearchParams(location.search).get("preset");
-  loadStarts(wanted ? "preset:" + wanted : "preset:WhiteMarble").catch(error => showStatus(error.message, true));
+  loadStarts(wanted ? "preset:" + wanted : "preset:WhiteMarble", location.hash)
+    .then(loadHistory)
+    .catch(error => showStatus(error.message, true));
 });
