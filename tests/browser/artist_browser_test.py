@@ -577,6 +577,83 @@ class Artist(unittest.TestCase):
         self.assertLessEqual(across, inside)
 
 
+    def test_8_state_survives_a_reload_and_a_copied_link(self):
+        generation = self.open_page("WhiteMarble")
+        self.by_id("slider-gain").send_keys(Keys.ARROW_LEFT)
+        generation = self.wait_for_full_image(generation)
+        time.sleep(1.1)
+        self.by_id("view-tile").click()
+        generation = self.wait_for_full_image(generation)
+        self.by_id("zoom-in").click()
+        generation = self.wait_for_full_image(generation)
+        self.by_id("actual").click()
+        shown, command = self.shown_png(), self.shown_command()
+        self.assertTrue(self.browser.execute_script("""
+            const event = new Event("beforeunload", {cancelable: true});
+            window.dispatchEvent(event);
+            return event.defaultPrevented;"""), "leaving with unsaved changes asks")
+        # A reload shows the same image, camera and scale, and undo still works.
+        link = self.browser.current_url
+        self.browser.execute_script("window.onbeforeunload = null; location.reload();")
+        generation = self.wait_for_full_image(0)
+        self.assertEqual(self.shown_command(), command)
+        self.assertEqual(self.shown_png(), shown)
+        self.assertIn("actual", self.by_id("viewport").get_attribute("class"))
+        self.assertTrue(self.by_id("undo").is_enabled())
+        self.by_id("undo").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertNotIn("--tile", self.shown_command())
+        self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "undo")
+        # A copied link in a fresh tab (no session history) shows the same.
+        self.browser.switch_to.new_window("tab")
+        self.browser.get(link)
+        self.wait_for_full_image(0)
+        self.assertEqual(self.shown_command(), command)
+        self.assertEqual(self.shown_png(), shown)
+        self.assertFalse(self.by_id("undo").is_enabled())
+        self.browser.close()
+        self.browser.switch_to.window(self.browser.window_handles[0])
+        # Focus returns to the control after a reset; the status is
+        # announced once a render.
+        self.by_id("reset-gain").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "option-gain")
+        self.assertEqual(self.by_id("announce").get_attribute("textContent"),
+                         self.by_id("status").text)
+        self.assertIsNone(self.by_id("status").get_attribute("role"))
+        self.assertFalse(self.browser.execute_script("""
+            const event = new Event("beforeunload", {cancelable: true});
+            window.dispatchEvent(event);
+            return event.defaultPrevented;"""), "nothing unsaved after the reset")
+        names = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("input[type=range], input[type=color], button.reset"))
+                .map(e => e.getAttribute("aria-label"));""")
+        self.assertNotIn(None, names)
+        self.assertEqual(len(names), len(set(names)), "every control its own name")
+
+    def test_9_the_region_is_saved_only_on_request(self):
+        generation = self.open_page("WhiteMarble")
+        self.by_id("zoom-in").click()
+        generation = self.wait_for_full_image(generation)
+        shown = self.shown_png()
+        for name, ask, region in (("NoRegion", False, None), ("WithRegion", True, "0.4,0.4,3.6,3.6")):
+            with self.subTest(name=name):
+                if ask:
+                    self.by_id("save-region").click()
+                self.set_field("save-name", name)
+                self.by_id("save-button").click()
+                WebDriverWait(self.browser, TIMEOUT).until(
+                    lambda b: "Saved" in self.by_id("save-message").text)
+                with open(os.path.join(self.presets, name + ".rsc")) as f:
+                    text = f.read()
+                if region:
+                    self.assertIn("Region = " + region + "\n", text)
+                else:
+                    self.assertNotIn("Region", text)
+                generation = self.wait_for_full_image(generation)
+                self.assertEqual(self.assert_shows_its_command(), shown, "the view stays")
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("moxpreview")
