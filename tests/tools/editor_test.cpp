@@ -673,6 +673,10 @@ TEST(Editor, ConcurrentLinkFlipsNeverLetASaveWriteOutsideTheFolder)
                  {{"name", "Race" + std::to_string(i)}, {"from", "RaceFamily"}, {"gain", "0.6"}}));
         EXPECT_TRUE(reply.status == 200 || reply.status == 409)
             << reply.status << " " << reply.body;
+        // The name itself is held: no talk of a name differing in case.
+        if (reply.status == 409) {
+            EXPECT_NE(reply.body.find("exists already"), std::string::npos);
+        }
     }
     done = true;
     flipper.join();
@@ -684,6 +688,116 @@ TEST(Editor, ConcurrentLinkFlipsNeverLetASaveWriteOutsideTheFolder)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside),
                             std::filesystem::directory_iterator()),
               kSaves);
+}
+
+TEST(Editor, OwnPresetsAreReplacedRenamedAndRemovedInstalledOnesNever)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "installed");
+    folder.Write("installed/ManageFamily.rsc", "Texture = rock\n");
+    folder.Write("installed/Shipped.rsc", "InheritsFrom = ManageFamily\nOctaves = 3\n");
+    const PresetCatalogs catalogs(folder / "installed", folder / "user");
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const auto post = [&](const std::string& path, Params params) {
+        return editor.Respond(Post(path, std::move(params)));
+    };
+    const EditorReply mine =
+        post("/api/presets", {{"name", "Mine"}, {"from", "ManageFamily"}, {"octaves", "4"}});
+    ASSERT_EQ(mine.status, 200) << mine.body;
+    ASSERT_EQ(post("/api/presets", {{"name", "Child"}, {"from", "Mine"}}).status, 200);
+    const auto listed = nlohmann::json::parse(PresetsList(editor));
+    for (const auto& preset : listed["presets"]) {
+        const bool own = preset["name"] != "Shipped";
+        EXPECT_EQ(preset["own"], own) << preset.dump();
+        EXPECT_EQ(preset["folder"].get<std::string>(),
+                  std::filesystem::absolute(folder / (own ? "user" : "installed")).string())
+            << preset.dump();
+    }
+
+    const struct {
+        std::string path;
+        Params params;
+        int status;
+        std::string message; // the start of the reply
+    } cases[] = {
+        {"/api/presets",
+         {{"name", "Mine"}, {"from", "ManageFamily"}},
+         409,
+         "a catalog Mine exists"},
+        {"/api/presets",
+         {{"name", "Shipped"}, {"from", "ManageFamily"}, {"replace", "on"}},
+         403,
+         "Shipped is an installed preset"},
+        {"/api/presets/rename", {{"name", "Shipped"}, {"to", "Other"}}, 403, "Shipped is an"},
+        {"/api/presets/delete", {{"name", "Shipped"}}, 403, "Shipped is an installed"},
+        {"/api/presets/delete", {{"name", "Mine"}}, 409, "Child inherits from Mine"},
+        {"/api/presets/rename", {{"name", "Mine"}, {"to", "Child"}}, 409, "Child inherits"},
+        {"/api/presets/rename", {{"name", "Child"}, {"to", "Shipped"}}, 409, "a catalog Shipped"},
+        {"/api/presets/rename",
+         {{"name", "Child"}, {"to", "SHIPPED"}},
+         409,
+         "SHIPPED differs only in case from Shipped.rsc"},
+        {"/api/presets",
+         {{"name", "Mine"}, {"from", "Child"}, {"replace", "on"}},
+         400,
+         "a preset cannot inherit from itself"},
+        {"/api/presets/delete", {{"name", "Nothing"}}, 404, "no preset Nothing"},
+        {"/api/presets/delete", {{"name", "../x"}}, 400, "name: not a preset name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.params.begin()->second);
+        const EditorReply reply = post(c.path, c.params);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_EQ(reply.body.compare(0, c.message.size(), c.message), 0) << reply.body;
+    }
+    EXPECT_EQ(ReadFile(folder / "installed/Shipped.rsc"),
+              "InheritsFrom = ManageFamily\nOctaves = 3\n");
+
+    // Replaced: the new values read back at once, and the child inherits them.
+    const EditorReply replaced =
+        post("/api/presets",
+             {{"name", "Mine"}, {"from", "ManageFamily"}, {"octaves", "6"}, {"replace", "on"}});
+    ASSERT_EQ(replaced.status, 200) << replaced.body;
+    EXPECT_EQ(catalogs.Lookup("Child", "Octaves"), "6");
+    // Renamed, then removed.
+    ASSERT_EQ(post("/api/presets/rename", {{"name", "Child"}, {"to", "Renamed"}}).status, 200);
+    EXPECT_FALSE(std::filesystem::exists(folder / "user/Child.rsc"));
+    EXPECT_EQ(catalogs.Lookup("Renamed", "Octaves"), "6");
+    ASSERT_EQ(post("/api/presets/delete", {{"name", "Renamed"}}).status, 200);
+    ASSERT_EQ(post("/api/presets/delete", {{"name", "Mine"}}).status, 200);
+    EXPECT_EQ(nlohmann::json::parse(PresetsList(editor))["presets"].size(), 1u);
+}
+
+TEST(Editor, ASaveNeverMakesAFolderThatHasGoneAgain)
+{
+    // The per-user folder is made and opened when the server starts.
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "installed");
+    folder.Write("installed/GoneFamily.rsc", "Texture = rock\n");
+    const auto user = folder / "user";
+    const PresetCatalogs catalogs(folder / "installed", user);
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    EXPECT_TRUE(std::filesystem::is_directory(user));
+    const std::string gone = "the presets folder " + user +
+                             " has gone (moved or removed since moxpreview serve started); "
+                             "nothing was saved: put it back or start the server again\n";
+    const auto save = [&](const std::string& name) {
+        return editor.Respond(Post("/api/presets", {{"name", name}, {"from", "GoneFamily"}}));
+    };
+    std::filesystem::rename(user, folder / "elsewhere");
+    EXPECT_EQ(save("Moved").body, gone);
+    EXPECT_FALSE(std::filesystem::exists(user));
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/Moved.rsc"));
+    // Put back, it takes saves again.
+    std::filesystem::rename(folder / "elsewhere", user);
+    EXPECT_EQ(save("Back").status, 200);
+    // Removed, it is not made again; another folder at its path is not it.
+    std::filesystem::remove_all(user);
+    EXPECT_EQ(save("Removed").body, gone);
+    EXPECT_FALSE(std::filesystem::exists(user));
+    std::filesystem::create_directories(user);
+    EXPECT_EQ(save("Replaced").body, gone);
+    EXPECT_TRUE(std::filesystem::is_empty(user));
 }
 
 } // namespace

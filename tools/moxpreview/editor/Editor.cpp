@@ -240,7 +240,7 @@ void FreshCatalogs::Check()
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
                std::chrono::milliseconds renderBudget)
     : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
-      fresh_(catalogs.Folders())
+      fresh_(catalogs.Folders()), saveFolder_(OpenSaveFolder(catalogs))
 {
 }
 
@@ -279,11 +279,15 @@ EditorReply Editor::Respond(const EditorRequest& request)
                              kPageHeader + ": 1)");
     if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
     // Files edited, added or removed since the last request are read afresh.
-    if (request.path == "/api/presets" || request.path == "/api/render") fresh_.Check();
+    if (request.path.compare(0, 12, "/api/presets") == 0 || request.path == "/api/render")
+        fresh_.Check();
 
     if (request.method == "POST") {
         if (request.path == "/api/presets") return Save(request);
-        return Text(405, "only /api/presets takes a POST");
+        if (request.path == "/api/presets/rename") return Rename(request);
+        if (request.path == "/api/presets/delete") return Delete(request);
+        return Text(405, "only /api/presets, /api/presets/rename and /api/presets/delete take a "
+                         "POST");
     }
     if (request.method != "GET") return Text(405, "method not allowed");
     if (request.path == "/api/textures") return Json(TexturesJson());
@@ -340,6 +344,15 @@ EditorReply Editor::PresetsJson() const
                  {"families", std::move(families)},
                  {"saveFolder", catalogs_.SaveFolder()},
                  {"presetsArgument", argument}});
+}
+
+// The save folder, made if it is missing (the per-user folder before the
+// first save), and opened once for every save of the server's life.
+std::unique_ptr<FolderHandle> Editor::OpenSaveFolder(const PresetCatalogs& catalogs)
+{
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::u8path(catalogs.SaveFolder()), code);
+    return std::make_unique<FolderHandle>(std::filesystem::u8path(catalogs.SaveFolder()));
 }
 
 bool Editor::IsOwnPreset(const std::string& name) const
@@ -462,17 +475,84 @@ EditorReply Editor::Render(const EditorRequest& request)
     return reply;
 }
 
+// Why `name` cannot be given to a new preset, or an empty text: a bad name,
+// a name held in any folder, or one that differs from a held one only in
+// case, which would be the same file where names ignore case (Windows, macOS).
+std::pair<int, std::string> Editor::NewNameProblem(const std::string& name) const
+{
+    if (!IsPresetName(name))
+        return {400, "name: not a preset name (a letter, then up to 63 letters, digits, '_' "
+                     "or '-')"};
+    if (IsDeviceName(name))
+        return {400, "name: " + name +
+                         " is a device name on Windows (CON, PRN, AUX, NUL, COM0 to COM9, "
+                         "LPT0 to LPT9), which no file can have there; choose another name"};
+    const std::string fileName = catalogs_.File(name).filename().u8string();
+    const std::string taken = "a catalog " + name + " exists already; choose another name";
+    std::error_code code;
+    // Anything at the path, a dangling link included, or a path that cannot
+    // be checked, keeps the name taken.
+    if (std::filesystem::symlink_status(catalogs_.File(name), code).type() !=
+        std::filesystem::file_type::not_found)
+        return {409, taken};
+    for (const std::string& folder : catalogs_.Folders()) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
+            const std::string other = entry.path().filename().u8string();
+            if (Lowered(other) != Lowered(fileName)) continue;
+            // The same name, appeared since the check above (a link planted
+            // mid-save, say), is simply taken.
+            if (other == fileName) return {409, taken};
+            return {409, name + " differs only in case from " + other + " in the " +
+                             (folder == catalogs_.Folder() ? "presets" : "per-user") +
+                             " folder; choose another name"};
+        }
+        if (code) return {500, "cannot list " + folder + ": " + code.message()};
+    }
+    return {200, ""};
+}
+
+// Why the preset `name` may not be replaced, renamed or removed, or an empty
+// text: only the artist's own presets, regular files of the save folder,
+// that no other preset inherits from.
+std::pair<int, std::string> Editor::OwnPresetProblem(const std::string& name) const
+{
+    if (!IsPresetName(name)) return {400, "name: not a preset name"};
+    std::error_code code;
+    const auto status = std::filesystem::symlink_status(catalogs_.File(name), code);
+    if (status.type() == std::filesystem::file_type::not_found) return {404, "no preset " + name};
+    if (!IsOwnPreset(name) || status.type() != std::filesystem::file_type::regular)
+        return {403, name + " is an installed preset, which the editor keeps as it is; save "
+                            "under a new name instead"};
+    for (const std::string& other : catalogs_.PresetNames())
+        if (catalogs_.Parent(other) == name)
+            return {409, other + " inherits from " + name + "; change or remove it first"};
+    return {200, ""};
+}
+
+// A save, rename or removal needs the save folder the server opened when it
+// started, at its path still: a folder moved or removed since is never made
+// again, and nothing is written elsewhere.
+std::string Editor::SaveFolderProblem() const
+{
+    if (saveFolder_->Error() != 0)
+        return "cannot open the presets folder " + catalogs_.SaveFolder() + ": " +
+               std::generic_category().message(saveFolder_->Error()) + "; nothing was saved";
+    if (!saveFolder_->StillAtItsPath())
+        return "the presets folder " + catalogs_.SaveFolder() +
+               " has gone (moved or removed since moxpreview serve started); nothing was "
+               "saved: put it back or start the server again";
+    return "";
+}
+
 EditorReply Editor::Save(const EditorRequest& request)
 {
     const auto name = Single(request, "name");
     const auto from = Single(request, "from");
+    const bool replace = Single(request, "replace").value_or("") == "on";
     if (!name || !IsPresetName(*name))
         return Text(400, "name: not a preset name (a letter, then up to 63 letters, digits, '_' "
                          "or '-')");
-    if (IsDeviceName(*name))
-        return Text(400, "name: " + *name +
-                             " is a device name on Windows (CON, PRN, AUX, NUL, COM0 to COM9, "
-                             "LPT0 to LPT9), which no file can have there; choose another name");
     if (!from) return Text(400, "from=PRESET: the preset the new one inherits from");
     const std::string description = Trimmed(Single(request, "description").value_or(""));
     if (!IsValidUtf8(description)) return Text(400, "description: not valid UTF-8");
@@ -482,44 +562,31 @@ EditorReply Editor::Save(const EditorRequest& request)
 
     // One save at a time, so that two cannot both find the name free.
     std::lock_guard<std::mutex> lock(mutex_);
-    std::error_code code;
+    if (const std::string problem = SaveFolderProblem(); !problem.empty())
+        return Text(500, problem);
     // A name found in any folder is taken; a new one goes to the save folder.
+    // Replacing needs the artist's own preset of that name (which others
+    // may inherit from: they keep doing so).
+    const auto [status, problem] = replace ? OwnPresetProblem(*name) : NewNameProblem(*name);
+    const bool inherited = replace && status == 409;
+    if (!problem.empty() && !inherited) return Text(status, problem);
     const std::string fileName = catalogs_.File(*name).filename().u8string();
     const std::filesystem::path file = catalogs_.File(*name);
-    const std::string taken = "a catalog " + *name + " exists already; choose another name";
-    // Anything at the path, a dangling link included, or a path that cannot
-    // be checked, keeps the name taken.
-    if (std::filesystem::symlink_status(file, code).type() != std::filesystem::file_type::not_found)
-        return Text(409, taken);
-    // A name that differs only in case would be the same file where file
-    // names ignore case (Windows, macOS), and is refused everywhere.
-    for (const std::string& folder : catalogs_.Folders()) {
-        // The per-user folder is made on the first save.
-        if (folder == catalogs_.UserFolder() &&
-            !std::filesystem::exists(std::filesystem::u8path(folder), code) && !code)
-            continue;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
-            const std::string other = entry.path().filename().u8string();
-            if (Lowered(other) == Lowered(fileName))
-                return Text(409, *name + " differs only in case from " + other + " in the " +
-                                     (folder == catalogs_.Folder() ? "presets" : "per-user") +
-                                     " folder; choose another name");
-        }
-        if (code) return Text(500, "cannot list " + folder + ": " + code.message());
-    }
     std::string error;
     const TextureSpec* texture = PresetTexture(catalogs_, *from, error);
     if (texture == nullptr) return Text(400, error);
     const auto start = ResolveValues(*texture, {}, &catalogs_, *from, error);
     if (!start) return Text(400, error);
+    // A replaced preset may not come to inherit from itself through `from`.
+    for (auto at = std::optional<std::string>(*from); replace && at; at = catalogs_.Parent(*at))
+        if (*at == *name) return Text(400, "a preset cannot inherit from itself");
 
     std::string catalog = "# Saved by moxpreview serve, starting from " + *from + ".\n" +
                           kInheritsFromKey + " = " + *from + "\n";
     if (!description.empty()) catalog += std::string(kDescriptionKey) + " = " + description + "\n";
     std::map<std::string, std::string> wanted;
     for (const auto& [key, raw] : request.params) {
-        if (key == "name" || key == "from" || key == "description") continue;
+        if (key == "name" || key == "from" || key == "description" || key == "replace") continue;
         const OptionSpec* option = FindOption(*texture, key);
         if (option == nullptr)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
@@ -530,20 +597,26 @@ EditorReply Editor::Save(const EditorRequest& request)
             return Text(400, key + ": '" + value + "' is not " + ExpectedForm(*option));
         // A value that converts is written as one catalog line that reads
         // back as sent; checked as the catalog check reads it.
-        if (const std::string problem = CatalogValueProblem(value); !problem.empty())
-            return Text(400, key + ": " + problem);
+        if (const std::string valueProblem = CatalogValueProblem(value); !valueProblem.empty())
+            return Text(400, key + ": " + valueProblem);
         wanted[key] = value;
         if (value != start->Get(key).text) catalog += CatalogKey(key) + " = " + value + "\n";
     }
-    // Created under its name only while nothing holds it: a link planted in
-    // the meantime makes this a 409, never a write through the link.
-    std::filesystem::create_directories(std::filesystem::u8path(catalogs_.SaveFolder()), code);
-    if (code) return Text(500, "cannot create " + catalogs_.SaveFolder() + ": " + code.message());
-    const NewFileResult created =
-        CreateNewFile(catalogs_.SaveFolder(), fileName, {catalog.begin(), catalog.end()});
-    if (created.taken) return Text(409, taken);
-    if (!created.error.empty()) return Text(500, created.error);
-    // The host may still hold an earlier file of this name, since removed.
+    const std::vector<unsigned char> bytes(catalog.begin(), catalog.end());
+    if (replace) {
+        // The new file is written whole beside the old one, then renamed over it.
+        if (const std::string failed = ReplaceFileIn(*saveFolder_, fileName, bytes);
+            !failed.empty())
+            return Text(500, failed);
+    } else {
+        // Created under its name only while nothing holds it: a link planted
+        // in the meantime makes this a 409, never a write through the link.
+        const NewFileResult created = CreateNewFile(*saveFolder_, fileName, bytes);
+        if (created.taken)
+            return Text(409, "a catalog " + *name + " exists already; choose another name");
+        if (!created.error.empty()) return Text(500, created.error);
+    }
+    // The host may still hold an earlier file of this name.
     QORRscCatalog::UnloadRscCatalog(name->c_str());
 
     // Read back as `render --preset` reads it: the same texts, or no file.
@@ -554,11 +627,51 @@ EditorReply Editor::Save(const EditorRequest& request)
                           return saved->Get(w.first).text == w.second;
                       });
     if (!same) {
-        std::filesystem::remove(file, code);
+        RemoveFileIn(*saveFolder_, fileName);
         QORRscCatalog::UnloadRscCatalog(name->c_str());
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }
+    return Json({{"name", *name}, {"file", file.u8string()}});
+}
+
+EditorReply Editor::Rename(const EditorRequest& request)
+{
+    const auto name = Single(request, "name");
+    const auto to = Single(request, "to");
+    if (!name || !to) return Text(400, "rename needs name=PRESET and to=NEW-NAME");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const std::string problem = SaveFolderProblem(); !problem.empty())
+        return Text(500, problem);
+    if (const auto [status, problem] = OwnPresetProblem(*name); !problem.empty())
+        return Text(status, problem);
+    if (const auto [status, problem] = NewNameProblem(*to); !problem.empty())
+        return Text(status, problem);
+    const std::filesystem::path file = catalogs_.File(*name);
+    const std::string newName = *to + file.extension().u8string();
+    const NewFileResult renamed = RenameIn(*saveFolder_, file.filename().u8string(), newName);
+    if (renamed.taken)
+        return Text(409, "a catalog " + *to + " exists already; choose another name");
+    if (!renamed.error.empty()) return Text(500, renamed.error);
+    QORRscCatalog::UnloadRscCatalog(name->c_str());
+    QORRscCatalog::UnloadRscCatalog(to->c_str());
+    return Json({{"name", *to}, {"file", catalogs_.File(*to).u8string()}});
+}
+
+EditorReply Editor::Delete(const EditorRequest& request)
+{
+    const auto name = Single(request, "name");
+    if (!name) return Text(400, "delete needs name=PRESET");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const std::string problem = SaveFolderProblem(); !problem.empty())
+        return Text(500, problem);
+    if (const auto [status, problem] = OwnPresetProblem(*name); !problem.empty())
+        return Text(status, problem);
+    const std::filesystem::path file = catalogs_.File(*name);
+    if (const std::string failed = RemoveFileIn(*saveFolder_, file.filename().u8string());
+        !failed.empty())
+        return Text(500, failed);
+    QORRscCatalog::UnloadRscCatalog(name->c_str());
     return Json({{"name", *name}, {"file", file.u8string()}});
 }
 

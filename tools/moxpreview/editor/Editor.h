@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "moxpreview/images/OutputFile.h"
 #include "textures/Presets.h"
 
 namespace moxpreview {
@@ -91,6 +93,12 @@ public:
 private:
     EditorReply Render(const EditorRequest& request);
     EditorReply Save(const EditorRequest& request);
+    EditorReply Rename(const EditorRequest& request);
+    EditorReply Delete(const EditorRequest& request);
+    std::pair<int, std::string> NewNameProblem(const std::string& name) const;
+    std::pair<int, std::string> OwnPresetProblem(const std::string& name) const;
+    std::string SaveFolderProblem() const;
+    static std::unique_ptr<FolderHandle> OpenSaveFolder(const PresetCatalogs& catalogs);
     EditorReply PresetsJson() const;
     // Whether the file of `name` lies in the save folder: the artist's own,
     // which the page may overwrite, rename and delete.
@@ -106,6 +114,8 @@ private:
     std::atomic<int> renders_{0};
     std::mutex mutex_; // guards generations_ and serialises saves
     std::map<std::string, std::shared_ptr<std::atomic<long>>> generations_;
+    // The save folder, opened when the server starts.
+    std::unique_ptr<FolderHandle> saveFolder_;
 };
 
 } // namespace moxpreview

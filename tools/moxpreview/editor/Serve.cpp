@@ -277,6 +277,7 @@ int Serve(const ServeRequest& serve, const PresetCatalogs& catalogs, std::ostrea
     const StopOnInterrupt stop(server, out);
     out << "moxpreview: serving the live editor at http://" << UrlHost(serve.listen) << ":"
         << server.Port() << "/ (Ctrl-C stops it)" << std::endl;
+    out << "moxpreview: presets are saved in " << catalogs.SaveFolder() << std::endl;
     server.Run();
     out << "moxpreview: stopped" << std::endl;
     return kExitSuccess;

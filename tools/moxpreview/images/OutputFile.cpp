@@ -142,37 +142,7 @@ private:
 
 using Producer = std::function<void(ByteSink&)>;
 
-// A folder, opened once: the temporary and the final file are both reached
-// through this one handle, so a folder swapped for a link in between cannot
-// part them. On Windows, which has no such handle, the path stands in.
-class Folder {
-public:
-    explicit Folder(fs::path path) : path_(path.empty() ? fs::path(".") : std::move(path))
-    {
-#if !defined(_WIN32)
-        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        error_ = fd_ < 0 ? errno : 0;
-#endif
-    }
-    ~Folder()
-    {
-#if !defined(_WIN32)
-        if (fd_ >= 0) close(fd_);
-#endif
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    // An errno value when the folder could not be opened.
-    int Error() const { return error_; }
-    const fs::path& Path() const { return path_; }
-    int Fd() const { return fd_; }
-
-private:
-    fs::path path_;
-    int fd_ = -1;
-    int error_ = 0;
-};
+using Folder = FolderHandle;
 
 // A temporary file registered for removal on a stopping signal; removed by
 // the destructor unless committed.
@@ -413,25 +383,129 @@ std::string WriteFileAtomically(const std::string& path, const Producer& produce
     return error == 0 ? std::string() : CannotWrite(path, error);
 }
 
+FolderHandle::FolderHandle(std::filesystem::path path)
+    : path_(path.empty() ? fs::path(".") : std::move(path))
+{
+#if !defined(_WIN32)
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    error_ = fd_ < 0 ? errno : 0;
+#endif
+}
+
+FolderHandle::~FolderHandle()
+{
+#if !defined(_WIN32)
+    if (fd_ >= 0) close(fd_);
+#endif
+}
+
+bool FolderHandle::StillAtItsPath() const
+{
+#if defined(_WIN32)
+    std::error_code code;
+    return fs::is_directory(path_, code);
+#else
+    struct stat opened {
+    }, named{};
+    if (fd_ < 0 || fstat(fd_, &opened) != 0 || opened.st_nlink == 0) return false;
+    return lstat(path_.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+#endif
+}
+
+namespace {
+
+// One name in the folder, nothing that leads out of it.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+int WriteBytesAs(const FolderHandle& folder, const std::string& name,
+                 const std::vector<unsigned char>& bytes, bool replace)
+{
+    int error = folder.Error();
+    if (error != 0) return error;
+    TemporaryFile temporary(folder, -1, error);
+    if (error == 0)
+        error = temporary.WriteAndClose(
+            [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    if (error == 0)
+        error = replace ? temporary.CommitAs(fs::u8path(name))
+                        : temporary.CommitAsNew(fs::u8path(name));
+    return error;
+}
+
+} // namespace
+
+NewFileResult CreateNewFile(const FolderHandle& folder, const std::string& name,
+                            const std::vector<unsigned char>& bytes)
+{
+    const fs::path path = folder.Path() / fs::u8path(name);
+    if (!IsPlainName(name)) return {false, CannotWrite(path.u8string(), EINVAL)};
+    const int error = WriteBytesAs(folder, name, bytes, false);
+    if (error == 0) return {};
+    return {error == EEXIST, CannotWrite(path.u8string(), error)};
+}
+
 NewFileResult CreateNewFile(const std::string& folder, const std::string& name,
                             const std::vector<unsigned char>& bytes)
 {
-    const fs::path path = fs::u8path(folder) / fs::u8path(name);
-    // One name in the folder, nothing that leads out of it.
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of("/\\") != std::string::npos)
+    return CreateNewFile(FolderHandle(fs::u8path(folder)), name, bytes);
+}
+
+std::string ReplaceFileIn(const FolderHandle& folder, const std::string& name,
+                          const std::vector<unsigned char>& bytes)
+{
+    const fs::path path = folder.Path() / fs::u8path(name);
+    const int error = IsPlainName(name) ? WriteBytesAs(folder, name, bytes, true) : EINVAL;
+    return error == 0 ? std::string() : CannotWrite(path.u8string(), error);
+}
+
+NewFileResult RenameIn(const FolderHandle& folder, const std::string& from, const std::string& to)
+{
+    const fs::path path = folder.Path() / fs::u8path(to);
+    if (!IsPlainName(from) || !IsPlainName(to))
         return {false, CannotWrite(path.u8string(), EINVAL)};
-    const Folder handle(fs::u8path(folder));
-    int error = handle.Error();
+    int error = folder.Error();
+#if defined(_WIN32)
+    if (error == 0 && _wrename((folder.Path() / fs::u8path(from)).c_str(), path.c_str()) != 0)
+        error = errno == EACCES ? EEXIST : errno;
+#else
     if (error == 0) {
-        TemporaryFile temporary(handle, -1, error);
-        if (error == 0)
-            error = temporary.WriteAndClose(
-                [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
-        if (error == 0) error = temporary.CommitAsNew(fs::u8path(name));
+        bool done = false;
+#if defined(RENAME_NOREPLACE)
+        if (renameat2(folder.Fd(), from.c_str(), folder.Fd(), to.c_str(), RENAME_NOREPLACE) == 0)
+            done = true;
+        else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            error = errno;
+#endif
+        // Without a rename that never replaces: a new link, then the old name goes.
+        if (!done && error == 0) {
+            if (linkat(folder.Fd(), from.c_str(), folder.Fd(), to.c_str(), 0) != 0)
+                error = errno;
+            else if (unlinkat(folder.Fd(), from.c_str(), 0) != 0)
+                error = errno;
+        }
     }
+#endif
     if (error == 0) return {};
     return {error == EEXIST, CannotWrite(path.u8string(), error)};
+}
+
+std::string RemoveFileIn(const FolderHandle& folder, const std::string& name)
+{
+    const fs::path path = folder.Path() / fs::u8path(name);
+    int error = IsPlainName(name) ? folder.Error() : EINVAL;
+#if defined(_WIN32)
+    if (error == 0 && _wunlink(path.c_str()) != 0) error = errno;
+#else
+    if (error == 0 && unlinkat(folder.Fd(), name.c_str(), 0) != 0) error = errno;
+#endif
+    return error == 0
+               ? std::string()
+               : "cannot remove " + path.u8string() + ": " + std::generic_category().message(error);
 }
 
 } // namespace moxpreview

@@ -3,6 +3,7 @@
 // once complete.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,5 +43,47 @@ struct NewFileResult {
 // the name is held, `taken` is set and `error` names the reason.
 NewFileResult CreateNewFile(const std::string& folder, const std::string& name,
                             const std::vector<unsigned char>& bytes);
+
+// A folder, opened once: the files made, replaced, renamed and removed
+// through it are all reached through this one handle, so a folder swapped
+// for a link, moved or removed in between cannot part them, and nothing
+// ever makes the folder again at its old path. On Windows, which has no
+// such handle, the path stands in.
+class FolderHandle {
+public:
+    explicit FolderHandle(std::filesystem::path path);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // An errno value when the folder could not be opened.
+    int Error() const { return error_; }
+    const std::filesystem::path& Path() const { return path_; }
+    int Fd() const { return fd_; }
+    // Whether the folder opened is still the one at its path: false once it
+    // was removed, moved, or replaced by another folder or a link.
+    bool StillAtItsPath() const;
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// CreateNewFile through a folder opened before.
+NewFileResult CreateNewFile(const FolderHandle& folder, const std::string& name,
+                            const std::vector<unsigned char>& bytes);
+
+// Replaces whatever holds `name` in `folder` (a link itself, never its
+// target) by a finished file of `bytes`; an error text as above, or empty.
+std::string ReplaceFileIn(const FolderHandle& folder, const std::string& name,
+                          const std::vector<unsigned char>& bytes);
+
+// Renames `from` to `to` in `folder` only while nothing holds `to`.
+NewFileResult RenameIn(const FolderHandle& folder, const std::string& from, const std::string& to);
+
+// Removes the name `name` from `folder` (a link itself, never its target);
+// "cannot remove PATH: REASON", or empty.
+std::string RemoveFileIn(const FolderHandle& folder, const std::string& name);
 
 } // namespace moxpreview
