@@ -43,9 +43,11 @@ def start_server(moxpreview, extra, environment):
                               env=environment)
     line = server.stdout.readline()
     match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
-    if not match:
+    saves = server.stdout.readline()
+    if not match or not saves.startswith("moxpreview: presets are saved in "):
         server.kill()
-        raise RuntimeError("no URL in: " + line + server.stderr.read())
+        raise RuntimeError("no URL and save folder in: " + line + saves + server.stderr.read())
+    server.saves = saves[len("moxpreview: presets are saved in "):].strip()
     return server, "http://127.0.0.1:%s/" % match.group(1)
 
 
@@ -174,6 +176,9 @@ class Artist(unittest.TestCase):
         return shown
 
     def open_page(self, start, url=None):
+        # Each test starts afresh: no history kept from an earlier one.
+        if self.browser.current_url.startswith("http"):
+            self.browser.execute_script("window.onbeforeunload = null; sessionStorage.clear();")
         self.browser.get((url or self.url) + "?preset=" + start)
         generation = self.wait_for_full_image(0)
         if start.startswith("texture:"):
@@ -215,13 +220,15 @@ class Artist(unittest.TestCase):
                 return list(map(float, arg[len("--region="):].split(",")))
         return None
 
-    def wheel(self, delta, mode=0, ctrl=False, at=(1, 1)):
+    def wheel(self, deltas, mode=0, ctrl=False):
+        """Wheel events near the image's top left corner, one after another."""
         self.browser.execute_script("""
-            const box = contentBox();
-            document.getElementById("viewport").dispatchEvent(new WheelEvent("wheel",
-                {deltaY: arguments[0], deltaMode: arguments[1], ctrlKey: arguments[2],
-                 clientX: box.left + arguments[3], clientY: box.top + arguments[4],
-                 bubbles: true, cancelable: true}));""", delta, mode, ctrl, at[0], at[1])
+            const box = contentBox(), viewport = document.getElementById("viewport");
+            for (const delta of arguments[0])
+                viewport.dispatchEvent(new WheelEvent("wheel",
+                    {deltaY: delta, deltaMode: arguments[1], ctrlKey: arguments[2],
+                     clientX: box.left + 1, clientY: box.top + 1, bubbles: true, cancelable: true}));""",
+                                    deltas, mode, ctrl)
 
     def test_1_zoom_and_pan_move_the_camera_not_the_texture(self):
         generation = self.open_page("WhiteMarble")
@@ -287,8 +294,7 @@ class Artist(unittest.TestCase):
         for deltas, mode, ctrl, factor in cases:
             with self.subTest(deltas=deltas, mode=mode, ctrl=ctrl):
                 width = x1 - x0
-                for delta in deltas:
-                    self.wheel(delta, mode, ctrl)
+                self.wheel(deltas, mode, ctrl)
                 generation = self.wait_for_full_image(generation)
                 zx0, zy0, zx1, zy1 = self.shown_region()
                 self.assertAlmostEqual(width / (zx1 - zx0), factor, delta=0.002 * factor)
@@ -545,22 +551,29 @@ class Artist(unittest.TestCase):
         self.assertEqual("--presets" in args, named)
         self.assertEqual(self.shown_png(), shown)
         self.assertEqual(self.cli_png(args), shown)
-        # Saving the same name again is refused, and the message goes with
-        # the next edit of the name.
-        self.set_field("save-name", name)
+        # Saving an installed preset's name is refused, and the message goes
+        # with the next edit of the name.
+        self.set_field("save-name", "GreenMarble" if named else "WhiteMarble")
         self.by_id("save-button").click()
-        WebDriverWait(self.browser, TIMEOUT).until(
-            lambda b: "exists already" in self.by_id("save-message").text)
-        self.by_id("save-name").send_keys("2")
-        self.assertEqual(self.by_id("save-message").text, "")
+        if named:
+            # In the folder given, every preset is the artist's own: asked first.
+            self.browser.switch_to.alert.dismiss()
+            self.assertEqual(self.by_id("save-message").text, "")
+        else:
+            WebDriverWait(self.browser, TIMEOUT).until(
+                lambda b: "exists already" in self.by_id("save-message").text)
+            self.by_id("save-name").send_keys("2")
+            self.assertEqual(self.by_id("save-message").text, "")
 
     def test_6_saves_go_to_the_presets_folder_given(self):
+        self.assertEqual(self.server.saves, self.presets)
         self.saves_and_renders_with_the_shown_command(self.url, "GivenFolder", self.presets, True)
 
     def test_6_saves_go_to_the_user_folder_by_default(self):
         installed = os.path.join(os.path.dirname(os.path.abspath(ARGS.moxpreview)), "..",
                                  "share", "QORMoxShaders", "presets")
         listed = sorted(os.listdir(installed))
+        self.assertEqual(self.default_server.saves, self.user_presets)
         self.saves_and_renders_with_the_shown_command(self.default_url, "UserFolder",
                                                       self.user_presets, False)
         self.assertEqual(sorted(os.listdir(installed)), listed, "nothing written there")
@@ -630,6 +643,57 @@ class Artist(unittest.TestCase):
                 .map(e => e.getAttribute("aria-label"));""")
         self.assertNotIn(None, names)
         self.assertEqual(len(names), len(set(names)), "every control its own name")
+
+    def test_10_own_presets_are_replaced_renamed_and_deleted(self):
+        generation = self.open_page("WhiteMarble", self.default_url)
+        self.assertIn("installed", self.by_id("preset-info").text)
+        self.assertIn("read-only", Select(self.by_id("start")).first_selected_option.text)
+        self.assertFalse(self.by_id("delete-button").is_enabled())
+        self.assertFalse(self.by_id("rename-button").is_enabled())
+        self.by_id("slider-octaves").send_keys(Keys.ARROW_LEFT)
+        generation = self.wait_for_full_image(generation)
+        self.set_field("save-name", "Managed")
+        self.by_id("save-button").click()
+        generation = self.wait_for_full_image(generation)
+        file = os.path.join(self.user_presets, "Managed.rsc")
+        self.assertIn("yours, in " + self.user_presets, self.by_id("preset-info").text)
+        self.assertIn("(yours)", Select(self.by_id("start")).first_selected_option.text)
+
+        # Saved again under its name: replaced once confirmed, same parent.
+        self.set_field("option-gain", "0.5")
+        generation = self.wait_for_full_image(generation)
+        shown = self.shown_png()
+        self.by_id("save-button").click()
+        self.browser.switch_to.alert.accept()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "Saved" in self.by_id("save-message").text)
+        generation = self.wait_for_full_image(generation)
+        with open(file) as f:
+            text = f.read()
+        self.assertIn("InheritsFrom = WhiteMarble\n", text)
+        self.assertIn("Gain = 0.5\n", text)
+        self.assertNotIn("--gain=0.5", self.shown_command())
+        self.assertEqual(self.assert_shows_its_command(), shown)
+
+        # Renamed, then deleted: the image stays, over the parent.
+        self.set_field("save-name", "Renamed")
+        self.by_id("rename-button").click()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "Renamed to" in self.by_id("save-message").text)
+        generation = self.wait_for_full_image(generation)
+        self.assertFalse(os.path.exists(file))
+        self.assertEqual(self.shown_command()[:4], ["render", "marble", "--preset", "Renamed"])
+        self.assertEqual(self.assert_shows_its_command(), shown)
+        self.by_id("delete-button").click()
+        self.browser.switch_to.alert.accept()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "Deleted" in self.by_id("save-message").text)
+        generation = self.wait_for_full_image(generation)
+        self.assertFalse(os.path.exists(os.path.join(self.user_presets, "Renamed.rsc")))
+        self.assertEqual(self.shown_command()[:4], ["render", "marble", "--preset", "WhiteMarble"])
+        self.assertIn("--gain=0.5", self.shown_command())
+        self.assertEqual(self.assert_shows_its_command(), shown)
+        self.assertEqual(self.console_errors(), [])
 
     def test_9_the_region_is_saved_only_on_request(self):
         generation = self.open_page("WhiteMarble")

@@ -20,6 +20,7 @@ const editor = {
   starts: new Map(),   // start key -> {catalog, texture, values}
   ramps: [],           // names of the ramp presets
   presetsArgument: "", // the folder to name with --presets, when not a default one
+  presetInfo: new Map(), // preset name -> {own, folder, parent, ...} from /api/presets
   saveFolder: "",
   state: null,         // {start, size, values, view}
   camera: { region: null, fit: true }, // region: the plane shown, null for the texture's own
@@ -1072,7 +1073,8 @@ function bindCompare() {
 
 function chooseStart(key) {
   const s = editor.starts.get(key);
-  const previous = editor.state;
+  // The earlier start may be gone (renamed or deleted).
+  const previous = editor.state && editor.starts.has(editor.state.start) ? editor.state : null;
   const sameTexture = previous && editor.starts.get(previous.start).texture === s.texture;
   if (previous) record("start");
   if (!previous || !sameTexture) editor.camera.region = null;
@@ -1092,9 +1094,14 @@ function chooseStart(key) {
 function showStart() {
   const s = start();
   $("save-from").textContent = s.catalog
-    ? "The new preset inherits from " + s.catalog + " and holds only the changed values; it is saved in " + editor.saveFolder + "."
+    ? "A new preset inherits from " + s.catalog + " and holds only the changed values; it is saved in " + editor.saveFolder + "."
     : "Saving needs a preset or a family catalog to start from.";
   $("save-button").disabled = !s.catalog;
+  const info = editor.presetInfo.get(s.catalog);
+  $("preset-info").textContent = !info ? "" : info.own
+    ? s.catalog + " is yours, in " + info.folder + ": it can be replaced, renamed and deleted."
+    : s.catalog + " is installed, in " + info.folder + ", and read-only: save changes under a new name.";
+  $("rename-button").disabled = $("delete-button").disabled = !(info && info.own);
 }
 
 async function loadStarts(selectKey, hash) {
@@ -1104,6 +1111,7 @@ async function loadStarts(selectKey, hash) {
   editor.presetsArgument = presets.presetsArgument || "";
   editor.saveFolder = presets.saveFolder || "";
   editor.ramps = presets.presets.filter(p => p.texture === "ramp").map(p => p.name);
+  editor.presetInfo = new Map(presets.presets.map(p => [p.name, p]));
   const ramps = $("view-ramp");
   ramps.replaceChildren(...editor.ramps.map(name => new Option(name, name)));
   const select = $("start");
@@ -1122,8 +1130,8 @@ async function loadStarts(selectKey, hash) {
     for (const preset of presets.presets) {
       if (preset.texture !== texture.name) continue;
       editor.starts.set("preset:" + preset.name, { catalog: preset.name, texture: texture.name, values: preset.values });
-      const option = new Option(preset.name, "preset:" + preset.name);
-      option.title = preset.description;
+      const option = new Option(preset.name + (preset.own ? " (yours)" : " (installed, read-only)"), "preset:" + preset.name);
+      option.title = (preset.description ? preset.description + "; " : "") + "in " + preset.folder;
       group.append(option);
     }
     select.append(group);
@@ -1134,20 +1142,33 @@ async function loadStarts(selectKey, hash) {
   chooseStart(key);
 }
 
+// Sends a change of the presets; the answer's JSON, or an Error with the
+// server's message.
+async function postPresets(path, body) {
+  const response = await fetch(path, { method: "POST", body, headers: pageHeaders });
+  if (!response.ok) throw new Error((await response.text()).trim());
+  return response.json();
+}
+
 async function save(event) {
   event.preventDefault();
   const message = $("save-message");
   const name = $("save-name").value.trim();
-  const body = new URLSearchParams({ name, from: start().catalog, description: $("save-description").value });
+  // An own preset of that name is replaced once the artist confirms; the
+  // preset being edited keeps its own parent.
+  const existing = editor.presetInfo.get(name);
+  const replace = Boolean(existing && existing.own);
+  if (replace && !window.confirm("Replace your preset " + name + " in " + existing.folder + " with what the editor shows?")) return;
+  const from = replace && name === start().catalog ? existing.parent : start().catalog;
+  const body = new URLSearchParams({ name, from, description: $("save-description").value });
+  if (replace) body.set("replace", "on");
   for (const o of texture().options) body.set(o.name, editor.state.values[o.name]);
   // The region shown is the camera's; it becomes the preset's only on request.
   if ($("save-region").checked && editor.camera.region) body.set("region", regionText(editor.camera.region));
   message.classList.remove("error");
   message.textContent = "saving…";
   try {
-    const response = await fetch("/api/presets", { method: "POST", body, headers: pageHeaders });
-    if (!response.ok) throw new Error((await response.text()).trim());
-    const saved = await response.json();
+    const saved = await postPresets("/api/presets", body);
     // The new preset becomes the start; the view stays.
     const view = editor.state.view, camera = Object.assign({}, editor.camera);
     await loadStarts("preset:" + name);
@@ -1162,6 +1183,40 @@ async function save(event) {
   }
 }
 
+// Renames or deletes the preset being edited (the artist's own only); the
+// editor goes on from the renamed preset, or from its parent.
+async function managePreset(action) {
+  const name = start().catalog, info = editor.presetInfo.get(name);
+  const message = $("save-message");
+  message.classList.remove("error");
+  let body, next;
+  if (action === "rename") {
+    const to = $("save-name").value.trim();
+    body = new URLSearchParams({ name, to });
+    next = "preset:" + to;
+  } else {
+    if (!window.confirm("Delete your preset " + name + " from " + info.folder + "?")) return;
+    body = new URLSearchParams({ name });
+    next = "preset:" + info.parent;
+  }
+  try {
+    const done = await postPresets("/api/presets/" + action, body);
+    const view = editor.state.view, camera = Object.assign({}, editor.camera);
+    const values = Object.assign({}, editor.state.values), textureName = texture().name;
+    await loadStarts(editor.starts.has(next) || action === "rename" ? next : "texture:" + textureName);
+    editor.state.view = view;
+    editor.camera = camera;
+    // A deleted preset's values stay on screen, as changes over its parent.
+    if (action === "delete") editor.state.values = values;
+    keepingFocus(buildControls);
+    render();
+    message.textContent = (action === "rename" ? "Renamed to " : "Deleted ") + done.file + ".";
+  } catch (error) {
+    message.classList.add("error");
+    message.textContent = error.message;
+  }
+}
+
 document.addEventListener("DOMContentLoaded", () => {
   $("start").addEventListener("change", () => chooseStart($("start").value));
   $("size").addEventListener("change", () => {
@@ -1170,6 +1225,8 @@ document.addEventListener("DOMContentLoaded", () => {
     render();
   });
   $("save").addEventListener("submit", save);
+  $("rename-button").addEventListener("click", () => managePreset("rename"));
+  $("delete-button").addEventListener("click", () => managePreset("delete"));
   $("save-name").addEventListener("input", () => { $("save-message").textContent = ""; });
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
