@@ -17,6 +17,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "QORMoxArguments.h"
+#include "QORMoxSingle.h"
 #include "configuration/QORMoxConfiguration.h"
 #include "host/QORString.h"
 #include "shaders/QORMoxBatch.h"
@@ -34,40 +36,28 @@ constexpr std::int64_t kMinPointsPerThread = 1 << 14;
 // The most points one batch call takes (its count is an int).
 constexpr std::int64_t kMaxPointsPerCall = std::int64_t{1} << 30;
 
-float Scalar(const py::dict& p, const char* key) { return p[key].cast<float>(); }
+} // namespace
 
-Text3DRGB Color(const py::dict& p, const std::string& key)
+namespace qormox {
+// The checked values of an array call, by keyword name.
+struct DictValues {
+    const py::dict& p;
+};
+
+float Scalar(const DictValues& v, const char* key) { return v.p[key].cast<float>(); }
+int Integer(const DictValues& v, const char* key) { return v.p[key].cast<int>(); }
+Text3DRGB Color(const DictValues& v, const char* key)
 {
-    const auto c = p[key.c_str()].cast<std::vector<float>>();
-    if (c.size() != 3) throw py::value_error(key + " must be a colour of three numbers");
+    const auto c = v.p[key].cast<std::vector<float>>();
+    if (c.size() != 3)
+        throw py::value_error(std::string(key) + " must be a colour of three numbers");
     return {c[0], c[1], c[2]};
 }
+} // namespace qormox
 
-QORFractalParameters Fractal(const py::dict& p)
-{
-    return {p["dimension"].cast<int>(), Scalar(p, "octaves"), Scalar(p, "lacunarity"),
-            Scalar(p, "gain")};
-}
+namespace {
 
-void Keys(const py::dict& p, ColorCursor* keys)
-{
-    for (int k = 0; k < 5; ++k) {
-        const std::string n = std::to_string(k);
-        keys[k] = {Color(p, "color" + n), Scalar(p, ("position" + n).c_str())};
-    }
-}
-
-QORVeinParameters Vein(const py::dict& p)
-{
-    QORVeinParameters v{Fractal(p),
-                        static_cast<QORDirectionText3D>(p["direction"].cast<int>()),
-                        p["turbulence"].cast<int>(),
-                        Scalar(p, "noise_weight"),
-                        Scalar(p, "fade_size"),
-                        {}};
-    Keys(p, v.keys);
-    return v;
-}
+using qormox::DictValues;
 
 // Runs work(first, count) over [0, total) in pieces of at least `grain`,
 // spread over up to `threads` threads without the GIL. Each point is
@@ -158,10 +148,11 @@ void CheckThreads(int threads)
 }
 
 // Fills `out` with the texture `kind` at the points (x[k], y[k], z[k]).
-void Points(const std::string& kind, const py::dict& p, std::int64_t n, const Floats& x,
+void Points(const std::string& kind, const py::dict& params, std::int64_t n, const Floats& x,
             const Floats& y, const Floats& z, py::array out, int threads)
 {
     CheckThreads(threads);
+    const DictValues p{params};
     const Coordinates points = Take(n, &x, &y, &z);
     const auto floats = [&](auto batch) {
         CheckOut(out, n, 1);
@@ -184,39 +175,33 @@ void Points(const std::string& kind, const py::dict& p, std::int64_t n, const Fl
         });
     };
     if (kind == "gnoise" || kind == "normalize_gnoise") {
-        const int d = p["dimension"].cast<int>();
+        const int d = Integer(p, "dimension");
         const bool normalize = kind == "normalize_gnoise";
         return floats([=](const float* a, const float* b, const float* c, int m, float* r) {
             (normalize ? NormalizeGNoiseBatch : GNoiseBatch)(d, a, b, c, m, r);
         });
     }
     if (kind == "fbm" || kind == "turbulence") {
-        const QORFractalParameters f = Fractal(p);
+        const QORFractalParameters f = qormox::Fractal(p);
         const auto batch = kind == "fbm" ? FbmBatch : TurbulenceBatch;
         return floats([=](const float* a, const float* b, const float* c, int m, float* r) {
             batch(f, a, b, c, m, r);
         });
     }
     if (kind == "marble") {
-        QORMarbleParameters m{Fractal(p),
-                              static_cast<unsigned char>(p["turbulence"].cast<int>()),
-                              Scalar(p, "fade_size"),
-                              {}};
-        Keys(p, m.keys);
+        const QORMarbleParameters m = qormox::Marble(p);
         return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* r) {
             MarbleShaderBatch(m, a, b, c, k, r);
         });
     }
     if (kind == "rock") {
-        const QORRockParameters r{Fractal(p),
-                                  static_cast<unsigned char>(p["turbulence"].cast<int>()),
-                                  Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
+        const QORRockParameters r = qormox::Rock(p);
         return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* o) {
             RockBatch(r, a, b, c, k, o);
         });
     }
     if (kind == "vein" || kind == "vein_alternate") {
-        const QORVeinParameters v = Vein(p);
+        const QORVeinParameters v = qormox::Vein(p);
         const auto batch = kind == "vein" ? VeinPatternBatch : VeinAlternateColorPatternBatch;
         return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* o) {
             batch(v, a, b, c, k, o);
@@ -225,26 +210,13 @@ void Points(const std::string& kind, const py::dict& p, std::int64_t n, const Fl
     throw py::value_error("unknown texture '" + kind + "'");
 }
 
-QORChessboardParameters Tiles(const py::dict& p)
-{
-    QORChessboardParameters t{Scalar(p, "tile_size_x"), Scalar(p, "tile_size_y"),
-                              Scalar(p, "edge_size_x"), Scalar(p, "edge_size_y"),
-                              Scalar(p, "row_shift"),   Scalar(p, "blur"),
-                              Color(p, "edge_color"),   {}};
-    for (int k = 0; k < 4; ++k) {
-        const std::string n = std::to_string(k + 1);
-        t.tiles[k] = {Color(p, "tile_color" + n), Scalar(p, ("tile_position" + n).c_str())};
-    }
-    return t;
-}
-
-void ChessboardPoints(const py::dict& p, std::int64_t n, const Floats& x, const Floats& y,
+void ChessboardPoints(const py::dict& params, std::int64_t n, const Floats& x, const Floats& y,
                       py::array out, int threads)
 {
     CheckThreads(threads);
     const Coordinates c = Take(n, &x, &y, nullptr);
     CheckOut(out, n, 3);
-    const QORChessboardParameters t = Tiles(p);
+    const QORChessboardParameters t = qormox::Tiles(DictValues{params});
     auto* po = reinterpret_cast<Text3DRGB*>(static_cast<float*>(out.mutable_data()));
     Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
         OverPoints(c, first, count,
@@ -257,10 +229,11 @@ void ChessboardPoints(const py::dict& p, std::int64_t n, const Floats& x, const 
 // Fills `out` (height x width results) with the window (column, row, width,
 // height) of the grid at (x0, y0, z0) with steps dx, dy; rows spread over
 // the threads, each a window of its own.
-void Grid(const std::string& kind, const py::dict& p, float x0, float y0, float z0, float dx,
+void Grid(const std::string& kind, const py::dict& params, float x0, float y0, float z0, float dx,
           float dy, int column, int row, int width, int height, py::array out, int threads)
 {
     CheckThreads(threads);
+    const DictValues p{params};
     if (width < 0 || height < 0) throw py::value_error("width and height must be 0 or more");
     if (height > 0 && static_cast<std::int64_t>(row) + (height - 1) > INT32_MAX)
         throw py::value_error("row + height - 1 must not pass 2**31 - 1");
@@ -280,35 +253,30 @@ void Grid(const std::string& kind, const py::dict& p, float x0, float y0, float 
     QORChessboardParameters t{};
     int d = 0;
     if (kind == "gnoise" || kind == "normalize_gnoise") {
-        d = p["dimension"].cast<int>();
+        d = Integer(p, "dimension");
         const auto fn = kind == "gnoise" ? GNoiseGridWindow : NormalizeGNoiseGridWindow;
         rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(d, grid, w, fo + at); };
     } else if (kind == "fbm" || kind == "turbulence") {
-        f = Fractal(p);
+        f = qormox::Fractal(p);
         const auto fn = kind == "fbm" ? FbmGridWindow : TurbulenceGridWindow;
         rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(f, grid, w, fo + at); };
     } else if (kind == "marble") {
-        m = {Fractal(p),
-             static_cast<unsigned char>(p["turbulence"].cast<int>()),
-             Scalar(p, "fade_size"),
-             {}};
-        Keys(p, m.keys);
+        m = qormox::Marble(p);
         rows = [&](const QORBatchWindow& w, std::size_t at) {
             MarbleShaderGridWindow(m, grid, w, co + at);
         };
     } else if (kind == "rock") {
-        r = {Fractal(p), static_cast<unsigned char>(p["turbulence"].cast<int>()),
-             Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
+        r = qormox::Rock(p);
         rows = [&](const QORBatchWindow& w, std::size_t at) {
             RockGridWindow(r, grid, w, co + at);
         };
     } else if (kind == "vein" || kind == "vein_alternate") {
-        v = Vein(p);
+        v = qormox::Vein(p);
         const auto fn =
             kind == "vein" ? VeinPatternGridWindow : VeinAlternateColorPatternGridWindow;
         rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(v, grid, w, co + at); };
     } else if (kind == "chessboard") {
-        t = Tiles(p);
+        t = qormox::Tiles(p);
         rows = [&](const QORBatchWindow& w, std::size_t at) {
             ChessboardGridWindow(t, grid, w, co + at);
         };
@@ -420,5 +388,6 @@ PYBIND11_MODULE(_qormox, m)
     m.def("reload", &Reload, py::arg("catalog"));
     m.def("read_scalar", &ReadScalar, py::arg("text"));
     m.def("read_vector", &ReadVector, py::arg("text"));
+    qormox::AddSingleCalls(m);
     m.attr("hardware_threads") = std::max(1u, std::thread::hardware_concurrency());
 }

@@ -1,9 +1,10 @@
 """qormox: the QORMoxShaders procedural textures over NumPy arrays.
 
 Every function takes the point coordinates as arrays (any shape, broadcast
-together; anything NumPy casts to float32, scalars too) and returns a float32
-array of the broadcast shape, with a last axis of 3 (r, g, b) for the colour
-textures. Each result is, bit for bit, what the library's single-point
+together; of a boolean, integer or floating dtype, cast to float32; numbers
+too) and returns a float32 array of the broadcast shape, with a last axis of 3
+(r, g, b) for the colour textures; numbers alone give a numpy.float32 (or a
+(3,) array), by one call of the single-point function with no array made. Each result is, bit for bit, what the library's single-point
 function gives at that point (where that is a NaN, a NaN). The parameters are
 keyword arguments with moxpreview's defaults; preset(NAME) gives a preset's.
 
@@ -133,6 +134,16 @@ def _parameter_doc(texture):
     return "\n".join(lines)
 
 
+def _single_parameters(texture):
+    """The parameters as the single calls read them: (name, kind, low, high, default)."""
+    return [(p.name, p.kind, p.low, p.high, p.default) for p in texture.params]
+
+
+def _text_signature(name, axes, texture):
+    keywords = ", ".join(f"{p.name}={p.default!r}" for p in texture.params)
+    return f"{name}({', '.join(axes)}, /, *, threads=None, out=None, {keywords})\n--\n\n"
+
+
 def _point_function(texture):
     name = texture.name
     channels = (3,) if texture.color else ()
@@ -145,25 +156,29 @@ def _point_function(texture):
         values = texture.resolve(params, name)
         count = _threads(threads, name)
         flat, shape = _coordinates(coordinates, axes, name)
-        out = _output(out, shape + channels, coordinates, name)
+        result = _output(out, shape + channels, coordinates, name)
         points = int(np.prod(shape, dtype=np.int64))
         if texture.planar:
-            _qormox.chessboard_points(values, points, flat[0], flat[1], out.reshape(-1), count)
+            _qormox.chessboard_points(values, points, flat[0], flat[1], result.reshape(-1), count)
         else:
-            _qormox.points(name, values, points, flat[0], flat[1], flat[2], out.reshape(-1),
+            _qormox.points(name, values, points, flat[0], flat[1], flat[2], result.reshape(-1),
                            count)
-        return out
+        # Numbers give a number, as NumPy's own functions do.
+        return result[()] if out is None and not shape and not channels else result
 
-    positional = [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a in axes]
-    function.__signature__ = _signature(texture, positional)
     function.__name__ = function.__qualname__ = name
     result = "(..., 3) float32 colours" if texture.color else "float32 values"
-    function.__doc__ = (
+    number = ("a (3,) float32 array" if texture.color else "a numpy.float32")
+    doc = (
         f"{texture.summary[:1].upper()}{texture.summary[1:]} at the points "
         f"({', '.join(axes)}).\n\n{', '.join(axes)} : array_like, broadcast together\n"
-        f"Returns {result} of the broadcast shape, each the single-point function's bits.\n\n"
+        f"    arrays or numbers of a boolean, integer or floating dtype (Python's or NumPy's), "
+        f"cast to float32; complex, string and object values raise TypeError\n"
+        f"Returns {result} of the broadcast shape, each the single-point function's bits; "
+        f"numbers alone give {number}, computed by one call of the single-point function.\n\n"
         f"Parameters\n----------\n{_parameter_doc(texture)}\n")
-    return function
+    return _qormox.single_call(name, len(axes), _single_parameters(texture),
+                               _text_signature(name, axes, texture) + doc, function)
 
 
 def _integer(value, name, function, low, high):

@@ -99,6 +99,12 @@ def test_every_lane_path_can_be_chosen_and_best_returns(each_path):
     (lambda: qormox.fbm(x, 0, 0, dimension=0), ValueError, "dimension must be from 1 to 3"),
     (lambda: qormox.fbm(x, 0, 0, dimension=2.5), TypeError, "dimension must be an integer"),
     (lambda: qormox.fbm(x, 0, 0, octave=3), TypeError, "unexpected keyword argument 'octave'"),
+    # Numbers alone take the single call, which hands what it does not read to the array form.
+    (lambda: qormox.fbm(0.5, 0, 0, octave=3), TypeError, "unexpected keyword argument 'octave'"),
+    (lambda: qormox.fbm(0.5, 0, 0, dimension=4), ValueError, "dimension must be from 1 to 3"),
+    (lambda: qormox.fbm(0.5, 0), TypeError, "takes the coordinates x, y, z"),
+    (lambda: qormox.fbm(0.5, 0, 0, threads=0), ValueError, "threads must be from 1"),
+    (lambda: qormox.fbm("0.5", 0, 0), TypeError, "cannot be cast to float32"),
     (lambda: qormox.fbm(x, 0, 0, gain="0.5"), TypeError, "gain must be a number"),
     (lambda: qormox.marble(x, 0, 0, color0=(1, 2)), ValueError, "three numbers"),
     (lambda: qormox.marble(x, 0, 0, color0=1), TypeError, "colour"),
