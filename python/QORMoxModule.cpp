@@ -18,6 +18,7 @@
 #include <pybind11/stl.h>
 
 #include "QORMoxArguments.h"
+#include "QORMoxImages.h"
 #include "QORMoxSingle.h"
 #include "configuration/QORMoxConfiguration.h"
 #include "host/QORString.h"
@@ -389,5 +390,8 @@ PYBIND11_MODULE(_qormox, m)
     m.def("read_scalar", &ReadScalar, py::arg("text"));
     m.def("read_vector", &ReadVector, py::arg("text"));
     qormox::AddSingleCalls(m);
+#ifdef QORMOX_IMAGES
+    qormox::AddImageWriter(m);
+#endif
     m.attr("hardware_threads") = std::max(1u, std::thread::hardware_concurrency());
 }

@@ -32,7 +32,7 @@ __all__ = ["gnoise", "normalize_gnoise", "fbm", "turbulence", "marble", "rock", 
            "vein_alternate", "chessboard", "gnoise_grid", "normalize_gnoise_grid", "fbm_grid",
            "turbulence_grid", "marble_grid", "rock_grid", "vein_grid", "vein_alternate_grid",
            "chessboard_grid", "preset", "preset_texture", "presets_folder", "PresetError",
-           "batch_path", "set_batch_path", "batch_paths", "default_threads"]
+           "batch_path", "set_batch_path", "batch_paths", "default_threads", "write_image"]
 
 _INT32_MAX = 2**31 - 1
 
@@ -63,6 +63,39 @@ def set_batch_path(name):
 def batch_paths():
     """The lane paths this machine runs."""
     return list(_qormox.batch_paths())
+
+
+def write_image(path, pixels, *, format=None, depth=8, encoding="srgb", compression="none",
+                threads=None):
+    """Writes `pixels` to the image file `path` with moxpreview's own writers: the same bytes
+    as moxpreview writes for the same pixels and settings.
+
+    pixels : (height, width) grey or (height, width, 3) colour array, top row first, of a
+        boolean, integer or floating dtype (cast to float32); grey pixels are written as
+        moxpreview writes a scalar texture (a grey PNG, an OpenEXR channel Y, a PFM of three
+        equal channels)
+    format : 'png', 'pfm' or 'exr'; by default the one of the file name's extension
+    depth : 8 or 16, the bits of a PNG channel
+    encoding : 'srgb' (the sRGB curve, for display) or 'linear', for PNG codes; values are
+        clamped to 0..1 (NaN to 0). PFM and OpenEXR hold the floats bit for bit.
+    compression : OpenEXR's lossless compression: 'none', 'rle', 'zips', 'zip' or 'piz'
+    threads : int, default every core; the bytes do not depend on it
+
+    The file is written to a temporary file beside it and renamed over it once complete.
+    Raises OSError when it cannot be written."""
+    if not hasattr(_qormox, "write_image"):
+        raise RuntimeError("write_image(): this qormox was built without moxpreview's writers")
+    array = np.asarray(pixels)
+    if array.dtype.kind not in "biuf":
+        raise TypeError(f"write_image(): pixels of dtype {array.dtype} cannot be cast to float32")
+    for name, value in (("format", format), ("encoding", encoding),
+                        ("compression", compression)):
+        if value is not None and not isinstance(value, str):
+            raise TypeError(f"write_image(): {name} must be a name, not {value!r}")
+    depth = _integer(depth, "depth", "write_image", 8, 16)
+    array = np.ascontiguousarray(array, dtype=np.float32)
+    _qormox.write_image(os.fspath(path), array, format or "", depth, encoding, compression,
+                        _threads(threads, "write_image"))
 
 
 def _threads(threads, function):
@@ -231,8 +264,10 @@ def _grid_function(texture):
         f"array.\n\nResult [r, c] is the point x = x0 + (column + c) * dx, "
         f"y = y0 + (row + r) * dy, z = z0{z_note}, each sum in double rounded once to float. "
         f"A window (column, row) gives the bits of the same region of the grid from (0, 0).\n\n"
-        f"Parameters\n----------\nwidth, height : int, 0 to 2**31 - 1\n"
-        f"x0, y0, z0, dx, dy : float\ncolumn, row : int, the window's first column and row\n"
+        f"Parameters\n----------\nwidth, height : int, 0 to 2**31 - 1 (Python's or NumPy's "
+        f"integers)\n"
+        f"x0, y0, z0, dx, dy : float\ncolumn, row : int, -2**31 to 2**31 - 1, the window's "
+        f"first column and row; row + height - 1 must not pass 2**31 - 1 (ValueError)\n"
         f"{_parameter_doc(texture)}\n")
     return function
 

@@ -184,3 +184,70 @@ def test_out_receives_the_result():
     grid = np.empty((4, 5), np.float32)
     assert qormox.fbm_grid(width=5, height=4, out=grid) is grid
     assert_same_bits(grid, qormox.fbm_grid(width=5, height=4))
+
+
+def moxpreview(tmp_path, *arguments):
+    import os
+    import subprocess
+    program = os.environ.get("MOXPREVIEW")
+    if not program:
+        pytest.skip("moxpreview is not built")
+    env = dict(os.environ, XDG_DATA_HOME=str(tmp_path / "data"), HOME=str(tmp_path))
+    subprocess.run([program, "render", *arguments], check=True, env=env, capture_output=True)
+
+
+def read_pfm(path):
+    """A PFM's floats as (height, width, 3), top row first."""
+    data = path.read_bytes()
+    kind, size, scale, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    assert kind == b"PF" and float(scale) < 0
+    return np.frombuffer(pixels, "<f4").reshape(height, width, 3)[::-1]
+
+
+@pytest.mark.parametrize("texture, options", [
+    ("fbm", [[], ["--depth", "16"], ["--encoding", "linear"], ["--format", "exr"],
+             ["--format", "exr", "--exr-compression", "zip"], ["--format", "pfm"]]),
+    ("marble", [[], ["--depth", "16", "--encoding", "linear"], ["--format", "exr"]]),
+])
+def test_write_image_writes_the_tools_bytes_for_the_same_pixels(tmp_path, texture, options):
+    view = [texture, "--size", "37x21", "--region", "-3,-2,5,4"]
+    moxpreview(tmp_path, *view, "-o", str(tmp_path / "pixels.pfm"))
+    pixels = read_pfm(tmp_path / "pixels.pfm")
+    # A scalar texture as a grid gives one value a pixel.
+    if texture == "fbm":
+        pixels = pixels[..., 0]
+    for k, option in enumerate(options):
+        form = dict(zip(option[::2], option[1::2]))
+        extension = form.get("--format", "png")
+        theirs, ours = tmp_path / f"theirs{k}.{extension}", tmp_path / f"ours{k}.{extension}"
+        moxpreview(tmp_path, *view, "-o", str(theirs), *option)
+        qormox.write_image(ours, pixels, depth=int(form.get("--depth", 8)),
+                           encoding=form.get("--encoding", "srgb"),
+                           compression=form.get("--exr-compression", "none"), threads=3)
+        assert ours.read_bytes() == theirs.read_bytes(), option
+
+
+def test_write_image_keeps_every_float_and_refuses_what_it_cannot_write(tmp_path):
+    pixels = np.array([[[np.nan, -1.0, 7.0], [1e-45, -0.0, np.inf]]], np.float32)
+    qormox.write_image(tmp_path / "a.PFM", pixels)
+    assert_same_bits(read_pfm(tmp_path / "a.PFM"), pixels)
+    for call, error, message in [
+        (lambda: qormox.write_image(tmp_path / "a.tif", pixels), ValueError, "give format="),
+        (lambda: qormox.write_image(tmp_path / "a", pixels, format="gif"), ValueError,
+         "format must be png, pfm or exr"),
+        (lambda: qormox.write_image(tmp_path / "a.png", pixels, depth=12), ValueError,
+         "depth must be"),
+        (lambda: qormox.write_image(tmp_path / "a.exr", pixels, compression="lzw"), ValueError,
+         "compression must be one of none, rle"),
+        (lambda: qormox.write_image(tmp_path / "a.png", pixels[..., :2]), ValueError,
+         r"\(height, width, 3\)"),
+        (lambda: qormox.write_image(tmp_path / "a.png", np.zeros((0, 4))), ValueError,
+         "at least one pixel"),
+        (lambda: qormox.write_image(tmp_path / "a.png", pixels.astype(complex)), TypeError,
+         "cannot be cast"),
+        (lambda: qormox.write_image(tmp_path / "none" / "a.png", pixels), OSError,
+         "cannot write"),
+    ]:
+        with pytest.raises(error, match=message):
+            call()
