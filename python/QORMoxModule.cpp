@@ -19,6 +19,7 @@
 
 #include "QORMoxArguments.h"
 #include "QORMoxImages.h"
+#include "QORMoxPresets.h"
 #include "QORMoxSingle.h"
 #include "configuration/QORMoxConfiguration.h"
 #include "host/QORString.h"
@@ -390,6 +391,7 @@ PYBIND11_MODULE(_qormox, m)
     m.def("read_scalar", &ReadScalar, py::arg("text"));
     m.def("read_vector", &ReadVector, py::arg("text"));
     qormox::AddSingleCalls(m);
+    qormox::AddPresetReader(m);
 #ifdef QORMOX_IMAGES
     qormox::AddImageWriter(m);
 #endif

@@ -26,12 +26,13 @@ import numpy as np
 
 from . import _qormox
 from ._parameters import TEXTURES
-from ._presets import PresetError, preset, preset_texture, presets_folder
+from ._presets import PresetError, preset, preset_texture, presets_folder, user_presets_folder
 
 __all__ = ["gnoise", "normalize_gnoise", "fbm", "turbulence", "marble", "rock", "vein",
            "vein_alternate", "chessboard", "gnoise_grid", "normalize_gnoise_grid", "fbm_grid",
            "turbulence_grid", "marble_grid", "rock_grid", "vein_grid", "vein_alternate_grid",
-           "chessboard_grid", "preset", "preset_texture", "presets_folder", "PresetError",
+           "chessboard_grid", "preset", "preset_texture", "presets_folder", "user_presets_folder",
+           "PresetError",
            "batch_path", "set_batch_path", "batch_paths", "default_threads", "write_image"]
 
 _INT32_MAX = 2**31 - 1

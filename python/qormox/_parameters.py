@@ -1,14 +1,16 @@
 """The parameters of every texture: names, kinds, defaults and ranges.
 
-The defaults are moxpreview's built-in ones, so that a call with no keyword
-argument gives what ``moxpreview render <texture>`` shows, and a preset's
-catalog key is the parameter's name in UpperCamelCase (fade_size: FadeSize),
-as moxpreview reads it.
+The defaults are taken from the texture layer's description, the one
+moxpreview reads, so that a call with no keyword argument gives what
+``moxpreview render <texture>`` shows; a preset's catalog key is the
+parameter's name in UpperCamelCase (fade_size: FadeSize).
 """
 
 import numbers
 
 import numpy as np
+
+from . import _qormox
 
 
 class Parameter:
@@ -208,3 +210,19 @@ TEXTURES = {t.name: t for t in [
     Texture("chessboard", "chessboard", "tiles in up to four colours with soft edges (Chessboard)",
             _chessboard(), True, planar=True),
 ]}
+
+
+def _take_the_described_defaults():
+    """Each default from the texture layer's description; a parameter it lacks, or one it
+    has that is not here, is a build fault."""
+    for texture in TEXTURES.values():
+        described = _qormox.texture_defaults(texture.name)
+        names = [p.name for p in texture.params]
+        if sorted(names) != sorted(described):
+            raise ImportError(f"qormox: {texture.name}'s parameters {names} are not the "
+                              f"described ones {sorted(described)}")
+        for p in texture.params:
+            p.default = described[p.name]
+
+
+_take_the_described_defaults()

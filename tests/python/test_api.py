@@ -251,3 +251,29 @@ def test_write_image_keeps_every_float_and_refuses_what_it_cannot_write(tmp_path
     ]:
         with pytest.raises(error, match=message):
             call()
+
+
+def test_python_defaults_are_moxpreviews_by_construction():
+    for name, texture in qormox._parameters.TEXTURES.items():
+        described = qormox._qormox.texture_defaults(name)
+        assert {p.name: p.default for p in texture.params} == described, name
+        assert inspect.signature(getattr(qormox, name)).parameters["dimension" if name !=
+               "chessboard" else "blur"].default == described["dimension" if name !=
+               "chessboard" else "blur"]
+
+
+def test_a_preset_is_refused_as_moxpreview_refuses_it_and_found_where_it_looks(tmp_path,
+                                                                             monkeypatch):
+    write(tmp_path, "Family", "Texture = rock\n")
+    write(tmp_path, "Typo", "InheritsFrom = Family\n# a comment\nFadeSise = 3\n")
+    with pytest.raises(qormox.PresetError, match=r"Typo\.rsc:3: unknown key 'FadeSise' \(did you mean 'FadeSize'\?\)"):
+        qormox.preset("Typo", folder=tmp_path)
+    # The per-user folder, searched after the installed one, may inherit from it.
+    user = tmp_path / "data" / "QORMoxShaders" / "presets"
+    user.mkdir(parents=True)
+    write(user, "Rosy", "InheritsFrom = WhiteMarble\nOctaves = 3\n")
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path / "data"))
+    assert qormox.user_presets_folder() == str(user)
+    assert qormox.preset_texture("Rosy") == "marble"
+    rosy = qormox.preset("Rosy")
+    assert rosy["octaves"] == 3.0 and rosy["position1"] == qormox.preset("WhiteMarble")["position1"]
