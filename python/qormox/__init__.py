@@ -25,7 +25,7 @@ import os
 import numpy as np
 
 from . import _qormox
-from ._parameters import TEXTURES
+from ._textures import TEXTURES
 from ._presets import PresetError, preset, preset_texture, presets_folder, user_presets_folder
 
 __all__ = ["gnoise", "normalize_gnoise", "fbm", "turbulence", "marble", "rock", "vein",
@@ -192,11 +192,8 @@ def _point_function(texture):
         flat, shape = _coordinates(coordinates, axes, name)
         result = _output(out, shape + channels, coordinates, name)
         points = int(np.prod(shape, dtype=np.int64))
-        if texture.planar:
-            _qormox.chessboard_points(values, points, flat[0], flat[1], result.reshape(-1), count)
-        else:
-            _qormox.points(name, values, points, flat[0], flat[1], flat[2], result.reshape(-1),
-                           count)
+        _qormox.points(name, values, points, flat[0], flat[1],
+                       None if texture.planar else flat[2], result.reshape(-1), count)
         # Numbers give a number, as NumPy's own functions do.
         return result[()] if out is None and not shape and not channels else result
 

@@ -8,7 +8,7 @@ import os
 import threading
 
 from . import _layout, _qormox
-from ._parameters import TEXTURES
+from ._textures import TEXTURES
 
 
 class PresetError(ValueError):

@@ -25,7 +25,7 @@ except ModuleNotFoundError as missing:
 import numpy as np
 
 import qormox
-from ._parameters import TEXTURES
+from ._textures import TEXTURES
 
 __all__ = [t.name + "_grid" for t in TEXTURES.values()] + ["to_zarr"]
 

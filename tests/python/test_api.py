@@ -13,7 +13,7 @@ x = np.linspace(0.0, 4.0, 1000, dtype=np.float32)
 
 
 def test_keywords_carry_the_defaults_and_ranges_in_signature_and_docstring():
-    for name, texture in qormox._parameters.TEXTURES.items():
+    for name, texture in qormox._textures.TEXTURES.items():
         for function in (getattr(qormox, name), getattr(qormox, name + "_grid")):
             signature = inspect.signature(function)
             for p in texture.params:
@@ -143,9 +143,9 @@ def test_an_unavailable_path_is_refused():
 
 def test_nan_inf_and_empty_inputs_and_parameters_give_results_not_crashes():
     special = np.array([np.nan, np.inf, -np.inf, 0.0], np.float32)
-    for name in qormox._parameters.TEXTURES:
+    for name in qormox._textures.TEXTURES:
         function = getattr(qormox, name)
-        planar = qormox._parameters.TEXTURES[name].planar
+        planar = qormox._textures.TEXTURES[name].planar
         args = (special, special) if planar else (special, special, special)
         assert function(*args).shape[0] == 4
         assert function(*(a[:0] for a in args)).shape[0] == 0
@@ -254,12 +254,17 @@ def test_write_image_keeps_every_float_and_refuses_what_it_cannot_write(tmp_path
 
 
 def test_python_defaults_are_moxpreviews_by_construction():
-    for name, texture in qormox._parameters.TEXTURES.items():
-        described = qormox._qormox.texture_defaults(name)
-        assert {p.name: p.default for p in texture.params} == described, name
-        assert inspect.signature(getattr(qormox, name)).parameters["dimension" if name !=
-               "chessboard" else "blur"].default == described["dimension" if name !=
-               "chessboard" else "blur"]
+    described = {t["name"]: t for t in qormox._qormox.textures()}
+    assert set(described) == set(qormox._textures.TEXTURES)
+    for name, texture in qormox._textures.TEXTURES.items():
+        defaults = {p["name"]: p["default"] for p in described[name]["parameters"]}
+        signature = inspect.signature(getattr(qormox, name)).parameters
+        assert [p.name for p in texture.params] == list(defaults), name
+        for p in texture.params:
+            # The same float32 (or value), whatever decimal the signature shows.
+            assert np.array_equal(np.float32(signature[p.name].default), np.float32(defaults[p.name])) \
+                if p.kind in ("scalar", "color") else signature[p.name].default == defaults[p.name], \
+                (name, p.name)
 
 
 def test_a_preset_is_refused_as_moxpreview_refuses_it_and_found_where_it_looks(tmp_path,

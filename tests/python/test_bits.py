@@ -60,7 +60,7 @@ def shape_forms():
 @pytest.mark.parametrize("name", NAMES)
 def test_every_shape_form_broadcasts_to_the_single_point_bits(name, form):
     _, x, y, z = form
-    if qormox._parameters.TEXTURES[name].planar:
+    if qormox._textures.TEXTURES[name].planar:
         z = 0.0
     actual = call(name, x, y, z)
     wanted = expected(name, x, y, z)
@@ -140,10 +140,10 @@ SINGLE_KEYWORDS = {
 @pytest.mark.filterwarnings("ignore:overflow encountered in cast")
 @pytest.mark.parametrize("name", NAMES)
 def test_single_calls_with_numbers_give_the_single_point_bits(name):
-    color = qormox._parameters.TEXTURES[name].color
+    color = qormox._textures.TEXTURES[name].color
     for params in CASES[name] + SINGLE_KEYWORDS.get(name, []):
         for x, y, z in SINGLE_POINTS:
-            if qormox._parameters.TEXTURES[name].planar:
+            if qormox._textures.TEXTURES[name].planar:
                 z = 0.0
             actual = call(name, x, y, z, **params)
             assert isinstance(actual, np.ndarray if color else np.float32), (name, type(actual))
