@@ -226,15 +226,35 @@ def _scalar(value, name, function):
     return float(np.float32(value))
 
 
-_GRID_HEAD = [("width", None), ("height", None), ("x0", 0.0), ("y0", 0.0), ("z0", 0.0),
-              ("dx", 1.0), ("dy", 1.0), ("column", 0), ("row", 0)]
+_GRID_HEAD = [("width", None), ("height", None), ("x0", None), ("y0", None), ("z0", None),
+              ("dx", None), ("dy", None), ("column", 0), ("row", 0)]
+
+
+def _grid_view(texture, width, height, x0, y0, z0, dx, dy, function):
+    """The grid's origin and steps: each one given, or by default moxpreview's view of the
+    texture spread over width x height cells, at their centres, the top row first (the
+    region's y1)."""
+    rx0, ry0, rx1, ry1 = texture.region
+    if dx is None:
+        dx = (rx1 - rx0) / width if width else 0.0
+    if dy is None:
+        dy = -(ry1 - ry0) / height if height else 0.0
+    dx, dy = _scalar(dx, "dx", function), _scalar(dy, "dy", function)
+    if x0 is None:
+        x0 = rx0 + dx / 2
+    if y0 is None:
+        y0 = (ry1 if dy < 0 else ry0) + dy / 2
+    if z0 is None:
+        z0 = texture.z if texture.z is not None else 0.0
+    return [_scalar(x0, "x0", function), _scalar(y0, "y0", function),
+            _scalar(z0, "z0", function), dx, dy]
 
 
 def _grid_function(texture):
     name = texture.name + "_grid"
     channels = (3,) if texture.color else ()
 
-    def function(*, width, height, x0=0.0, y0=0.0, z0=0.0, dx=1.0, dy=1.0, column=0, row=0,
+    def function(*, width, height, x0=None, y0=None, z0=None, dx=None, dy=None, column=0, row=0,
                  threads=None, out=None, **params):
         values = texture.resolve(params, name)
         count = _threads(threads, name)
@@ -244,27 +264,34 @@ def _grid_function(texture):
         r = _integer(row, "row", name, -_INT32_MAX - 1, _INT32_MAX)
         if h and r + h - 1 > _INT32_MAX:
             raise ValueError(f"{name}(): row + height - 1 must not pass 2**31 - 1")
-        origin = [_scalar(v, n, name) for v, n in ((x0, "x0"), (y0, "y0"), (z0, "z0"),
-                                                  (dx, "dx"), (dy, "dy"))]
+        origin = _grid_view(texture, w, h, x0, y0, z0, dx, dy, name)
         out = _output(out, (h, w) + channels, (), name)
         _qormox.grid(texture.name, values, *origin, c, r, w, h, out.reshape(-1), count)
         return out
 
     head = [inspect.Parameter(n, inspect.Parameter.KEYWORD_ONLY,
-                              default=inspect.Parameter.empty if d is None else d)
+                              default=inspect.Parameter.empty if n in ("width", "height") else d)
             for n, d in _GRID_HEAD]
     function.__signature__ = _signature(texture, head)
     function.__name__ = function.__qualname__ = name
     shape = "(height, width, 3)" if texture.color else "(height, width)"
     z_note = "" if not texture.planar else " (z0 takes no part: a texture of x and y)"
+    rx0, ry0, rx1, ry1 = texture.region
+    z_default = "" if texture.planar else f"; z0 {texture.z:g}"
     function.__doc__ = (
         f"{texture.summary[:1].upper()}{texture.summary[1:]} over a grid, as a {shape} float32 "
         f"array.\n\nResult [r, c] is the point x = x0 + (column + c) * dx, "
         f"y = y0 + (row + r) * dy, z = z0{z_note}, each sum in double rounded once to float. "
         f"A window (column, row) gives the bits of the same region of the grid from (0, 0).\n\n"
+        f"By default the grid shows what moxpreview shows: the region ({rx0:g}, {ry0:g}) to "
+        f"({rx1:g}, {ry1:g}) spread over width x height cells, each point a cell's centre, "
+        f"the top row (y = {ry1:g}) first: dx = {rx1 - rx0:g} / width, "
+        f"dy = -{ry1 - ry0:g} / height, x0 = {rx0:g} + dx / 2, y0 = {ry1:g} + dy / 2 "
+        f"(or {ry0:g} + dy / 2 for a dy > 0){z_default}.\n\n"
         f"Parameters\n----------\nwidth, height : int, 0 to 2**31 - 1 (Python's or NumPy's "
         f"integers)\n"
-        f"x0, y0, z0, dx, dy : float\ncolumn, row : int, -2**31 to 2**31 - 1, the window's "
+        f"x0, y0, z0, dx, dy : float, default moxpreview's view (above)\n"
+        f"column, row : int, -2**31 to 2**31 - 1, the window's "
         f"first column and row; row + height - 1 must not pass 2**31 - 1 (ValueError)\n"
         f"{_parameter_doc(texture)}\n")
     return function

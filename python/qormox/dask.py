@@ -95,6 +95,10 @@ def _grid_function(texture):
             raise ValueError(f"{name}(): column + width - 1 must not pass 2**31 - 1 (each chunk "
                              f"starts at a column of its own)")
         rows, columns = _chunks(chunks, width, height, name)
+        # The default view is the whole grid's, not each chunk's.
+        view = ("x0", "y0", "z0", "dx", "dy")
+        given = [arguments.get(k) for k in view]
+        arguments.update(zip(view, qormox._grid_view(texture, width, height, *given, name)))
         blocks = (rows, columns, (3,)) if texture.color else (rows, columns)
         return da.map_blocks(block, dtype=np.float32, chunks=blocks,
                              meta=np.empty((0,) * len(blocks), dtype=np.float32),

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import qormox
+import qormox.dask
 from conftest import assert_same_bits, expected
 
 x = np.linspace(0.0, 4.0, 1000, dtype=np.float32)
@@ -282,3 +283,21 @@ def test_a_preset_is_refused_as_moxpreview_refuses_it_and_found_where_it_looks(t
     assert qormox.preset_texture("Rosy") == "marble"
     rosy = qormox.preset("Rosy")
     assert rosy["octaves"] == 3.0 and rosy["position1"] == qormox.preset("WhiteMarble")["position1"]
+
+
+@pytest.mark.parametrize("texture", ["fbm", "marble", "vein_alternate"])
+def test_a_grid_by_default_shows_what_moxpreview_shows(tmp_path, texture):
+    preview = qormox._textures.TEXTURES[texture].preview
+    moxpreview(tmp_path, preview, "--size", "96x64", "-o", str(tmp_path / "view.pfm"))
+    shown = read_pfm(tmp_path / "view.pfm")
+    grid = getattr(qormox, texture + "_grid")(width=96, height=64)
+    if texture == "fbm":
+        shown = shown[..., 0]
+    # The same points up to the rounding of their sums: near values, never a flat image.
+    assert grid.std() > 0.02
+    np.testing.assert_allclose(grid, shown, rtol=0, atol=1e-4)
+
+
+def test_a_lazy_grid_takes_the_default_view_of_the_whole_grid():
+    lazy = qormox.dask.fbm_grid(width=300, height=200, chunks=(64, 128))
+    assert_same_bits(lazy.compute(scheduler="synchronous"), qormox.fbm_grid(width=300, height=200))
