@@ -1,5 +1,6 @@
 #include "textures/ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -238,6 +239,16 @@ std::string TerminalText(const std::string& text)
         at += length;
     }
     return line;
+}
+
+std::string Excerpt(const std::string& text)
+{
+    constexpr std::size_t kMaxCharacters = 80;
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < kMaxCharacters; ++characters)
+        at += std::max<std::size_t>(1, Utf8SequenceAt(text, at));
+    if (at >= text.size()) return TerminalText(text);
+    return TerminalText(text.substr(0, at)) + "...";
 }
 
 std::string FormatScalar(float value)

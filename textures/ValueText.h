@@ -59,6 +59,11 @@ bool IsValidUtf8(const std::string& text);
 // \uNNNN. Everything else, printable UTF-8 included, is kept.
 std::string TerminalText(const std::string& text);
 
+// At most the first 80 characters of `text` (whole UTF-8 sequences), then
+// "..." where it was cut, as TerminalText: how a message quotes text read
+// from a file or given by a caller.
+std::string Excerpt(const std::string& text);
+
 // The shortest text that reads back as the same float (for the help text, the
 // gallery index and error messages).
 std::string FormatScalar(float value);
