@@ -7,15 +7,13 @@
 // messages.
 #include "QORMoxTextures.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <pybind11/stl.h>
 
-#include "configuration/QORMoxConfiguration.h"
-#include "host/QORString.h"
 #include "textures/Presets.h"
 
 namespace py = pybind11;
@@ -118,21 +116,36 @@ py::list DescribeTextures()
     return textures;
 }
 
-// (identifier, values) of the preset `name` from `folder`, then `userFolder`
-// (when not empty), or the reader's message.
-py::object ReadPreset(const std::string& name, const std::string& folder,
-                      const std::string& userFolder)
+// ReadPreset reads through what the host has loaded, which a process that
+// reads presets again and again must drop first, so that a file changed
+// since reads afresh: the catalogs of the folders ReadPreset will search
+// (a catalog file's own folder for a path), as a first Refresh() drops them.
+void DropLoadedCatalogs(const std::string& preset, const std::string& installed,
+                        const std::string& folder)
 {
-    auto opened = OpenPresetCatalogs(folder, userFolder);
-    if (auto* error = std::get_if<std::string>(&opened)) return py::str(*error);
-    const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
-    // The chain read afresh: a file or a folder may have changed.
-    if (IsPresetName(name)) QORMoxConfiguration::HierarchicalReload(QORString(name.c_str()));
-    auto resolved = ResolvePreset(catalogs, name);
-    if (auto* error = std::get_if<std::string>(&resolved)) return py::str(*error);
-    const ResolvedPreset& preset = std::get<ResolvedPreset>(resolved);
-    return py::make_tuple(preset.texture->identifier,
-                          KeywordValues(*preset.texture, preset.values));
+    const auto path = std::filesystem::u8path(preset);
+    std::string given = folder;
+    if (path.has_parent_path())
+        given = path.parent_path().u8string();
+    else if (path.extension() == ".rsc")
+        given = ".";
+    auto opened = given.empty() ? OpenPresetCatalogs(installed, UserPresetsFolder())
+                                : OpenPresetCatalogs(given, "", installed);
+    if (auto* catalogs = std::get_if<PresetCatalogs>(&opened)) catalogs->Refresh();
+}
+
+// (identifier, values) of the preset `preset` (a name or a file), read as
+// moxpreview reads it from the installed folder and `folder` (or the
+// per-user folder), or its problems as moxpreview prints them.
+py::object PresetKeywords(const std::string& preset, const std::string& installed,
+                          const std::string& folder)
+{
+    DropLoadedCatalogs(preset, installed, folder);
+    auto read = ReadPreset(preset, installed, folder);
+    if (auto* problems = std::get_if<std::string>(&read)) return py::str(*problems);
+    const ResolvedPreset& resolved = std::get<ResolvedPreset>(read);
+    return py::make_tuple(resolved.texture->identifier,
+                          KeywordValues(*resolved.texture, resolved.values));
 }
 
 } // namespace
@@ -161,9 +174,9 @@ BatchCall BindKeywords(const TextureSpec& texture, const py::dict& given)
 void AddTextures(py::module_& m)
 {
     m.def("textures", &DescribeTextures);
-    m.def("read_preset", &ReadPreset, py::arg("name"), py::arg("folder"), py::arg("user_folder"));
-    m.def("user_presets_folder",
-          [] { return UserPresetsFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); });
+    m.def("read_preset", &PresetKeywords, py::arg("preset"), py::arg("installed"),
+          py::arg("folder"));
+    m.def("user_presets_folder", [] { return UserPresetsFolder(); });
 }
 
 } // namespace qormox

@@ -33,15 +33,12 @@ def user_presets_folder():
 
 
 def _read(name, folder):
-    if not isinstance(name, str):
+    if not isinstance(name, (str, os.PathLike)):
         raise PresetError(f"bad preset name {name!r} (a letter, then letters, digits, '_' or '-', "
                           "at most 64)")
-    if folder is None:
-        base, user = presets_folder(), user_presets_folder()
-    else:
-        base, user = os.path.abspath(os.fspath(folder)), ""
+    given = "" if folder is None else os.path.abspath(os.fspath(folder))
     with _lock:
-        read = _qormox.read_preset(name, base, user)
+        read = _qormox.read_preset(os.fspath(name), presets_folder(), given)
     if isinstance(read, str):
         raise PresetError(read)
     identifier, values = read
@@ -60,9 +57,11 @@ def preset(name, folder=None):
     """The keyword arguments of the preset `name`: every parameter of its texture, from the
     preset's catalog chain where a catalog holds it and moxpreview's default otherwise.
 
-    The preset is looked for in the installed presets (presets_folder()), then in the
-    per-user folder (user_presets_folder()), as moxpreview looks; folder= names the one
-    folder to read instead. Keys of the sampled view (Region, Z) are left out;
+    `name` is a preset's name or the path of its catalog file (NAME.rsc, or any path with a
+    '/'). A name is looked for as moxpreview looks for it: in the installed presets
+    (presets_folder()), then in the per-user folder (user_presets_folder()); with folder=,
+    in that folder, then the installed presets (a preset there may inherit from an
+    installed one). Keys of the sampled view (Region, Z) are left out;
     preset_texture(name) names the function.
 
     Raises PresetError with moxpreview's message for an unknown preset or any line moxpreview

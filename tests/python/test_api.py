@@ -72,7 +72,8 @@ def test_a_bad_preset_raises_a_preset_error(tmp_path, name, text, message):
 
 @pytest.mark.parametrize("name, message", [
     ("NoSuchPreset", "unknown preset 'NoSuchPreset'"),
-    ("../etc/passwd", "bad preset name"),
+    # A path is read as moxpreview reads --preset PATH: a catalog file and its folder.
+    ("../no/such/folder", "presets folder ../no/such: No such file or directory"),
     ("", "bad preset name"),
     (42, "bad preset name"),
 ])
@@ -274,6 +275,10 @@ def test_a_preset_is_refused_as_moxpreview_refuses_it_and_found_where_it_looks(t
     write(tmp_path, "Typo", "InheritsFrom = Family\n# a comment\nFadeSise = 3\n")
     with pytest.raises(qormox.PresetError, match=r"Typo\.rsc:3: unknown key 'FadeSise' \(did you mean 'FadeSize'\?\)"):
         qormox.preset("Typo", folder=tmp_path)
+    # A catalog file by its path; a given folder's preset may inherit from an installed one.
+    write(tmp_path, "Mine", "InheritsFrom = WhiteMarble\nGain = 0.25\n")
+    assert qormox.preset(tmp_path / "Mine.rsc")["gain"] == 0.25
+    assert qormox.preset("Mine", folder=tmp_path)["octaves"] == qormox.preset("WhiteMarble")["octaves"]
     # The per-user folder, searched after the installed one, may inherit from it.
     user = tmp_path / "data" / "QORMoxShaders" / "presets"
     user.mkdir(parents=True)
