@@ -13,6 +13,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
@@ -205,9 +206,9 @@ PyObject* Colour(Text3DRGB c)
     return array;
 }
 
-PyObject* CallSingle(PyObject* self, PyObject* const* args, Py_ssize_t nargsf, PyObject* names)
+PyObject* CallSingle(const SingleCall& call, PyObject* const* args, Py_ssize_t nargsf,
+                     PyObject* names)
 {
-    const auto& call = *static_cast<const SingleCall*>(PyCapsule_GetPointer(self, nullptr));
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     float p[3] = {0.0f, 0.0f, 0.0f};
     bool single = nargs == call.axes;
@@ -338,6 +339,30 @@ std::deque<SingleCall>& Calls()
     return *calls;
 }
 
+// Each function's own entry point, by its number among the calls: the
+// function's `self` is then the extension module, as for any module
+// function, so that it pickles by name (qormox.fbm) and names itself so.
+using FastCall = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+constexpr std::size_t kMostCalls = 16;
+
+template <std::size_t K>
+PyObject* CallNumbered(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* names)
+{
+    return CallSingle(Calls()[K], args, nargsf, names);
+}
+
+template <std::size_t... K>
+constexpr std::array<FastCall, sizeof...(K)> Numbered(std::index_sequence<K...>)
+{
+    return {CallNumbered<K>...};
+}
+
+constexpr std::array<FastCall, kMostCalls> kCallers =
+    Numbered(std::make_index_sequence<kMostCalls>());
+
+// The extension module, the `self` of every single call.
+PyObject* module_self = nullptr;
+
 py::object MakeSingleCall(const std::string& name, int axes, const py::list& parameters,
                           const std::string& doc, const py::object& fallback)
 {
@@ -345,13 +370,14 @@ py::object MakeSingleCall(const std::string& name, int axes, const py::list& par
     if (parameters.size() > kMostParameters) throw py::value_error(name + ": too many parameters");
     for (const py::handle spec : parameters)
         call.parameters.push_back(MakeParameter(spec.cast<py::tuple>()));
+    if (Calls().size() == kMostCalls) throw py::value_error("too many single calls");
+    const std::size_t number = Calls().size();
     SingleCall& kept = Calls().emplace_back(std::move(call));
     kept.method = {kept.name.c_str(),
-                   reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(CallSingle)),
+                   reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kCallers[number])),
                    METH_FASTCALL | METH_KEYWORDS, kept.doc.c_str()};
-    const py::capsule self(static_cast<void*>(&kept));
     const py::str module("qormox");
-    PyObject* function = PyCFunction_NewEx(&kept.method, self.ptr(), module.ptr());
+    PyObject* function = PyCFunction_NewEx(&kept.method, module_self, module.ptr());
     if (!function) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(function);
 }
@@ -361,6 +387,7 @@ py::object MakeSingleCall(const std::string& name, int axes, const py::list& par
 void AddSingleCalls(py::module_& m)
 {
     if (_import_array() < 0) throw py::error_already_set();
+    module_self = m.ptr();
     m.def("single_call", &MakeSingleCall, py::arg("name"), py::arg("axes"), py::arg("parameters"),
           py::arg("doc"), py::arg("fallback"));
 }

@@ -306,3 +306,11 @@ def test_a_grid_by_default_shows_what_moxpreview_shows(tmp_path, texture):
 def test_a_lazy_grid_takes_the_default_view_of_the_whole_grid():
     lazy = qormox.dask.fbm_grid(width=300, height=200, chunks=(64, 128))
     assert_same_bits(lazy.compute(scheduler="synchronous"), qormox.fbm_grid(width=300, height=200))
+
+
+def test_the_functions_pickle_by_name_as_dask_sends_them():
+    import pickle
+    for name in qormox._textures.TEXTURES:
+        for function in (getattr(qormox, name), getattr(qormox, name + "_grid")):
+            assert pickle.loads(pickle.dumps(function)) is function, name
+            assert function.__qualname__ == function.__name__ and function.__module__ == "qormox"
