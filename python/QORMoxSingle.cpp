@@ -21,7 +21,8 @@
 #include <numpy/arrayobject.h>
 #include <numpy/arrayscalars.h>
 
-#include "QORMoxArguments.h"
+#include "shaders/QORMoxBatch.h"
+#include "shaders/QORMoxShading.h"
 
 namespace py = pybind11;
 
@@ -74,6 +75,67 @@ Text3DRGB Color(const SingleValues& v, const char* key)
 {
     const auto& c = v.At(key);
     return {c[0], c[1], c[2]};
+}
+
+// The library's parameter structures from a call's values, which the
+// single-point functions below take apart again: the array and grid calls
+// are bound by the texture layer instead, which has no single-point form.
+QORFractalParameters Fractal(const SingleValues& p)
+{
+    return {Integer(p, "dimension"), Scalar(p, "octaves"), Scalar(p, "lacunarity"),
+            Scalar(p, "gain")};
+}
+
+void Keys(const SingleValues& p, ColorCursor* keys)
+{
+    static const char* const colors[] = {"color0", "color1", "color2", "color3", "color4"};
+    static const char* const positions[] = {"position0", "position1", "position2", "position3",
+                                            "position4"};
+    for (int k = 0; k < 5; ++k)
+        keys[k] = {Color(p, colors[k]), Scalar(p, positions[k])};
+}
+
+QORMarbleParameters Marble(const SingleValues& p)
+{
+    QORMarbleParameters m{Fractal(p),
+                          static_cast<unsigned char>(Integer(p, "turbulence")),
+                          Scalar(p, "fade_size"),
+                          {}};
+    Keys(p, m.keys);
+    return m;
+}
+
+QORRockParameters Rock(const SingleValues& p)
+{
+    return {Fractal(p), static_cast<unsigned char>(Integer(p, "turbulence")),
+            Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
+}
+
+QORVeinParameters Vein(const SingleValues& p)
+{
+    QORVeinParameters v{Fractal(p),
+                        static_cast<QORDirectionText3D>(Integer(p, "direction")),
+                        Integer(p, "turbulence"),
+                        Scalar(p, "noise_weight"),
+                        Scalar(p, "fade_size"),
+                        {}};
+    Keys(p, v.keys);
+    return v;
+}
+
+QORChessboardParameters Tiles(const SingleValues& p)
+{
+    static const char* const colors[] = {"tile_color1", "tile_color2", "tile_color3",
+                                         "tile_color4"};
+    static const char* const positions[] = {"tile_position1", "tile_position2", "tile_position3",
+                                            "tile_position4"};
+    QORChessboardParameters t{Scalar(p, "tile_size_x"), Scalar(p, "tile_size_y"),
+                              Scalar(p, "edge_size_x"), Scalar(p, "edge_size_y"),
+                              Scalar(p, "row_shift"),   Scalar(p, "blur"),
+                              Color(p, "edge_color"),   {}};
+    for (int k = 0; k < 4; ++k)
+        t.tiles[k] = {Color(p, colors[k]), Scalar(p, positions[k])};
+    return t;
 }
 
 namespace {
