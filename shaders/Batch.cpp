@@ -4,71 +4,85 @@
 // in BatchKernels.cpp with the SIMD lanes of each instruction set.
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 
 #include "shaders/BatchImpl.h"
 #include "shaders/ChessboardImpl.h"
-#if defined(QOR_BATCH_X86)
 #include "shaders/CpuFeaturesInternal.h"
-#endif
 #include "shaders/QORMoxBatch.h"
 
-// Each instruction set's kernel table, in that set's lane namespace.
+// Each lane target's kernel table, in its lane namespace: the rows of the
+// lane table that this build compiles.
 namespace shading {
-#if defined(QOR_BATCH_X86)
-namespace sse2 {
-extern const batch::Kernels kKernels;
-}
-namespace avx2 {
-extern const batch::Kernels kKernels;
-}
-namespace avx512 {
-extern const batch::Kernels kKernels;
-}
-namespace avx512vbmi {
-extern const batch::Kernels kKernels;
-}
-#endif
-#if defined(QOR_BATCH_NEON)
-namespace neon {
-extern const batch::Kernels kKernels;
-}
-#endif
+#define QOR_LANE(name, value, architecture, lanes, rows, flags, check)                             \
+    namespace name {                                                                               \
+    extern const batch::Kernels kKernels;                                                          \
+    }
+#include "shaders/LaneTargetsBuilt.def"
+#undef QOR_LANE
 } // namespace shading
 
 namespace {
 
 using namespace shading::batch;
+using shading::cpu::Features;
 
 // ---- Lane paths -------------------------------------------------------------
 
-bool CpuRuns(QORBatchPath path)
+// Every path the library knows, built here or not: plain, then the lane table.
+struct KnownPath {
+    QORBatchPath path;
+    const char* name;
+};
+
+constexpr KnownPath KnownPaths[] = {
+    {BatchPathPlain, "plain"},
+#define QOR_LANE(name, value, ...) {value, #name},
+#include "shaders/LaneTargets.def"
+#undef QOR_LANE
+};
+
+constexpr int KnownPathCount = static_cast<int>(sizeof KnownPaths / sizeof KnownPaths[0]);
+
+constexpr Kernels PlainKernels = shading::KernelsOf<shading::PlainLanes>;
+
+// The paths built here, with their kernels and what the CPU must offer for
+// each, in order of preference. Constant-initialised: nothing runs at load.
+struct BuiltPath {
+    QORBatchPath path;
+    const Kernels* kernels;
+    bool (*runs)(const Features&);
+};
+
+constexpr BuiltPath BuiltPaths[] = {
+    {BatchPathPlain, &PlainKernels, [](const Features&) { return true; }},
+#define QOR_LANE(name, value, architecture, lanes, rows, flags, check)                             \
+    {value, &shading::name::kKernels,                                                              \
+     [](const Features& f) { return static_cast<void>(f), check; }},
+#include "shaders/LaneTargetsBuilt.def"
+#undef QOR_LANE
+};
+
+const BuiltPath* BuiltPathOf(QORBatchPath path)
 {
-    switch (path) {
-    case BatchPathPlain: return true;
-#if defined(QOR_BATCH_X86)
-    case BatchPathSSE2: return true;
-    // The probe also asks the operating system whether it saves the wider
-    // registers.
-    case BatchPathAVX2: return shading::cpu::Probe().avx2;
-    case BatchPathAVX512: return shading::cpu::Probe().avx512f;
-    case BatchPathAVX512VBMI: {
-        const shading::cpu::Features f = shading::cpu::Probe();
-        return f.avx512f && f.avx512bw && f.avx512vbmi;
-    }
-#endif
-#if defined(QOR_BATCH_NEON)
-    case BatchPathNEON: return true;
-#endif
-    default: return false;
-    }
+    for (const BuiltPath& built : BuiltPaths)
+        if (built.path == path) return &built;
+    return nullptr;
 }
 
+bool CpuRuns(QORBatchPath path)
+{
+    if (path == BatchPathPlain) return true;
+    const BuiltPath* built = BuiltPathOf(path);
+    return built != nullptr && built->runs(shading::cpu::Probe());
+}
+
+// The last built path the CPU runs (plain always does).
 QORBatchPath BestPath()
 {
-    static const QORBatchPath order[] = {BatchPathAVX512VBMI, BatchPathAVX512, BatchPathAVX2,
-                                         BatchPathSSE2, BatchPathNEON};
-    for (QORBatchPath path : order)
-        if (CpuRuns(path)) return path;
+    const Features f = shading::cpu::Probe();
+    for (auto it = std::rbegin(BuiltPaths); it != std::rend(BuiltPaths); ++it)
+        if (it->runs(f)) return it->path;
     return BatchPathPlain;
 }
 
@@ -87,22 +101,10 @@ QORBatchPath CurrentPath()
     return static_cast<QORBatchPath>(path);
 }
 
-constexpr Kernels PlainKernels = shading::KernelsOf<shading::PlainLanes>;
-
 const Kernels& CurrentKernels()
 {
-    switch (CurrentPath()) {
-#if defined(QOR_BATCH_X86)
-    case BatchPathSSE2: return shading::sse2::kKernels;
-    case BatchPathAVX2: return shading::avx2::kKernels;
-    case BatchPathAVX512: return shading::avx512::kKernels;
-    case BatchPathAVX512VBMI: return shading::avx512vbmi::kKernels;
-#endif
-#if defined(QOR_BATCH_NEON)
-    case BatchPathNEON: return shading::neon::kKernels;
-#endif
-    default: return PlainKernels;
-    }
+    const BuiltPath* built = BuiltPathOf(CurrentPath());
+    return built != nullptr ? *built->kernels : PlainKernels;
 }
 
 // ---- Plans: the work fixed for a call -----------------------------------------
@@ -379,16 +381,17 @@ QORBatchPath GetBatchPath() { return CurrentPath(); }
 
 const char* BatchPathName(QORBatchPath path)
 {
-    switch (path) {
-    case BatchPathBest: return "best";
-    case BatchPathPlain: return "plain";
-    case BatchPathSSE2: return "sse2";
-    case BatchPathAVX2: return "avx2";
-    case BatchPathAVX512: return "avx512";
-    case BatchPathNEON: return "neon";
-    case BatchPathAVX512VBMI: return "avx512vbmi";
-    default: return "unknown";
-    }
+    if (path == BatchPathBest) return "best";
+    for (const KnownPath& known : KnownPaths)
+        if (known.path == path) return known.name;
+    return "unknown";
+}
+
+int BatchPaths(QORBatchPath* paths, int capacity)
+{
+    for (int k = 0; k < KnownPathCount && k < capacity; ++k)
+        paths[k] = KnownPaths[k].path;
+    return KnownPathCount;
 }
 
 void GNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
