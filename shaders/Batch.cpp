@@ -136,13 +136,13 @@ void Fill(float* out, int count, float v)
         out[k] = v;
 }
 
-void Noise(int dimension, bool normalize, const float* x, const float* y, const float* z, int count,
-           float* out)
+template <bool Normalize>
+void NoiseOf(int dimension, const float* x, const float* y, const float* z, int count, float* out)
 {
     if (count <= 0) return;
     // No lattice outside 1..3: GNoise is 0 and NormalizeGNoise 0.5.
-    if (dimension < 1 || dimension > 3) return Fill(out, count, normalize ? 0.5f : 0.0f);
-    const NoisePlan plan{dimension, normalize, ScalarNoise};
+    if (dimension < 1 || dimension > 3) return Fill(out, count, Normalize ? 0.5f : 0.0f);
+    const NoisePlan plan{dimension, Normalize, ScalarNoise};
     CurrentKernels().noise(plan, x, y, z, count, out);
 }
 
@@ -151,6 +151,13 @@ void Fractal(const FractalPlan& plan, const float* x, const float* y, const floa
 {
     if (count <= 0) return;
     CurrentKernels().fractal(plan, x, y, z, count, out);
+}
+
+template <bool Turbulence>
+void FractalSums(const QORFractalParameters& p, const float* x, const float* y, const float* z,
+                 int count, float* out)
+{
+    Fractal(MakeFractalPlan(p, Turbulence), x, y, z, count, out);
 }
 
 // The fade's weight Smoothstep1(0.2, 0.6, w / s), with w = 1 as the
@@ -362,6 +369,12 @@ void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int
     CurrentKernels().tiles(plan, x, y, count, out);
 }
 
+void TilesAt(const QORChessboardParameters& p, const float* x, const float* y, const float*,
+             int count, Text3DRGB* out)
+{
+    Tiles(p, x, y, count, out);
+}
+
 } // namespace
 
 // ---- Exported -------------------------------------------------------------------
@@ -394,185 +407,46 @@ int BatchPaths(QORBatchPath* paths, int capacity)
     return KnownPathCount;
 }
 
-void GNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
-                 float* out)
-{
-    Noise(dimension, false, x, y, z, count, out);
-}
+// ---- The exported forms ---------------------------------------------------------
+//
+// Each texture's three forms from its evaluation eval(p, x, y, z, count, out):
+// Batch over arrays, Grid over a whole grid, GridWindow over a window of one.
+// (Macros, since each form is an exported function of its own name.)
 
-void GNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
-{
-    GNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
-}
+#define QOR_GRID_FORMS(Name, Params, Result, eval)                                                 \
+    void Name##Grid(Params p, const QORBatchGrid& grid, Result* out)                               \
+    {                                                                                              \
+        Name##GridWindow(p, grid, WholeGrid(grid), out);                                           \
+    }                                                                                              \
+    void Name##GridWindow(Params p, const QORBatchGrid& grid, const QORBatchWindow& window,        \
+                          Result* out)                                                             \
+    {                                                                                              \
+        ForWindowChunks(grid, window,                                                              \
+                        [&](const float* x, const float* y, const float* z, int n,                 \
+                            std::size_t first) { eval(p, x, y, z, n, out + first); });             \
+    }
 
-void GNoiseGridWindow(int dimension, const QORBatchGrid& grid, const QORBatchWindow& window,
-                      float* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Noise(dimension, false, x, y, z, n, out + first);
-                    });
-}
+#define QOR_BATCH_FORMS(Name, Params, Result, eval)                                                \
+    void Name##Batch(Params p, const float* x, const float* y, const float* z, int count,          \
+                     Result* out)                                                                  \
+    {                                                                                              \
+        eval(p, x, y, z, count, out);                                                              \
+    }                                                                                              \
+    QOR_GRID_FORMS(Name, Params, Result, eval)
 
-void NormalizeGNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
-                          float* out)
-{
-    Noise(dimension, true, x, y, z, count, out);
-}
-
-void NormalizeGNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
-{
-    NormalizeGNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
-}
-
-void NormalizeGNoiseGridWindow(int dimension, const QORBatchGrid& grid,
-                               const QORBatchWindow& window, float* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Noise(dimension, true, x, y, z, n, out + first);
-                    });
-}
-
-void FbmBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
-              int count, float* out)
-{
-    Fractal(MakeFractalPlan(p, false), x, y, z, count, out);
-}
-
-void FbmGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
-{
-    FbmGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void FbmGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
-                   const QORBatchWindow& window, float* out)
-{
-    const FractalPlan plan = MakeFractalPlan(p, false);
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Fractal(plan, x, y, z, n, out + first);
-                    });
-}
-
-void TurbulenceBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
-                     int count, float* out)
-{
-    Fractal(MakeFractalPlan(p, true), x, y, z, count, out);
-}
-
-void TurbulenceGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
-{
-    TurbulenceGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void TurbulenceGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
-                          const QORBatchWindow& window, float* out)
-{
-    const FractalPlan plan = MakeFractalPlan(p, true);
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Fractal(plan, x, y, z, n, out + first);
-                    });
-}
-
-void MarbleShaderBatch(const QORMarbleParameters& p, const float* x, const float* y, const float* z,
-                       int count, Text3DRGB* out)
-{
-    Marble(p, x, y, z, count, out);
-}
-
-void MarbleShaderGrid(const QORMarbleParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    MarbleShaderGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void MarbleShaderGridWindow(const QORMarbleParameters& p, const QORBatchGrid& grid,
-                            const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Marble(p, x, y, z, n, out + first);
-                    });
-}
-
-void RockBatch(const QORRockParameters& p, const float* x, const float* y, const float* z,
-               int count, Text3DRGB* out)
-{
-    RockColors(p, x, y, z, count, out);
-}
-
-void RockGrid(const QORRockParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    RockGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void RockGridWindow(const QORRockParameters& p, const QORBatchGrid& grid,
-                    const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        RockColors(p, x, y, z, n, out + first);
-                    });
-}
-
-void VeinPatternBatch(const QORVeinParameters& p, const float* x, const float* y, const float* z,
-                      int count, Text3DRGB* out)
-{
-    Vein(p, x, y, z, count, out);
-}
-
-void VeinPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    VeinPatternGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void VeinPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
-                           const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Vein(p, x, y, z, n, out + first);
-                    });
-}
-
-void VeinAlternateColorPatternBatch(const QORVeinParameters& p, const float* x, const float* y,
-                                    const float* z, int count, Text3DRGB* out)
-{
-    VeinAlternate(p, x, y, z, count, out);
-}
-
-void VeinAlternateColorPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid,
-                                   Text3DRGB* out)
-{
-    VeinAlternateColorPatternGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void VeinAlternateColorPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
-                                         const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        VeinAlternate(p, x, y, z, n, out + first);
-                    });
-}
+QOR_BATCH_FORMS(GNoise, int, float, NoiseOf<false>)
+QOR_BATCH_FORMS(NormalizeGNoise, int, float, NoiseOf<true>)
+QOR_BATCH_FORMS(Fbm, const QORFractalParameters&, float, FractalSums<false>)
+QOR_BATCH_FORMS(Turbulence, const QORFractalParameters&, float, FractalSums<true>)
+QOR_BATCH_FORMS(MarbleShader, const QORMarbleParameters&, Text3DRGB, Marble)
+QOR_BATCH_FORMS(Rock, const QORRockParameters&, Text3DRGB, RockColors)
+QOR_BATCH_FORMS(VeinPattern, const QORVeinParameters&, Text3DRGB, Vein)
+QOR_BATCH_FORMS(VeinAlternateColorPattern, const QORVeinParameters&, Text3DRGB, VeinAlternate)
+// A 2D texture: its arrays form takes no z.
+QOR_GRID_FORMS(Chessboard, const QORChessboardParameters&, Text3DRGB, TilesAt)
 
 void ChessboardBatch(const QORChessboardParameters& p, const float* x, const float* y, int count,
                      Text3DRGB* out)
 {
     Tiles(p, x, y, count, out);
-}
-
-void ChessboardGrid(const QORChessboardParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    ChessboardGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void ChessboardGridWindow(const QORChessboardParameters& p, const QORBatchGrid& grid,
-                          const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float*, int n, std::size_t first) {
-                        Tiles(p, x, y, n, out + first);
-                    });
 }
