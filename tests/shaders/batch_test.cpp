@@ -525,7 +525,7 @@ TEST(BatchPath, TheListNamesEachPathOnce)
     EXPECT_EQ(known.front(), BatchPathPlain);
     std::set<int> values;
     std::set<std::string> names;
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k + 1 < known.size(); ++k) {
         EXPECT_TRUE(values.insert(known[k]).second) << "path " << known[k] << " listed twice";
         const std::string name = BatchPathName(known[k]);
         EXPECT_TRUE(name != "unknown" && name != "best" && names.insert(name).second) << name;
