@@ -4,8 +4,10 @@
 # package the shared libraries, the -dev package headers, unversioned links,
 # CMake package and pkg-config file, the tool package moxpreview and the
 # presets, the Python package python3-qormox where it is built), names its
-# maintainer, carries a copyright file and depends on the
-# runtime package as it should. The runtime and -dev packages are unpacked
+# maintainer, carries a copyright file in Debian's machine-readable format
+# that names the Apache-2.0 licence, and depends on the runtime package as it
+# should. The CMake package and the pkg-config file carry the licence's SPDX
+# identifier; pkg-config prints plain /usr paths and no system -L. The runtime and -dev packages are unpacked
 # into a scratch root with dpkg -x, the consumer project is built against that
 # root and run; so is moxpreview, unpacked beside them. The runtime package's
 # shlibs file gives other packages their dependency on it.
@@ -56,6 +58,16 @@ check() {
     done | grep -q x && failures=$((failures + 1))
     dpkg-deb -f "$deb" Maintainer | grep -Eq '^.+ <[^@ ]+@[^> ]+>$' ||
         fail "$(basename "$deb"): no maintainer with an address"
+    name=$(dpkg-deb -f "$deb" Package)
+    copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright")
+    printf '%s\n' "$copyright" | head -n 1 |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$name: the copyright file is not in the machine-readable format"
+    for field in "Files: \*" "License: Apache-2.0" \
+        ' can be found in "/usr/share/common-licenses/Apache-2.0".'; do
+        printf '%s\n' "$copyright" | grep -qx "$field" ||
+            fail "$name: the copyright file lacks the line '$field'"
+    done
 }
 
 runtime=$(package libqormoxshaders1)
@@ -81,6 +93,16 @@ done
 dpkg -x "$runtime" "$work/root"
 dpkg -x "$dev" "$work/root"
 prefix="$work/root/usr"
+for metadata in "$lib/pkgconfig/QORMoxShaders.pc" "$lib/cmake/QORMoxShaders/QORMoxShadersConfig.cmake"; do
+    grep -qx '# SPDX-License-Identifier: Apache-2.0' "$work/root/$metadata" ||
+        fail "$metadata carries no SPDX licence identifier"
+done
+if command -v pkg-config >/dev/null 2>&1; then
+    flags=$(PKG_CONFIG_PATH="$work/root/$lib/pkgconfig" pkg-config --cflags --libs QORMoxShaders |
+        sed 's/ *$//')
+    [ "$flags" = "-I/usr/include/QORMoxShaders -lQORMoxShaders -lQORHost" ] ||
+        fail "pkg-config on the .deb's file prints: $flags"
+fi
 "$ctest" --build-and-test "$consumer" "$work/consumer" --build-generator "$generator" \
     --build-options -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER="$cxx" \
