@@ -111,11 +111,28 @@ fi
 if [ "$has_moxpreview" = 1 ]; then
     tool=$(package moxpreview)
     check "$tool" "usr/bin/moxpreview" "usr/share/QORMoxShaders/presets/.+\.rsc" \
-        "usr/share/doc/moxpreview/copyright"
+        "usr/share/doc/moxpreview/copyright" "usr/share/man/man1/moxpreview\.1\.gz"
     dpkg-deb -f "$tool" Depends | grep -q "libqormoxshaders1 (= $version)" ||
         fail "moxpreview does not depend on libqormoxshaders1 (= $version)"
     dpkg -x "$tool" "$work/root"
     "$prefix/bin/moxpreview" list >/dev/null
+    # The manual page names every run option and every texture option of the
+    # help texts, and groff reads it without a warning.
+    manual=$(gzip -dc "$prefix/share/man/man1/moxpreview.1.gz")
+    options=$("$prefix/bin/moxpreview" help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')
+    for texture in $("$prefix/bin/moxpreview" list | sed -n 's/^  \([a-z-]*\)$/\1/p'); do
+        options="$options $("$prefix/bin/moxpreview" help "$texture" |
+            sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')"
+    done
+    [ "$(echo "$options" | wc -w)" -gt 20 ] || fail "moxpreview help lists no options: $options"
+    for option in $options; do
+        printf '%s\n' "$manual" | sed 's/\\-/-/g' | grep -q -e "^\.B $option\b" ||
+            fail "the manual page lacks $option"
+    done
+    if command -v groff >/dev/null 2>&1; then
+        warnings=$(printf '%s\n' "$manual" | groff -man -Tutf8 -ww -z 2>&1)
+        [ -z "$warnings" ] || fail "groff warns on the manual page: $warnings"
+    fi
 fi
 # The Python package, where the build made it: its files, its dependencies,
 # and Debian's interpreter importing it from the unpacked root, where it finds
