@@ -15,11 +15,7 @@
 #include "moxpreview/render/Views.h"
 #include "textures/ValueText.h"
 
-#include "host/QORCatalog.h"
-
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 namespace moxpreview {
 namespace {
@@ -192,55 +188,10 @@ private:
 
 } // namespace
 
-void FreshCatalogs::Check()
-{
-    std::map<std::string, Identity> now;
-    std::error_code code;
-    for (const std::string& folder : folders_)
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
-            const std::filesystem::path& path = entry.path();
-            // Only preset names are ever looked up; the first folder's file of a
-            // name is the one the host reads.
-            if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string()) ||
-                now.count(path.stem().u8string()) != 0)
-                continue;
-            Identity identity{};
-#if defined(_WIN32)
-            struct _stat64 info {};
-            if (_wstat64(path.c_str(), &info) != 0) continue;
-            identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtime, 0, info.st_ctime, 0};
-#else
-            // The file a link leads to, as the host opens it.
-            struct stat info {};
-            if (stat(path.c_str(), &info) != 0) continue;
-            identity = {static_cast<std::int64_t>(info.st_dev),
-                        static_cast<std::int64_t>(info.st_ino),
-                        info.st_size,
-                        info.st_mtim.tv_sec,
-                        info.st_mtim.tv_nsec,
-                        info.st_ctim.tv_sec,
-                        info.st_ctim.tv_nsec};
-#endif
-            now.emplace(path.stem().u8string(), identity);
-        }
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [name, identity] : seen_) {
-        const auto it = now.find(name);
-        if (it == now.end() || it->second != identity)
-            QORRscCatalog::UnloadRscCatalog(name.c_str());
-    }
-    // A new file's catalog may have been loaded from an earlier file of its
-    // name, before this check first saw it.
-    for (const auto& [name, identity] : now)
-        if (seen_.count(name) == 0) QORRscCatalog::UnloadRscCatalog(name.c_str());
-    seen_ = std::move(now);
-}
-
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
                std::chrono::milliseconds renderBudget)
     : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
-      fresh_(catalogs.Folders()), saveFolder_(OpenSaveFolder(catalogs))
+      saveFolder_(OpenSaveFolder(catalogs))
 {
 }
 
@@ -280,7 +231,7 @@ EditorReply Editor::Respond(const EditorRequest& request)
     if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
     // Files edited, added or removed since the last request are read afresh.
     if (request.path.compare(0, 12, "/api/presets") == 0 || request.path == "/api/render")
-        fresh_.Check();
+        catalogs_.Refresh();
 
     if (request.method == "POST") {
         if (request.path == "/api/presets") return Save(request);
@@ -320,9 +271,7 @@ EditorReply Editor::PresetsJson() const
             presets.push_back({{"name", name}, {"error", error}, {"folder", folder}});
             continue;
         }
-        std::string root = name;
-        for (auto parent = catalogs_.Parent(root); parent; parent = catalogs_.Parent(root))
-            root = *parent;
+        const std::string root = catalogs_.Family(name);
         presets.push_back({{"name", name},
                            {"texture", texture->name},
                            {"parent", catalogs_.Parent(name).value_or("")},
@@ -504,7 +453,7 @@ std::pair<int, std::string> Editor::NewNameProblem(const std::string& name) cons
             // mid-save, say), is simply taken.
             if (other == fileName) return {409, taken};
             return {409, name + " differs only in case from " + other + " in the " +
-                             (folder == catalogs_.Folder() ? "presets" : "per-user") +
+                             (folder == catalogs_.UserFolder() ? "per-user" : "presets") +
                              " folder; choose another name"};
         }
         if (code) return {500, "cannot list " + folder + ": " + code.message()};
@@ -617,7 +566,7 @@ EditorReply Editor::Save(const EditorRequest& request)
         if (!created.error.empty()) return Text(500, created.error);
     }
     // The host may still hold an earlier file of this name.
-    QORRscCatalog::UnloadRscCatalog(name->c_str());
+    catalogs_.Forget(*name);
 
     // Read back as `render --preset` reads it: the same texts, or no file.
     const auto saved = PresetTexture(catalogs_, *name, error) == texture
@@ -628,7 +577,7 @@ EditorReply Editor::Save(const EditorRequest& request)
                       });
     if (!same) {
         RemoveFileIn(*saveFolder_, fileName);
-        QORRscCatalog::UnloadRscCatalog(name->c_str());
+        catalogs_.Forget(*name);
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }
@@ -653,8 +602,8 @@ EditorReply Editor::Rename(const EditorRequest& request)
     if (renamed.taken)
         return Text(409, "a catalog " + *to + " exists already; choose another name");
     if (!renamed.error.empty()) return Text(500, renamed.error);
-    QORRscCatalog::UnloadRscCatalog(name->c_str());
-    QORRscCatalog::UnloadRscCatalog(to->c_str());
+    catalogs_.Forget(*name);
+    catalogs_.Forget(*to);
     return Json({{"name", *to}, {"file", catalogs_.File(*to).u8string()}});
 }
 
@@ -671,7 +620,7 @@ EditorReply Editor::Delete(const EditorRequest& request)
     if (const std::string failed = RemoveFileIn(*saveFolder_, file.filename().u8string());
         !failed.empty())
         return Text(500, failed);
-    QORRscCatalog::UnloadRscCatalog(name->c_str());
+    catalogs_.Forget(*name);
     return Json({{"name", *name}, {"file", file.u8string()}});
 }
 
