@@ -163,8 +163,8 @@ class Artist(unittest.TestCase):
     def cli_png(self, args):
         """The bytes the command line writes, run as shown (but for the
         output file)."""
-        output = os.path.join(self.scratch, "cli.png")
         args = list(args)
+        output = os.path.join(self.scratch, "cli" + os.path.splitext(args[args.index("-o") + 1])[1])
         args[args.index("-o") + 1] = output
         subprocess.run([ARGS.moxpreview] + args + ["--quiet"], check=True, env=self.environment)
         with open(output, "rb") as f:
@@ -694,6 +694,41 @@ class Artist(unittest.TestCase):
         self.assertIn("--gain=0.5", self.shown_command())
         self.assertEqual(self.assert_shows_its_command(), shown)
         self.assertEqual(self.console_errors(), [])
+
+    def test_11_export_downloads_the_file_of_the_shown_command(self):
+        downloads = os.path.join(self.scratch, "downloads")
+        os.makedirs(downloads, exist_ok=True)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                     {"behavior": "allow", "downloadPath": downloads})
+        generation = self.open_page("WhiteMarble")
+        self.by_id("view-tile").click()
+        self.wait_for_full_image(generation)
+        for choice, size, name in (("png8", "", "marble.png"), ("png16", "300x200", "marble.png"),
+                                   ("exr", "64", "marble.exr"), ("pfm", "96x40", "marble.pfm")):
+            with self.subTest(choice=choice, size=size):
+                for old in os.listdir(downloads):
+                    os.remove(os.path.join(downloads, old))
+                Select(self.by_id("export-format")).select_by_value(choice)
+                self.set_field("export-size", size)
+                shown = json.loads(self.by_id("export-command").get_attribute("data-args"))
+                self.assertNotIn("--tile", shown, "the texture, not the tiled view")
+                self.assertEqual(shown[-2:], ["-o", name])
+                self.by_id("export-button").click()
+                WebDriverWait(self.browser, TIMEOUT).until(
+                    lambda b: "downloaded" in self.by_id("export-message").text)
+                self.assertEqual(json.loads(self.by_id("export-link").get_attribute("data-args")), shown)
+                WebDriverWait(self.browser, TIMEOUT).until(
+                    lambda b: os.listdir(downloads) == [name])
+                with open(os.path.join(downloads, name), "rb") as f:
+                    downloaded = f.read()
+                self.assertEqual(downloaded, self.cli_png(shown), shown)
+        self.assertEqual(self.console_errors(), [])
+        # Beyond the editor's limit, the page says so (and the command still writes it).
+        self.set_field("export-size", "5000x4000")
+        self.by_id("export-button").click()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "larger than" in self.by_id("export-message").text)
+        self.console_errors()
 
     def test_9_the_region_is_saved_only_on_request(self):
         generation = self.open_page("WhiteMarble")

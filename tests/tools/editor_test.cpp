@@ -92,6 +92,53 @@ TEST(Editor, RenderIsByteIdenticalToTheRenderCommand)
     }
 }
 
+TEST(Editor, ExportIsTheFileTheRenderCommandWritesNeverTiled)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 3, OwnHosts("127.0.0.1", 8080));
+    const Params marble{{"texture", "marble"}, {"preset", "WhiteMarble"}, {"size", "70x40"}};
+    const struct {
+        Params extra;
+        std::string file;
+        std::vector<std::string> args;
+        const char* contentType;
+    } cases[] = {
+        {{}, "marble.png", {}, "image/png"},
+        {{{"depth", "16"}}, "marble.png", {"--depth", "16"}, "image/png"},
+        {{{"format", "exr"}, {"seamless", "on"}}, "marble.exr", {"--seamless"}, "image/x-exr"},
+        {{{"format", "pfm"}, {"gain", "0.6"}}, "marble.pfm", {"--gain=0.6"}, "application/x-pfm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + testing::PrintToString(c.args));
+        Params params = marble;
+        params.insert(c.extra.begin(), c.extra.end());
+        const EditorReply reply = editor.Respond(Get("/api/export", params));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.contentType, c.contentType);
+        EXPECT_EQ(reply.headers.at("Content-Disposition"),
+                  "attachment; filename=\"" + c.file + "\"");
+        TempFolder folder;
+        std::vector<std::string> args{"render", "marble", "--preset", "WhiteMarble",
+                                      "--size", "70x40",  "-o",       folder / c.file};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunTool(args, ShippedPresets());
+        ASSERT_EQ(result.status, kExitSuccess) << result.err;
+        EXPECT_EQ(reply.body, ReadFile(folder / c.file));
+    }
+    Params tiled = marble;
+    tiled.emplace("tile", "on");
+    EXPECT_EQ(editor.Respond(Get("/api/export", tiled)).body,
+              "an export is of the texture, not tiled\n");
+    Params large = marble;
+    large.erase("size");
+    large.emplace("size", "4097x4096");
+    EXPECT_EQ(editor.Respond(Get("/api/export", large)).status, 400);
+    // Only an export takes a format.
+    Params format = marble;
+    format.emplace("format", "exr");
+    EXPECT_EQ(editor.Respond(Get("/api/render", format)).status, 400);
+}
+
 TEST(Editor, RefusesAnotherHostOrOrigin)
 {
     const PresetCatalogs catalogs(ShippedPresets());

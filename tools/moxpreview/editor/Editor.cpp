@@ -117,6 +117,18 @@ bool IsViewSetting(const std::string& key)
            key == "levels";
 }
 bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
+// And for an export, the file's format and depth.
+bool IsExportSetting(const std::string& key) { return key == "format" || key == "depth"; }
+
+const char* ContentTypeOf(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::Png: return "image/png";
+    case FileFormat::Exr: return "image/x-exr";
+    case FileFormat::Pfm: return "application/x-pfm";
+    }
+    return "application/octet-stream";
+}
 
 bool IsClientId(const std::string& id)
 {
@@ -230,7 +242,8 @@ EditorReply Editor::Respond(const EditorRequest& request)
                              kPageHeader + ": 1)");
     if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
     // Files edited, added or removed since the last request are read afresh.
-    if (request.path.compare(0, 12, "/api/presets") == 0 || request.path == "/api/render")
+    if (request.path.compare(0, 12, "/api/presets") == 0 || request.path == "/api/render" ||
+        request.path == "/api/export")
         catalogs_.Refresh();
 
     if (request.method == "POST") {
@@ -243,7 +256,8 @@ EditorReply Editor::Respond(const EditorRequest& request)
     if (request.method != "GET") return Text(405, "method not allowed");
     if (request.path == "/api/textures") return Json(TexturesJson());
     if (request.path == "/api/presets") return PresetsJson();
-    if (request.path == "/api/render") return Render(request);
+    if (request.path == "/api/render") return Render(request, false);
+    if (request.path == "/api/export") return Render(request, true);
     // The path holds no NUL, so its C string is all of it.
     if (const EditorAsset* asset = FindEditorAsset(request.path.c_str())) {
         EditorReply reply;
@@ -325,7 +339,7 @@ std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
     return generations_[id] = std::make_shared<std::atomic<long>>(-1);
 }
 
-EditorReply Editor::Render(const EditorRequest& request)
+EditorReply Editor::Render(const EditorRequest& request, bool exporting)
 {
     const auto textureName = Single(request, "texture");
     const TextureSpec* texture = textureName ? FindTexture(*textureName) : nullptr;
@@ -340,19 +354,23 @@ EditorReply Editor::Render(const EditorRequest& request)
         if (key == "texture" || key == "client" || key == "gen") continue;
         if (IsViewSwitch(key)) {
             if (value != "on") return Text(400, key + ": only 'on' switches it on");
+            if (exporting && key == "tile")
+                return Text(400, "an export is of the texture, not tiled");
             args.push_back("--" + key);
             continue;
         }
-        if (!IsViewSetting(key) && FindOption(*texture, key) == nullptr)
+        if (!IsViewSetting(key) && !(exporting && IsExportSetting(key)) &&
+            FindOption(*texture, key) == nullptr)
             return Text(400, "unknown parameter " + key + " for " + texture->name);
         args.push_back("--" + key + "=" + value);
     }
     auto parsed = ParseCommandLine(args, threads_, catalogs_.Folder());
     if (const auto* error = std::get_if<std::string>(&parsed)) return Text(400, *error);
     const RenderRequest& r = std::get<RenderRequest>(std::get<ParsedCommandLine>(parsed).request);
-    if (static_cast<long>(r.width) * r.height * (r.tile ? 4 : 1) > kEditorMaxPixels)
-        return Text(400,
-                    "the image is larger than " + std::to_string(kEditorMaxPixels) + " pixels");
+    const long maxPixels = exporting ? kEditorMaxExportPixels : kEditorMaxPixels;
+    if (static_cast<long>(r.width) * r.height * (r.tile ? 4 : 1) > maxPixels)
+        return Text(400, "the image is larger than " + std::to_string(maxPixels) + " pixels" +
+                             (exporting ? "; write larger files with the command shown" : ""));
     std::string error;
     if (!r.preset.empty()) {
         const TextureSpec* presetTexture = PresetTexture(catalogs_, r.preset, error);
@@ -407,8 +425,26 @@ EditorReply Editor::Render(const EditorRequest& request)
             return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
-    Image image =
-        RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
+    const Region region = values->GetRegion(kRegionOption);
+    if (exporting) {
+        // The file as `render` writes it, through the same streaming writer.
+        const RowSource rows{r.width, r.height, [&](int row, float* rgb) {
+                                 RenderRow(sample, region, r.width, r.height, false, row, rgb);
+                             }};
+        MemorySink sink;
+        WriteImage(rows, OutputSettingsOf(r), r.threads, sink);
+        if (superseded()) return Text(409, "superseded");
+        if (overBudget.load())
+            return Text(400, "the export took longer than " + DurationText(renderBudget_) +
+                                 "; write it with the command shown");
+        EditorReply reply;
+        reply.contentType = ContentTypeOf(r.format);
+        reply.body.assign(sink.bytes.begin(), sink.bytes.end());
+        reply.headers["Content-Disposition"] =
+            "attachment; filename=\"" + texture->name + "." + FormatName(r.format) + "\"";
+        return reply;
+    }
+    Image image = RenderImage(sample, region, r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
     if (overBudget.load())
         return Text(400, "the render took longer than " + DurationText(renderBudget_) +

@@ -50,6 +50,9 @@ struct EditorReply {
 // a render beyond either is refused, not queued.
 inline constexpr long kEditorMaxPixels = 2048L * 2048L;
 inline constexpr int kEditorMaxRenders = 4;
+// The largest export (pixels): the reply is held whole in memory until sent,
+// at most 200 MB for an OpenEXR file of floats.
+inline constexpr long kEditorMaxExportPixels = 4096L * 4096L;
 // The longest form body the server reads: the HTTP library's own limit on a
 // form, which a save of every option of any texture stays far below.
 inline constexpr std::size_t kEditorMaxBody = 8 * 1024;
@@ -72,7 +75,9 @@ public:
     EditorReply Respond(const EditorRequest& request);
 
 private:
-    EditorReply Render(const EditorRequest& request);
+    // A render for the page (a PNG, tiled when asked) or, `exporting`, the
+    // file `render` writes: PNG 8 or 16 bits, OpenEXR or PFM, never tiled.
+    EditorReply Render(const EditorRequest& request, bool exporting);
     EditorReply Save(const EditorRequest& request);
     EditorReply Rename(const EditorRequest& request);
     EditorReply Delete(const EditorRequest& request);

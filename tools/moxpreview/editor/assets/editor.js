@@ -942,6 +942,74 @@ function shownSize(state, size) {
 
 // The status line; the announced copy changes only once a render is done
 // (or failed), so a screen reader hears each result once.
+// ---- Export: the texture's file, never the tiled view -------------------------------
+
+const EXPORT_FORMATS = {
+  png8: { format: "png", args: [] },
+  png16: { format: "png", args: ["--depth", "16"], params: { depth: "16" } },
+  exr: { format: "exr", args: ["--format", "exr"], params: { format: "exr" } },
+  pfm: { format: "pfm", args: ["--format", "pfm"], params: { format: "pfm" } },
+};
+
+function exportSize(state) {
+  const text = $("export-size").value.trim();
+  if (text === "") return imageSize(state, 1);
+  const match = text.match(/^(\d{1,5})(?:x(\d{1,5}))?$/);
+  return match ? match[1] + "x" + (match[2] || match[1]) : null;
+}
+
+// The command that writes the exported file, and the file's name.
+function exportArgs(state, size) {
+  const chosen = EXPORT_FORMATS[$("export-format").value];
+  const args = commandArgs(state).filter(a => a !== "--tile");
+  args[args.indexOf("--size") + 1] = size;
+  const output = args.indexOf("-o");
+  args.splice(output, 2, ...chosen.args, "-o", start().texture + "." + chosen.format);
+  return args;
+}
+
+function showExportCommand() {
+  const size = exportSize(editor.state);
+  $("export-size").classList.toggle("invalid", size === null);
+  if (size === null) return;
+  const args = exportArgs(editor.state, size);
+  $("export-command").textContent = commandText(args);
+  $("export-command").dataset.args = JSON.stringify(args);
+}
+
+async function exportFile(event) {
+  event.preventDefault();
+  const state = JSON.parse(snapshot()), size = exportSize(state);
+  if (size === null) return;
+  const chosen = EXPORT_FORMATS[$("export-format").value];
+  const params = renderParams(state, size);
+  params.delete("tile");
+  for (const [name, value] of Object.entries(chosen.params || {})) params.set(name, value);
+  const args = exportArgs(state, size);
+  const message = $("export-message");
+  message.classList.remove("error");
+  message.textContent = "rendering " + size + "…";
+  try {
+    const response = await fetch("/api/export?" + params.toString(), { headers: pageHeaders });
+    if (!response.ok) throw new Error((await response.text()).trim());
+    const blob = await response.blob();
+    const link = $("export-link");
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(blob);
+    link.download = args[args.length - 1];
+    link.dataset.args = JSON.stringify(args);
+    link.click();
+    message.textContent = "downloaded " + link.download + " (" + blob.size + " bytes)";
+  } catch (error) {
+    message.classList.add("error");
+    message.textContent = error.message;
+  }
+}
+
+function commandText(args) {
+  return "moxpreview " + args.map(a => (/^[\w.,=:;+\-\/]+$/.test(a) ? a : "'" + a + "'")).join(" ");
+}
+
 function showStatus(text, error, passing) {
   $("status").textContent = text;
   $("status").classList.toggle("error", Boolean(error));
@@ -993,8 +1061,9 @@ async function render() {
   $("image").dataset.full = "0";
   const state = JSON.parse(snapshot());
   const args = commandArgs(state);
-  $("command").textContent = "moxpreview " + args.map(a => (/^[\w.,=:;+\-\/]+$/.test(a) ? a : "'" + a + "'")).join(" ");
+  $("command").textContent = commandText(args);
   $("command").dataset.args = JSON.stringify(args);
+  showExportCommand();
   showCamera();
   saveLink();
   if ($("compare").checked) renderBefore();
@@ -1225,6 +1294,9 @@ document.addEventListener("DOMContentLoaded", () => {
     render();
   });
   $("save").addEventListener("submit", save);
+  $("export").addEventListener("submit", exportFile);
+  $("export-format").addEventListener("change", showExportCommand);
+  $("export-size").addEventListener("input", showExportCommand);
   $("rename-button").addEventListener("click", () => managePreset("rename"));
   $("delete-button").addEventListener("click", () => managePreset("delete"));
   $("save-name").addEventListener("input", () => { $("save-message").textContent = ""; });
