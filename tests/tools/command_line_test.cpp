@@ -375,8 +375,6 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
          "--levels: '0,1,2' is not 2 numbers separated by ','"},
         {{"render", "fbm", "--levels", "0.5,0.5", "-o", out},
          "--levels: '0.5,0.5' is not LOW,HIGH with LOW below HIGH"},
-        {{"render", "fbm", "--normal-map", "0.1", "--levels", "0,1", "-o", out},
-         "--levels and --normal-map exclude each other"},
         {{"render", "fbm", "--seamless=on", "-o", out}, "--seamless takes no value"},
         {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
          "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "

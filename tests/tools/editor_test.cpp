@@ -4,6 +4,7 @@
 // now, and presets saved and read back, never through a link.
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -137,6 +138,43 @@ TEST(Editor, ExportIsTheFileTheRenderCommandWritesNeverTiled)
     Params format = marble;
     format.emplace("format", "exr");
     EXPECT_EQ(editor.Respond(Get("/api/render", format)).status, 400);
+}
+
+TEST(Editor, HistogramCountsTheValuesTheRenderCommandWrites)
+{
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 2, OwnHosts("127.0.0.1", 8080));
+    const EditorReply reply = editor.Respond(
+        Get("/api/histogram",
+            {{"texture", "fbm"}, {"size", "48x40"}, {"levels", "0.2,0.8"}, {"normal-map", "0.1"}}));
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto json = nlohmann::json::parse(reply.body);
+    // The values before levels and the normal map, as the plain render writes them.
+    TempFolder folder;
+    const auto result =
+        RunTool({"render", "fbm", "--size", "48x40", "-o", folder / "fbm.pfm"}, ShippedPresets());
+    ASSERT_EQ(result.status, kExitSuccess) << result.err;
+    const std::string pfm = ReadFile(folder / "fbm.pfm");
+    long zeros = 0, ones = 0, clipped = 0, pixels = 48 * 40;
+    for (long k = 0; k < pixels; ++k) {
+        float v;
+        std::memcpy(&v, pfm.data() + pfm.size() - 12 * static_cast<std::size_t>(pixels - k),
+                    sizeof v);
+        zeros += v == 0.0f;
+        ones += v == 1.0f;
+        clipped += v <= 0.2f || v >= 0.8f;
+    }
+    EXPECT_EQ(json["pixels"], pixels);
+    EXPECT_EQ(json["zeros"], zeros);
+    EXPECT_EQ(json["ones"], ones);
+    EXPECT_EQ(json["clipped"], clipped);
+    EXPECT_GT(zeros + ones, 0) << "fbm's own clamp shows";
+    long binned = 0;
+    for (const auto& bin : json["bins"])
+        binned += bin.get<long>();
+    EXPECT_EQ(binned, pixels);
+    EXPECT_EQ(editor.Respond(Get("/api/histogram", {{"texture", "marble"}, {"size", "8"}})).status,
+              400);
 }
 
 TEST(Editor, RefusesAnotherHostOrOrigin)

@@ -181,6 +181,10 @@ TEST(Levels, MapsLowToZeroAndHighToOneInSinglePrecision)
         {0.5f, 0.2f, 0.8f, (0.5f - 0.2f) / (0.8f - 0.2f)},
         {0.0f, 0.2f, 0.8f, (0.0f - 0.2f) / (0.8f - 0.2f)}, // below: negative, clamped on encoding
         {0.75f, -1.0f, 3.0f, 0.4375f},
+        // A span beyond the largest float, at half scale: the same quotient.
+        {0.25f, -2e38f, 2e38f, (0.125f + 1e38f) / 2e38f},
+        {-3e38f, -3e38f, 3e38f, 0.0f},
+        {3e38f, -3e38f, 3e38f, 1.0f},
     };
     for (const auto& c : cases) {
         const float v = c.value;
@@ -194,6 +198,31 @@ TEST(Levels, MapsLowToZeroAndHighToOneInSinglePrecision)
         EXPECT_EQ(out.g, out.r);
         EXPECT_EQ(out.b, out.r);
     }
+}
+
+TEST(Levels, ANormalMapIsMadeOfTheClampedLevelledHeight)
+{
+    // Levels that clip everything leave a flat height: a flat normal map.
+    TempFolder folder;
+    const auto flat = RunTool({"render", "fbm", "--size", "16", "--normal-map", "0.2", "--levels",
+                               "2,3", "-o", folder / "flat.pfm"});
+    const auto plain = RunTool(
+        {"render", "fbm", "--size", "16", "--normal-map", "0.2", "-o", folder / "plain.pfm"});
+    const auto stretched = RunTool({"render", "fbm", "--size", "16", "--normal-map", "0.2",
+                                    "--levels", "0.25,0.75", "-o", folder / "stretched.pfm"});
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(stretched.status, 0) << stretched.err;
+    const std::string text = ReadFile(folder / "flat.pfm");
+    const std::size_t header = text.size() - 16 * 16 * 3 * sizeof(float);
+    for (std::size_t i = header; i < text.size(); i += 3 * sizeof(float)) {
+        float n[3];
+        std::memcpy(n, text.data() + i, sizeof n);
+        ASSERT_EQ(n[0], 0.5f);
+        ASSERT_EQ(n[1], 0.5f);
+        ASSERT_EQ(n[2], 1.0f);
+    }
+    EXPECT_NE(ReadFile(folder / "stretched.pfm"), ReadFile(folder / "plain.pfm"));
 }
 
 TEST(Levels, RenderStretchesTheChosenRange)

@@ -136,10 +136,10 @@ constexpr RunOption kRunOptions[] = {
               "(or across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a "
               "view, the texture's values are unchanged. noise spans about 0.2 to 0.8 (--levels "
               "0.2,0.8); fbm and turbulence are clamped to 0..1 by the library itself, so their "
-              "0s and 1s stay")
+              "0s and 1s stay. With --normal-map, the normal map is made of the levelled "
+              "height, clamped to 0..1")
         .Range(2, 2)
-        .Only(kScalarTexture)
-        .Excludes("normal-map"),
+        .Only(kScalarTexture),
     RunOption("frames", "N", K::Integer, kRender,
               "N images, {range}, at z, z + D, z + 2D, ... into FILE with a frame number before "
               "the extension (out.0001.png, out.0002.png, ...)")

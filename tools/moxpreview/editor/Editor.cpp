@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -119,6 +120,44 @@ bool IsViewSetting(const std::string& key)
 bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 // And for an export, the file's format and depth.
 bool IsExportSetting(const std::string& key) { return key == "format" || key == "depth"; }
+
+// The values of a scalar image (its red channel) in kHistogramBins bins
+// from min(0, least) to max(1, largest), how many are exactly 0 and 1 (the
+// library's clamp), and how many levels from r.levelsLow to r.levelsHigh
+// would clip to black or white.
+constexpr int kHistogramBins = 128;
+
+nlohmann::json HistogramJson(const Image& image, const RenderRequest& r)
+{
+    const std::size_t pixels = image.rgb.size() / 3;
+    float least = 0.0f, largest = 1.0f;
+    for (std::size_t k = 0; k < pixels; ++k)
+        if (std::isfinite(image.rgb[3 * k])) {
+            least = std::min(least, image.rgb[3 * k]);
+            largest = std::max(largest, image.rgb[3 * k]);
+        }
+    std::vector<long> bins(kHistogramBins, 0);
+    long zeros = 0, ones = 0, clipped = 0;
+    const double width =
+        (static_cast<double>(largest) - static_cast<double>(least)) / kHistogramBins;
+    for (std::size_t k = 0; k < pixels; ++k) {
+        const float v = image.rgb[3 * k];
+        if (!std::isfinite(v)) continue;
+        zeros += v == 0.0f;
+        ones += v == 1.0f;
+        const float low = r.levels ? r.levelsLow : 0.0f, high = r.levels ? r.levelsHigh : 1.0f;
+        clipped += v <= low || v >= high;
+        const double at = (static_cast<double>(v) - static_cast<double>(least)) / width;
+        ++bins[static_cast<std::size_t>(std::min(kHistogramBins - 1.0, std::max(0.0, at)))];
+    }
+    return {{"pixels", pixels},
+            {"least", JsonNumber(least)},
+            {"largest", JsonNumber(largest)},
+            {"bins", bins},
+            {"zeros", zeros},
+            {"ones", ones},
+            {"clipped", clipped}};
+}
 
 const char* ContentTypeOf(FileFormat format)
 {
@@ -256,8 +295,9 @@ EditorReply Editor::Respond(const EditorRequest& request)
     if (request.method != "GET") return Text(405, "method not allowed");
     if (request.path == "/api/textures") return Json(TexturesJson());
     if (request.path == "/api/presets") return PresetsJson();
-    if (request.path == "/api/render") return Render(request, false);
-    if (request.path == "/api/export") return Render(request, true);
+    if (request.path == "/api/render") return Render(request, RenderKind::Shown);
+    if (request.path == "/api/export") return Render(request, RenderKind::Export);
+    if (request.path == "/api/histogram") return Render(request, RenderKind::Histogram);
     // The path holds no NUL, so its C string is all of it.
     if (const EditorAsset* asset = FindEditorAsset(request.path.c_str())) {
         EditorReply reply;
@@ -339,8 +379,9 @@ std::shared_ptr<std::atomic<long>> Editor::Generation(const std::string& id)
     return generations_[id] = std::make_shared<std::atomic<long>>(-1);
 }
 
-EditorReply Editor::Render(const EditorRequest& request, bool exporting)
+EditorReply Editor::Render(const EditorRequest& request, RenderKind kind)
 {
+    const bool exporting = kind == RenderKind::Export;
     const auto textureName = Single(request, "texture");
     const TextureSpec* texture = textureName ? FindTexture(*textureName) : nullptr;
     if (texture == nullptr) return Text(400, "render needs one known texture=NAME");
@@ -416,7 +457,13 @@ EditorReply Editor::Render(const EditorRequest& request, bool exporting)
     std::atomic<bool> overBudget{false};
     // Checked before each row: a superseded render, or one past its time,
     // fills its remaining rows with black at once, and its image is dropped.
-    const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
+    // A histogram is of the texture's values before any levels, ramp or
+    // normal map.
+    RenderRequest plain = r;
+    plain.levels = plain.normalMap = false;
+    const Sampler texel = kind == RenderKind::Histogram
+                              ? ViewSampler(plain, *values, nullptr)
+                              : ViewSampler(r, *values, ramp ? &*ramp : nullptr);
     const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
         if (!overBudget.load(std::memory_order_relaxed) &&
             std::chrono::steady_clock::now() > deadline)
@@ -445,6 +492,12 @@ EditorReply Editor::Render(const EditorRequest& request, bool exporting)
         return reply;
     }
     Image image = RenderImage(sample, region, r.width, r.height, r.threads);
+    if (kind == RenderKind::Histogram) {
+        if (superseded()) return Text(409, "superseded");
+        if (overBudget.load()) return Text(400, "the histogram took too long");
+        if (!texture->scalar) return Text(400, "a histogram is of a scalar texture");
+        return Json(HistogramJson(image, r));
+    }
     if (superseded()) return Text(409, "superseded");
     if (overBudget.load())
         return Text(400, "the render took longer than " + DurationText(renderBudget_) +

@@ -75,9 +75,11 @@ public:
     EditorReply Respond(const EditorRequest& request);
 
 private:
-    // A render for the page (a PNG, tiled when asked) or, `exporting`, the
-    // file `render` writes: PNG 8 or 16 bits, OpenEXR or PFM, never tiled.
-    EditorReply Render(const EditorRequest& request, bool exporting);
+    // A render for the page (a PNG, tiled when asked), the file `render`
+    // writes (PNG 8 or 16 bits, OpenEXR or PFM, never tiled), or the
+    // histogram of a scalar texture's values, as JSON.
+    enum class RenderKind { Shown, Export, Histogram };
+    EditorReply Render(const EditorRequest& request, RenderKind kind);
     EditorReply Save(const EditorRequest& request);
     EditorReply Rename(const EditorRequest& request);
     EditorReply Delete(const EditorRequest& request);

@@ -102,12 +102,19 @@ Sampler Seamless(Sampler texture, const Region& region)
     };
 }
 
-Sampler Levels(Sampler scalar, float low, float high)
+Sampler Levels(Sampler scalar, float low, float high, bool clamped)
 {
-    const float span = high - low;
+    // A span beyond the largest float is taken at half scale, which gives
+    // the same quotient (halving is exact for such sizes) without overflow.
+    const bool halved = !std::isfinite(high - low);
+    const float scale = halved ? 0.5f : 1.0f;
+    const float from = low * scale, span = (high * scale) - (low * scale);
     return [=](const float* x, const float* y, int count, Text3DRGB* out) {
         scalar(x, y, count, out);
-        const auto show = [=](float v) { return (v - low) / span; };
+        const auto show = [=](float v) {
+            const float shown = ((v * scale) - from) / span;
+            return clamped ? std::min(1.0f, std::max(0.0f, shown)) : shown;
+        };
         std::transform(out, out + count, out, [&](Text3DRGB c) {
             return Text3DRGB{show(c.r), show(c.g), show(c.b)};
         });
@@ -131,7 +138,9 @@ Sampler ViewSampler(const RenderRequest& r, const Values& values, const Values* 
     Sampler sample = MakeSampler(*r.texture, values);
     const Region region = values.GetRegion(kRegionOption);
     if (r.seamless) sample = Seamless(std::move(sample), region);
-    if (r.levels) sample = Levels(std::move(sample), r.levelsLow, r.levelsHigh);
+    // The normal map is made of the height as the levels show it, clamped
+    // to 0..1 as its image would store it.
+    if (r.levels) sample = Levels(std::move(sample), r.levelsLow, r.levelsHigh, r.normalMap);
     if (ramp != nullptr) return ThroughRamp(std::move(sample), *ramp);
     if (!r.normalMap) return sample;
     const auto step = [](float a, float b, int pixels) {

@@ -31,9 +31,11 @@ inline constexpr float kSeamlessBand = 0.25f;
 Sampler Seamless(Sampler texture, const Region& region);
 
 // The display range: every channel v shown as (v - low) / (high - low), so
-// that low maps to black and high to white (the encoder clamps beyond).
-// low < high, both finite.
-Sampler Levels(Sampler scalar, float low, float high);
+// that low maps to black and high to white (the encoder clamps beyond, or,
+// `clamped`, the result is clamped to 0..1: a height for a normal map).
+// low < high, both finite; a span beyond the largest float is computed at
+// half scale, (v/2 - low/2) / (high/2 - low/2).
+Sampler Levels(Sampler scalar, float low, float high, bool clamped = false);
 
 // The values of the ramp preset `name`, or nullopt and `error`.
 std::optional<Values> RampValues(const PresetCatalogs& catalogs, const std::string& name,
