@@ -449,7 +449,23 @@ class Artist(unittest.TestCase):
                     lambda b: option in self.shown_command())
                 generation = self.wait_for_full_image(generation)
                 self.assert_shows_its_command()
-        self.assertNotIn("--levels=0.2,0.8", self.shown_command(), "levels do not apply to normals")
+        # The normal map is made of the levelled height.
+        self.assertIn("--levels=0.2,0.8", self.shown_command())
+        # The handles over the histogram set the levels; many clipped pixels
+        # are noted, with fbm's own clamp at 0 and 1.
+        self.browser.execute_script("""
+            const low = document.getElementById("levels-low");
+            low.value = "0.3";
+            low.dispatchEvent(new Event("input", {bubbles: true}));""")
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "--levels=0.3,0.8" in self.shown_command())
+        generation = self.wait_for_full_image(generation)
+        self.assert_shows_its_command()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "clamped by the library" in self.by_id("levels-note").text)
+        self.assertRegex(self.by_id("levels-note").text,
+                         r"^\d+% of the pixels lie at or beyond the levels \(0\.3, 0\.8\)")
+        self.assertEqual(self.by_id("view-low").get_attribute("value"), "0.3")
         if ARGS.screenshots:
             Select(self.by_id("view-mode")).select_by_value("ramp")
             self.by_id("view-tile").click()

@@ -479,10 +479,10 @@ function showView() {
   $("view-strength").hidden = view.mode !== "normal";
   $("view-strength").value = view.strength;
   $("view-levels").checked = view.levels;
-  $("view-levels").disabled = view.mode === "normal";
   $("view-low").value = view.low;
   $("view-high").value = view.high;
-  $("view-low").disabled = $("view-high").disabled = !view.levels || view.mode === "normal";
+  $("view-low").disabled = $("view-high").disabled = !view.levels;
+  showLevelsHandles();
   $("view-seamless").checked = view.seamless;
   $("view-tile").checked = view.tile;
   for (const id of ["view-strength", "view-low", "view-high"]) $(id).classList.remove("invalid");
@@ -496,7 +496,7 @@ function viewOptions(state) {
   const options = [];
   if (scalar && view.mode === "ramp" && view.ramp) options.push(["ramp", view.ramp]);
   if (scalar && view.mode === "normal") options.push(["normal-map", view.strength]);
-  if (scalar && view.mode !== "normal" && view.levels) options.push(["levels", view.low + "," + view.high]);
+  if (scalar && view.levels) options.push(["levels", view.low + "," + view.high]);
   if (view.tile) options.push(["tile", null]);
   if (view.seamless) options.push(["seamless", null]);
   return options;
@@ -522,7 +522,65 @@ function bindView() {
   }
   $("view-seamless").addEventListener("change", () => setView({ seamless: $("view-seamless").checked }));
   $("view-tile").addEventListener("change", () => setView({ tile: $("view-tile").checked }));
+  // The two handles over the histogram: each stops short of the other.
+  for (const id of ["levels-low", "levels-high"]) {
+    $(id).addEventListener("input", () => {
+      const step = Number($("levels-low").step);
+      let low = Number($("levels-low").value), high = Number($("levels-high").value);
+      if (id === "levels-low" && low >= high) low = high - step;
+      if (id === "levels-high" && high <= low) high = low + step;
+      const text = v => floatText(Number(v.toPrecision(6)));
+      setView({ levels: true, low: text(low), high: text(high) });
+    });
+  }
 }
+
+// ---- Levels over a histogram ---------------------------------------------------
+
+function showLevelsHandles() {
+  const h = editor.histogram, view = editor.state.view;
+  const least = h ? Math.min(h.least, Number(view.low)) : Math.min(0, Number(view.low));
+  const largest = h ? Math.max(h.largest, Number(view.high)) : Math.max(1, Number(view.high));
+  for (const id of ["levels-low", "levels-high"]) {
+    $(id).min = least;
+    $(id).max = largest;
+    $(id).step = (largest - least) / 1000;
+  }
+  $("levels-low").value = view.levels ? view.low : least;
+  $("levels-high").value = view.levels ? view.high : largest;
+}
+
+// The histogram of the texture's values (before levels), drawn under the
+// handles, and a note when many pixels are clipped.
+async function updateHistogram(state, size, signal) {
+  if (!editor.textures.get(editor.starts.get(state.start).texture).scalar) { editor.histogram = null; return; }
+  const params = renderParams(state, size);
+  for (const name of ["ramp", "normal-map", "tile"]) params.delete(name);
+  const response = await fetch("/api/histogram?" + params.toString(), { signal, headers: pageHeaders });
+  if (!response.ok) return;
+  const h = await response.json();
+  editor.histogram = h;
+  const canvas = $("histogram"), context = canvas.getContext("2d");
+  context.clearRect(0, 0, canvas.width, canvas.height);
+  const top = Math.max(...h.bins, 1);
+  context.fillStyle = "#789";
+  h.bins.forEach((count, i) => {
+    const bar = Math.sqrt(count / top) * canvas.height;
+    const x = (i / h.bins.length) * canvas.width;
+    context.fillRect(x, canvas.height - bar, canvas.width / h.bins.length + 0.5, bar);
+  });
+  canvas.dataset.clipped = String(h.clipped);
+  showLevelsHandles();
+  const share = n => Math.round((100 * n) / h.pixels);
+  const view = state.view;
+  const note = h.clipped / h.pixels > CLIPPED_NOTE
+    ? share(h.clipped) + "% of the pixels lie at or beyond " + (view.levels ? "the levels (" + view.low + ", " + view.high + ")" : "0 and 1") +
+      " and show flat black or white" + (h.zeros + h.ones > 0 ? "; " + share(h.zeros + h.ones) + "% are exactly 0 or 1, clamped by the library" : "") + "."
+    : "";
+  $("levels-note").textContent = note;
+}
+// The share of clipped pixels above which the page says so.
+const CLIPPED_NOTE = 0.05;
 
 // ---- The ramp strip ---------------------------------------------------------------
 
@@ -1069,6 +1127,7 @@ async function render() {
   if ($("compare").checked) renderBefore();
   try {
     const quickSize = imageSize(state, 0.25);
+    updateHistogram(state, quickSize, controller.signal).catch(() => {});
     const quick = await fetchImage(state, quickSize, controller.signal, true);
     showImage(quick.blob, false);
     showStatus("quick " + shownSize(state, quickSize) + ": " + quick.milliseconds + " ms; rendering " + shownSize(state, imageSize(state, 1)) + "…", false, true);
