@@ -746,6 +746,40 @@ class Artist(unittest.TestCase):
             lambda b: "larger than" in self.by_id("export-message").text)
         self.console_errors()
 
+    def test_12_chessboard_controls_say_what_they_do(self):
+        generation = self.open_page("texture:chessboard")
+        # No control for what the texture never reads; presence is on or off.
+        self.assertEqual(self.browser.find_elements(By.ID, "option-tile-position1"), [])
+        for k, present in ((2, True), (3, False), (4, False)):
+            box = self.by_id("option-tile-position%d" % k)
+            self.assertEqual(box.get_attribute("type"), "checkbox")
+            self.assertEqual(box.is_selected(), present)
+        self.by_id("option-tile-position3").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertIn("--tile-position3=0", self.shown_command())
+        self.assert_shows_its_command()
+        # The period in plane units: (1 + 0.15) / 10 over the region 0,0,1,1.
+        self.assertIn("every 0.115 × 0.115 plane units", self.by_id("period-note").text)
+        self.assertIn("about 8.696 × 8.696 tiles", self.by_id("period-note").text)
+        # Linked edge sizes move together, as one step of the history.
+        self.assertTrue(self.by_id("link-edge-size-x").is_selected())
+        self.set_field("option-edge-size-x", "0.35")
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-edge-size-y").get_attribute("value"), "0.35")
+        self.assertIn("--edge-size-y=0.35", self.shown_command())
+        self.assertIn("every 0.135 × 0.135", self.by_id("period-note").text)
+        self.assert_shows_its_command()
+        self.by_id("undo").click()
+        generation = self.wait_for_full_image(generation)
+        self.assertNotIn("--edge-size-y=0.35", self.shown_command())
+        self.assertNotIn("--edge-size-x=0.35", self.shown_command())
+        self.by_id("link-edge-size-x").click()
+        self.set_field("option-edge-size-x", "0.25")
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.by_id("option-edge-size-y").get_attribute("value"), "0.15")
+        self.assert_shows_its_command()
+        self.assertEqual(self.console_errors(), [])
+
     def test_9_the_region_is_saved_only_on_request(self):
         generation = self.open_page("WhiteMarble")
         self.by_id("zoom-in").click()

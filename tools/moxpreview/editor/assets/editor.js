@@ -314,7 +314,13 @@ function makeInputs(option) {
     field.setAttribute("aria-invalid", valid ? "false" : "true");
     return valid;
   };
-  if (option.kind === "scalar" || option.kind === "integer") {
+  if (isPresence(option)) {
+    // On or off: -1 leaves the colour out, any other value keeps it.
+    field.type = "checkbox";
+    field.checked = text.trim() !== "-1";
+    field.setAttribute("aria-label", option.name + " present");
+    field.addEventListener("change", () => setValue(option.name, field.checked ? "0" : "-1"));
+  } else if (option.kind === "scalar" || option.kind === "integer") {
     const slider = document.createElement("input");
     slider.type = "range";
     slider.id = "slider-" + option.name;
@@ -323,14 +329,14 @@ function makeInputs(option) {
     slider.step = option.kind === "integer" ? 1 : option.step;
     slider.value = text;
     slider.setAttribute("aria-label", option.name);
-    slider.addEventListener("input", () => { field.value = slider.value; check(); setValue(option.name, slider.value); });
+    slider.addEventListener("input", () => { field.value = slider.value; check(); setLinked(option.name, slider.value); });
     field.type = "text";
     field.inputMode = "decimal";
     field.className = "number";
     field.addEventListener("input", () => {
       if (!check()) return; // marked, and not sent
       slider.value = field.value;
-      setValue(option.name, field.value.trim());
+      setLinked(option.name, field.value.trim());
     });
     inputs.push(slider);
   } else if (option.kind === "switch") {
@@ -419,12 +425,49 @@ function makeInputs(option) {
   return inputs;
 }
 
+// An option the texture never reads is not shown; a presence is a switch.
+function isUnread(option) { return /^not read/.test(option.note || ""); }
+function isPresence(option) { return /^-1 leaves/.test(option.note || ""); }
+
+// Options that move together while their link is on: the chessboard's two
+// edge sizes.
+const LINKED = [["edge-size-x", "edge-size-y"]];
+function linkedWith(name) {
+  const pair = LINKED.find(p => p.includes(name));
+  return pair && $("link-" + pair[0]) && $("link-" + pair[0]).checked ? pair.find(n => n !== name) : null;
+}
+
+function setLinked(name, text) {
+  const other = linkedWith(name);
+  if (other && editor.state.values[other] !== text) {
+    record("value:" + name);
+    editor.state.values[other] = text;
+    for (const prefix of ["option-", "slider-"]) if ($(prefix + other)) $(prefix + other).value = text;
+    refreshRow(other);
+  }
+  setValue(name, text);
+  showPeriod();
+}
+
+// A chessboard's tile period in plane units, and the tiles the region shows.
+function showPeriod() {
+  const note = $("period-note");
+  if (!note) return;
+  const v = editor.state.values, r = regionOf(editor.state);
+  const px = (Number(v["tile-size-x"]) + Number(v["edge-size-x"])) / 10;
+  const py = (Number(v["tile-size-y"]) + Number(v["edge-size-y"])) / 10;
+  const fmt = x => String(Number(x.toPrecision(4)));
+  note.textContent = "A tile repeats every " + fmt(px) + " × " + fmt(py) + " plane units (tile size plus edge size, over 10)" +
+    (r ? "; the region shown holds about " + fmt(Math.abs(r[2] - r[0]) / px) + " × " + fmt(Math.abs(r[3] - r[1]) / py) + " tiles." : ".");
+}
+
 // A row per option; a ramp key's position shares the row of its colour.
 function buildControls() {
   const panel = $("options");
   panel.replaceChildren();
   const rows = new Map();
   for (const option of texture().options) {
+    if (isUnread(option)) continue;
     const key = option.name.match(/^position(\d)$/);
     let row = key ? rows.get("color" + key[1]) : undefined;
     if (row !== undefined) {
@@ -447,9 +490,31 @@ function buildControls() {
   }
   editor.rows = rows;
   for (const name of rows.keys()) refreshRow(name);
+  addChessboardNotes(rows);
   $("save-name").placeholder = "My" + texture().name.split("-").map(w => w[0].toUpperCase() + w.slice(1)).join("");
   showView();
   buildStrip();
+}
+
+function addChessboardNotes(rows) {
+  const edge = rows.get("edge-size-y");
+  if (!edge || !rows.get("tile-size-x")) return;
+  const link = document.createElement("label");
+  link.className = "link";
+  const box = document.createElement("input");
+  box.type = "checkbox";
+  box.id = "link-edge-size-x";
+  box.checked = editor.linkEdges !== false && editor.state.values["edge-size-x"] === editor.state.values["edge-size-y"];
+  box.addEventListener("change", () => {
+    editor.linkEdges = box.checked;
+    if (box.checked) setLinked("edge-size-y", editor.state.values["edge-size-x"]);
+  });
+  link.append(box, " edge sizes linked");
+  const note = document.createElement("p");
+  note.className = "note";
+  note.id = "period-note";
+  edge.querySelector(".inputs").append(link, note);
+  showPeriod();
 }
 
 // The row's mark and reset buttons after a change.
@@ -1122,6 +1187,7 @@ async function render() {
   $("command").textContent = commandText(args);
   $("command").dataset.args = JSON.stringify(args);
   showExportCommand();
+  showPeriod();
   showCamera();
   saveLink();
   if ($("compare").checked) renderBefore();
