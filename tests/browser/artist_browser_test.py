@@ -604,6 +604,21 @@ class Artist(unittest.TestCase):
         seamless = png_rows(self.assert_shows_its_command())
         inside, across = seam_steps(seamless)
         self.assertLessEqual(across, inside)
+        # A narrower band, set by the artist: still no seam, more left as it is.
+        self.set_field("view-band", "0.125")
+        generation = self.wait_for_full_image(generation + 1)
+        self.assertIn("--seamless-band=0.125", self.shown_command())
+        narrow = png_rows(self.assert_shows_its_command())
+        inside, across = seam_steps(narrow)
+        self.assertLessEqual(across, inside)
+        w = len(plain[0])
+        kept = lambda rows: [row[:w - w // 4] for row in rows[w // 4:]]
+        self.assertEqual(kept(narrow), kept(seamless), "the narrow band lies within the quarter")
+        column = w - w // 4 + 4  # in the quarter, outside the eighth
+        self.assertEqual([row[column] for row in narrow[w // 4:]],
+                         [row[column] for row in plain[w // 4:]])
+        self.assertNotEqual([row[column] for row in seamless[w // 4:]],
+                            [row[column] for row in plain[w // 4:]])
 
 
     def test_8_state_survives_a_reload_and_a_copied_link(self):

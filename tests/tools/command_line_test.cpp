@@ -376,6 +376,12 @@ TEST(CommandLine, BadArgumentsGiveOneErrorLineAndStatus2)
         {{"render", "fbm", "--levels", "0.5,0.5", "-o", out},
          "--levels: '0.5,0.5' is not LOW,HIGH with LOW below HIGH"},
         {{"render", "fbm", "--seamless=on", "-o", out}, "--seamless takes no value"},
+        {{"render", "fbm", "--seamless-band", "0.2", "-o", out},
+         "--seamless-band needs --seamless"},
+        {{"render", "fbm", "--seamless", "--seamless-band", "0.6", "-o", out},
+         "--seamless-band: '0.6' is not a share above 0 and at most 0.5"},
+        {{"render", "fbm", "--seamless", "--seamless-band", "0", "-o", out},
+         "--seamless-band: '0' is not a share above 0 and at most 0.5"},
         {{"render", "marble", "--preset", "../etc/passwd", "-o", out},
          "--preset: '../etc/passwd' is not a preset name (a letter, then letters, digits, '_' "
          "or '-')"},

@@ -134,8 +134,10 @@ TEST(Seamless, OppositeEdgesContinueEachOther)
         const Sampler plain = MakeSampler(texture, Defaults(texture));
         // The check tells a seam: the plain texture fails it.
         EXPECT_FALSE(TilesWithoutSeams(RenderImage(plain, c.region, c.size, c.size, 2)));
-        EXPECT_TRUE(
-            TilesWithoutSeams(RenderImage(Seamless(plain, c.region), c.region, c.size, c.size, 2)));
+        for (const float band : {kSeamlessBand, 0.125f, kMaxSeamlessBand})
+            EXPECT_TRUE(TilesWithoutSeams(
+                RenderImage(Seamless(plain, c.region, band), c.region, c.size, c.size, 2)))
+                << band;
     }
 }
 
@@ -146,20 +148,23 @@ TEST(Seamless, LeavesTheTextureAsItIsOutsideTheBands)
     const Region region{0.0f, 0.0f, 4.0f, 4.0f};
     const int size = 64;
     const Image a = RenderImage(plain, region, size, size, 1);
-    const Image b = RenderImage(Seamless(plain, region), region, size, size, 1);
-    // The bands are the right quarter and the top quarter (rows 0 to 15).
-    const int band = static_cast<int>(static_cast<float>(size) * kSeamlessBand);
-    int changed = 0;
-    for (int row = 0; row < size; ++row)
-        for (int column = 0; column < size; ++column)
-            for (int channel = 0; channel < 3; ++channel) {
-                const float p = At(a, column, row, channel), q = At(b, column, row, channel);
-                if (row >= band && column < size - band)
-                    ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << column << "," << row;
-                else
-                    changed += p != q;
-            }
-    EXPECT_GT(changed, band * size);
+    // The bands are the right and top shares (a quarter: rows 0 to 15).
+    for (const float share : {kSeamlessBand, 0.125f, kMaxSeamlessBand}) {
+        SCOPED_TRACE(share);
+        const Image b = RenderImage(Seamless(plain, region, share), region, size, size, 1);
+        const int band = static_cast<int>(static_cast<float>(size) * share);
+        int changed = 0;
+        for (int row = 0; row < size; ++row)
+            for (int column = 0; column < size; ++column)
+                for (int channel = 0; channel < 3; ++channel) {
+                    const float p = At(a, column, row, channel), q = At(b, column, row, channel);
+                    if (row >= band && column < size - band)
+                        ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << column << "," << row;
+                    else
+                        changed += p != q;
+                }
+        EXPECT_GT(changed, band * size);
+    }
 }
 
 TEST(Seamless, RegionOfNoSizeIsLeftAsItIs)

@@ -131,6 +131,11 @@ constexpr RunOption kRunOptions[] = {
               "(height) back, by a weight rising smoothly to 1 at the edge, so each edge "
               "continues into the opposite one; the rest of the image is the texture as it is. "
               "A view of the tool: no library value changes"),
+    RunOption("seamless-band", "SHARE", K::Number, kRender,
+              "the share of the region, at its right and top edges, over which --seamless "
+              "blends (default 0.25, at most 0.5): a narrow band keeps more of the image as it "
+              "is and more detail in the band, a wide one hides the seam better")
+        .Needs("seamless"),
     RunOption("levels", "LOW,HIGH", K::Numbers, kRender,
               "the display range of a scalar texture: values LOW to HIGH shown as black to white "
               "(or across the --ramp), v becoming (v - LOW)/(HIGH - LOW) before encoding; a "
@@ -702,6 +707,12 @@ private:
             render.encoding = *encoding == "srgb" ? Encoding::Srgb : Encoding::Linear;
         render.grey = t.scalar && render.ramp.empty() && !render.normalMap;
         render.seamless = Text("seamless") != nullptr;
+        if (const auto band = Number("seamless-band")) {
+            if (!(*band > 0.0f && *band <= kMaxSeamlessBand))
+                return "--seamless-band: " + Quoted(*Text("seamless-band")) +
+                       " is not a share above 0 and at most 0.5";
+            render.seamlessBand = *band;
+        }
         if (const std::string* levels = Text("levels")) {
             const auto range = *ReadNumbers(*levels);
             if (!(range[0] < range[1]))

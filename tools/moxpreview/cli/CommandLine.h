@@ -29,6 +29,12 @@ inline const char* const kStandardOutput = "-";
 
 struct ListRequest {};
 
+// The share of the region, at its right and top edges, over which Seamless
+// blends the texture with its copy one period back, unless told another
+// (--seamless-band), and the most it may be.
+inline constexpr float kSeamlessBand = 0.25f;
+inline constexpr float kMaxSeamlessBand = 0.5f;
+
 struct RenderRequest {
     const TextureSpec* texture = nullptr;
     std::string preset; // empty: no preset
@@ -49,9 +55,10 @@ struct RenderRequest {
     std::string ramp;       // a ramp preset colouring a scalar texture; empty: grey
     bool normalMap = false; // a normal map of a scalar texture, of `normalStrength`
     float normalStrength = 1.0f;
-    bool tile = false;     // the image repeated 2 x 2
-    bool seamless = false; // the texture made periodic over the region (Seamless)
-    bool levels = false;   // values from levelsLow to levelsHigh shown as black to white
+    bool tile = false;                  // the image repeated 2 x 2
+    bool seamless = false;              // the texture made periodic over the region (Seamless)
+    float seamlessBand = kSeamlessBand; // the share of the region Seamless blends over
+    bool levels = false; // values from levelsLow to levelsHigh shown as black to white
     float levelsLow = 0.0f;
     float levelsHigh = 1.0f;
     int frames = 0; // 0: one image; else files NAME.0001.EXT... over z

@@ -115,7 +115,7 @@ std::optional<std::string> Single(const EditorRequest& request, const std::strin
 bool IsViewSetting(const std::string& key)
 {
     return key == "preset" || key == "size" || key == "ramp" || key == "normal-map" ||
-           key == "levels";
+           key == "levels" || key == "seamless-band";
 }
 bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 // And for an export, the file's format and depth.

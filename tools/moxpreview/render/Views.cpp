@@ -15,7 +15,7 @@ struct Wrapped {
     float weight;
 };
 
-Wrapped Wrap(float x, double origin, double period)
+Wrapped Wrap(float x, double origin, double period, double band)
 {
     double u = std::fmod(static_cast<double>(x) - origin, period);
     double t = u / period;
@@ -24,10 +24,10 @@ Wrapped Wrap(float x, double origin, double period)
         t += 1.0;
     }
     if (!(t >= 0.0 && t <= 1.0)) return {x, x, 0.0f}; // x not finite
-    const double start = 1.0 - static_cast<double>(kSeamlessBand);
+    const double start = 1.0 - band;
     double weight = 0.0;
     if (t > start) {
-        const double s = std::min(1.0, (t - start) / static_cast<double>(kSeamlessBand));
+        const double s = std::min(1.0, (t - start) / band);
         weight = s * s * (3.0 - 2.0 * s);
     }
     return {static_cast<float>(origin + u), static_cast<float>(origin + u - period),
@@ -61,8 +61,9 @@ Text3DRGB Mix(Text3DRGB a, Text3DRGB b, float w)
 
 } // namespace
 
-Sampler Seamless(Sampler texture, const Region& region)
+Sampler Seamless(Sampler texture, const Region& region, float band)
 {
+    const double share = static_cast<double>(band);
     const double x0 = static_cast<double>(region.x0), y0 = static_cast<double>(region.y0);
     const double px = static_cast<double>(region.x1) - x0;
     const double py = static_cast<double>(region.y1) - y0;
@@ -72,8 +73,8 @@ Sampler Seamless(Sampler texture, const Region& region)
         std::vector<Wrapped> xs(n), ys(n);
         std::vector<int> all(n), alongX, alongY, both;
         for (std::size_t k = 0; k < n; ++k) {
-            xs[k] = Wrap(x[k], x0, px);
-            ys[k] = Wrap(y[k], y0, py);
+            xs[k] = Wrap(x[k], x0, px, share);
+            ys[k] = Wrap(y[k], y0, py, share);
             all[k] = static_cast<int>(k);
             if (xs[k].weight > 0.0f) alongX.push_back(static_cast<int>(k));
             if (ys[k].weight > 0.0f) alongY.push_back(static_cast<int>(k));
@@ -137,7 +138,7 @@ Sampler ViewSampler(const RenderRequest& r, const Values& values, const Values* 
 {
     Sampler sample = MakeSampler(*r.texture, values);
     const Region region = values.GetRegion(kRegionOption);
-    if (r.seamless) sample = Seamless(std::move(sample), region);
+    if (r.seamless) sample = Seamless(std::move(sample), region, r.seamlessBand);
     // The normal map is made of the height as the levels show it, clamped
     // to 0..1 as its image would store it.
     if (r.levels) sample = Levels(std::move(sample), r.levelsLow, r.levelsHigh, r.normalMap);

@@ -14,10 +14,6 @@
 
 namespace moxpreview {
 
-// The share of the region, at its right and top edges, over which Seamless
-// blends the texture with its copy one period back.
-inline constexpr float kSeamlessBand = 0.25f;
-
 // The texture made periodic over `region`, with periods px = x1 - x0 and
 // py = y1 - y0. A point is first wrapped into the region (u = x - x0 modulo
 // px, likewise v); within the last quarter of each period the texture is
@@ -28,7 +24,9 @@ inline constexpr float kSeamlessBand = 0.25f;
 // At the right edge this is f(x0, y), the value at the left edge, so the
 // image of the region tiles without a seam; the other three quarters show
 // the texture as it is. A region of zero or non-finite size is left as is.
-Sampler Seamless(Sampler texture, const Region& region);
+// `band` (above 0, at most kMaxSeamlessBand) is the share of the period
+// blended in place of the last quarter.
+Sampler Seamless(Sampler texture, const Region& region, float band = kSeamlessBand);
 
 // The display range: every channel v shown as (v - low) / (high - low), so
 // that low maps to black and high to white (the encoder clamps beyond, or,

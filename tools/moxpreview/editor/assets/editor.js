@@ -140,8 +140,11 @@ function texture() { return editor.textures.get(editor.starts.get(editor.state.s
 function start() { return editor.starts.get(editor.state.start); }
 
 function defaultView() {
-  return { mode: "grey", ramp: editor.ramps[0] || "", strength: "0.1", levels: false, low: "0", high: "1", tile: false, seamless: false };
+  return { mode: "grey", ramp: editor.ramps[0] || "", strength: "0.1", levels: false, low: "0", high: "1", tile: false, seamless: false, band: DEFAULT_BAND };
 }
+
+// The share of the image the seamless view blends over, unless set.
+const DEFAULT_BAND = "0.25";
 
 function snapshot() { return JSON.stringify(editor.state); }
 
@@ -549,6 +552,8 @@ function showView() {
   $("view-low").disabled = $("view-high").disabled = !view.levels;
   showLevelsHandles();
   $("view-seamless").checked = view.seamless;
+  $("view-band-label").hidden = !view.seamless;
+  $("view-band").value = view.band || DEFAULT_BAND;
   $("view-tile").checked = view.tile;
   for (const id of ["view-strength", "view-low", "view-high"]) $(id).classList.remove("invalid");
 }
@@ -564,6 +569,7 @@ function viewOptions(state) {
   if (scalar && view.levels) options.push(["levels", view.low + "," + view.high]);
   if (view.tile) options.push(["tile", null]);
   if (view.seamless) options.push(["seamless", null]);
+  if (view.seamless && view.band && view.band !== DEFAULT_BAND) options.push(["seamless-band", view.band]);
   return options;
 }
 
@@ -587,6 +593,12 @@ function bindView() {
   }
   $("view-seamless").addEventListener("change", () => setView({ seamless: $("view-seamless").checked }));
   $("view-tile").addEventListener("change", () => setView({ tile: $("view-tile").checked }));
+  $("view-band").addEventListener("input", () => {
+    const field = $("view-band"), band = Number(field.value);
+    const valid = isNumber(field.value) && band > 0 && band <= 0.5;
+    field.classList.toggle("invalid", !valid);
+    if (valid) setView({ band: field.value.trim() });
+  });
   // The two handles over the histogram: each stops short of the other.
   for (const id of ["levels-low", "levels-high"]) {
     $(id).addEventListener("input", () => {
