@@ -10,7 +10,9 @@ byte, what the command line it shows writes.
     artist_browser_test.py MOXPREVIEW PRESETS [--screenshots DIR]
 
 With --screenshots, the page is saved as DIR/editor.png (marble and its ramp
-strip) and DIR/editor-views.png (fbm through a ramp, compared with before).
+strip), DIR/editor-heightmap.png (fbm's normal map of the levelled height,
+the levels over the histogram) and DIR/editor-views.png (fbm through a
+ramp, compared with before).
 """
 import argparse
 import json
@@ -164,7 +166,7 @@ class Artist(unittest.TestCase):
         """The bytes the command line writes, run as shown (but for the
         output file)."""
         args = list(args)
-        output = os.path.join(self.scratch, "cli" + os.path.splitext(args[args.index("-o") + 1])[1])
+        output = os.path.join(self.scratch, "cli" + (os.path.splitext(args[args.index("-o") + 1])[1] or ".png"))
         args[args.index("-o") + 1] = output
         subprocess.run([ARGS.moxpreview] + args + ["--quiet"], check=True, env=self.environment)
         with open(output, "rb") as f:
@@ -359,6 +361,8 @@ class Artist(unittest.TestCase):
         self.assertFalse(self.by_id("ramp-sort").is_displayed())
         self.assert_strip_is_the_ramp()
         self.assert_shows_its_command()
+        if ARGS.screenshots:
+            self.browser.save_screenshot(os.path.join(ARGS.screenshots, "editor.png"))
         self.by_id("undo").click()
         generation = self.wait_for_full_image(generation)
         self.assertEqual(self.by_id("option-position1").get_attribute("value"), "0.619")
@@ -422,8 +426,6 @@ class Artist(unittest.TestCase):
         generation = self.wait_for_full_image(generation)
         self.assertEqual(self.by_id("option-color0").get_attribute("value"), "0.4,0.8,0.4")
         self.assert_shows_its_command()
-        if ARGS.screenshots:
-            self.browser.save_screenshot(os.path.join(ARGS.screenshots, "editor.png"))
         self.assertEqual(self.console_errors(), [])
 
     def test_3_every_view_of_a_scalar_texture_renders_its_command(self):
@@ -466,6 +468,8 @@ class Artist(unittest.TestCase):
         self.assertRegex(self.by_id("levels-note").text,
                          r"^\d+% of the pixels lie at or beyond the levels \(0\.3, 0\.8\)")
         self.assertEqual(self.by_id("view-low").get_attribute("value"), "0.3")
+        if ARGS.screenshots:
+            self.browser.save_screenshot(os.path.join(ARGS.screenshots, "editor-heightmap.png"))
         if ARGS.screenshots:
             Select(self.by_id("view-mode")).select_by_value("ramp")
             self.by_id("view-tile").click()

@@ -430,7 +430,7 @@ function makeInputs(option) {
 
 // An option the texture never reads is not shown; a presence is a switch.
 function isUnread(option) { return /^not read/.test(option.note || ""); }
-function isPresence(option) { return /^-1 leaves/.test(option.note || ""); }
+function isPresence(option) { return option.kind === "scalar" && option.low === -1 && option.high === 1 && option.step === 1; }
 
 // Options that move together while their link is on: the chessboard's two
 // edge sizes.
