@@ -510,6 +510,13 @@ class Artist(unittest.TestCase):
             .key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
         generation = self.wait_for_full_image(generation)
         self.assertEqual(self.shown_png(), both)
+        # From a slider, undo and redo act and the slider keeps the focus.
+        self.by_id("slider-gain").click()
+        generation = self.wait_for_full_image(generation)
+        ActionChains(self.browser).key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.shown_png(), both)
+        self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "slider-gain")
 
         # Before/after: the start preset, unless another state is pinned.
         self.by_id("compare").click()

@@ -1440,14 +1440,17 @@ document.addEventListener("DOMContentLoaded", () => {
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
   document.addEventListener("keydown", event => {
-    // A form control keeps its keys: text, sliders, menus, check boxes.
+    // Text keeps every key (its own undo too); other form controls (sliders,
+    // menus, check boxes) keep the plain keys, and undo and redo still act.
     const target = event.target;
-    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
-        target instanceof HTMLTextAreaElement || (target && target.isContentEditable)) return;
+    const typing = (target instanceof HTMLInputElement && /^(text|search|number|)$/.test(target.type)) ||
+      target instanceof HTMLTextAreaElement || (target && target.isContentEditable);
+    if (typing) return;
+    const control = target instanceof HTMLInputElement || target instanceof HTMLSelectElement;
     // +, - zoom, 0 fits, 1 shows 1:1, the arrows pan a tenth of the view.
     const keys = { "+": "zoom-in", "=": "zoom-in", "-": "zoom-out", "0": "fit", "1": "actual" };
     const pans = { ArrowLeft: [-0.1, 0], ArrowRight: [0.1, 0], ArrowUp: [0, 0.1], ArrowDown: [0, -0.1] };
-    const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !control;
     if (plain && keys[event.key]) {
       event.preventDefault();
       $(keys[event.key]).click();
