@@ -48,11 +48,16 @@ constexpr char kSearchPathSeparator = ';';
 constexpr char kSearchPathSeparator = ':';
 #endif
 
+// The folder as an absolute path without "." or ".." steps or a trailing
+// separator, so that it compares equal to the folder of its files.
 std::filesystem::path Absolute(const std::string& folder)
 {
     std::error_code error;
-    const auto path = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-    return error ? std::filesystem::u8path(folder) : path;
+    auto path = std::filesystem::absolute(std::filesystem::u8path(folder), error);
+    if (error) return std::filesystem::u8path(folder);
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
 }
 
 // The folder as one entry of the host's search path, which splits at the
@@ -402,6 +407,9 @@ public:
     {
         const auto found = state_.parents.find(name);
         if (found != state_.parents.end()) return found->second;
+        // Nothing of a file this layer refused is taken, not even its parent's
+        // name, which a message would quote.
+        if (!File(name).refused.empty()) return state_.parents[name] = std::nullopt;
         return state_.parents[name] = OwnValue(name, kInheritsFromKey);
     }
 
@@ -421,7 +429,7 @@ public:
                 break;
             }
             walked.push_back(*at);
-            if ((value = OwnValue(*at, key))) break;
+            if (File(*at).refused.empty() && (value = OwnValue(*at, key))) break;
         }
         for (const std::string& at : walked)
             state_.values[{at, key}] = value;
@@ -957,6 +965,8 @@ ReadPreset(const std::string& preset, const std::string& installed, const std::s
                                 : OpenPresetCatalogs(given, "", installed);
     if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
+    // Every catalog of the folders as its file is now.
+    catalogs.Refresh();
     return ResolvePreset(catalogs, name);
 }
 std::vector<CatalogLine> ReadCatalogLines(const std::string& text)

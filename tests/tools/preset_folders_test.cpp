@@ -60,7 +60,8 @@ TEST(PresetFolders, AreReadOnlyWhenOwnedAsSshWantsIt)
         TempFolder scratch;
         const std::string dir = scratch / "presets";
         fs::create_directories(dir);
-        std::ofstream(dir + "/Leak.rsc") << "InheritsFrom = Marble\n" << kSecret << "\n";
+        // The secret is also a parent's name, which a message would quote.
+        std::ofstream(dir + "/Leak.rsc") << "InheritsFrom = " << kSecret << "\n" << kSecret << "\n";
         const std::string planted = fs::weakly_canonical(fs::path(dir) / c.planted).string();
         Mode(planted, c.mode);
         if (c.chownToNobody) {
@@ -88,7 +89,7 @@ TEST(PresetFolders, ALinkToAnotherUsersFileQuotesNothing)
     const std::string dir = scratch / "presets";
     fs::create_directories(dir);
     const std::string secret = scratch / "secret";
-    std::ofstream(secret) << kSecret << "\n";
+    std::ofstream(secret) << "InheritsFrom = " << kSecret << "\n" << kSecret << "\n";
     ASSERT_EQ(chown(secret.c_str(), kNobody, kNobody), 0);
     Mode(secret, 0600);
     fs::create_symlink(secret, dir + "/Leak.rsc");
