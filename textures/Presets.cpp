@@ -153,12 +153,8 @@ std::string Located(const std::filesystem::path& file, std::size_t line)
     return TerminalText(file.u8string()) + ":" + std::to_string(line) + ": ";
 }
 
-// A problem of a file at a line (0: of the file as a whole).
-struct Problem {
-    std::size_t line;
-    std::string text; // "FILE:LINE: ..." or "FILE ..."
-};
-using Problems = std::vector<Problem>;
+// The problems of a file or a chain, one a line ("FILE:LINE: ...").
+using Problems = std::vector<std::string>;
 
 // A catalog file as this layer read it: its lines, or why it was not read.
 struct CatalogFile {
@@ -188,9 +184,8 @@ struct Link {
     std::string error;  // the chain is broken: missing parent or a loop
     std::string root;   // the catalog at the root of the chain
     std::string parent; // empty at the root
-    // The nearest Texture entry of the chain, and its file; null where none.
+    // The nearest Texture entry of the chain; null where none.
     const CatalogLine* texture = nullptr;
-    std::string textureCatalog;
 };
 
 std::string ChainText(const std::vector<std::string>& chain)
@@ -463,8 +458,7 @@ public:
             const auto own = Check(*at, texture);
             if (!own->empty()) {
                 auto joined = std::make_shared<std::vector<std::string>>();
-                for (const Problem& p : *own)
-                    joined->push_back(p.text);
+                joined->insert(joined->end(), own->begin(), own->end());
                 joined->insert(joined->end(), above->begin(), above->end());
                 above = joined;
             }
@@ -522,10 +516,7 @@ public:
                 link.error = error;
             }
             const CatalogFile& file = File(*at);
-            if (const CatalogLine* texture = file.Entry(kTextureKey)) {
-                link.texture = texture;
-                link.textureCatalog = *at;
-            }
+            if (const CatalogLine* texture = file.Entry(kTextureKey)) link.texture = texture;
             state_.links[*at] = link;
         }
         return state_.links.at(name);
@@ -540,7 +531,7 @@ public:
         const CatalogFile& file = File(name);
         Problems problems;
         if (!file.refused.empty()) {
-            problems.push_back({0, file.refused});
+            problems.push_back(file.refused);
             return slot = std::make_shared<const Problems>(std::move(problems));
         }
         const std::vector<std::string> keys = CatalogKeys(texture);
@@ -548,28 +539,27 @@ public:
         for (const CatalogLine& line : file.lines) {
             const std::string at = Located(file.path, line.number);
             if (line.kind == CatalogLine::Kind::Refused) {
-                problems.push_back({line.number, at + line.problem + kind});
+                problems.push_back(at + line.problem + kind);
                 continue;
             }
             if (line.kind != CatalogLine::Kind::Entry) continue;
             if (std::find(keys.begin(), keys.end(), line.key) == keys.end()) {
-                problems.push_back({line.number, at + "unknown key '" + Excerpt(line.key) + "'" +
-                                                     DidYouMean(line.key, keys) + kind});
+                problems.push_back(at + "unknown key '" + Excerpt(line.key) + "'" +
+                                   DidYouMean(line.key, keys) + kind);
                 continue;
             }
             // Only the entry the host keeps gives a value.
             if (file.Entry(line.key) != &line) continue;
             if (line.key == kTextureKey && FindTexture(line.value) == nullptr) {
-                problems.push_back({line.number, at + kTextureKey + " = '" + Excerpt(line.value) +
-                                                     "' is not a texture" +
-                                                     DidYouMean(line.value, TextureNames())});
+                problems.push_back(at + kTextureKey + " = '" + Excerpt(line.value) +
+                                   "' is not a texture" + DidYouMean(line.value, TextureNames()));
                 continue;
             }
             if (texture == nullptr) continue;
             for (const OptionSpec& option : texture->options)
                 if (CatalogKey(option.name) == line.key && !ConvertValue(option, line.value))
-                    problems.push_back({line.number, at + line.key + " = '" + Excerpt(line.value) +
-                                                         "' is not " + ExpectedForm(option)});
+                    problems.push_back(at + line.key + " = '" + Excerpt(line.value) + "' is not " +
+                                       ExpectedForm(option));
         }
         return slot = std::make_shared<const Problems>(std::move(problems));
     }
