@@ -7,6 +7,7 @@
 // that every call of the library is fed by the same reading.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -26,6 +27,13 @@ template <class V> std::array<ColorCursor, 5> KeysOf(const V& v)
     return keys;
 }
 
+// The same keys written into a parameter structure's five.
+template <class V> void ReadKeys(const V& v, ColorCursor (&into)[5])
+{
+    const auto keys = KeysOf(v);
+    std::copy(keys.begin(), keys.end(), into);
+}
+
 // The noise arguments of the fractal textures.
 template <class V> QORFractalParameters FractalOf(const V& v)
 {
@@ -38,9 +46,7 @@ template <class V> QORMarbleParameters MarbleOf(const V& v)
                           static_cast<unsigned char>(v.Integer("turbulence")),
                           v.Scalar("fade-size"),
                           {}};
-    const auto keys = KeysOf(v);
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        p.keys[k] = keys[k];
+    ReadKeys(v, p.keys);
     return p;
 }
 
@@ -59,9 +65,7 @@ template <class V> QORVeinParameters VeinOf(const V& v)
                         v.Scalar("noise-weight"),
                         v.Scalar("fade-size"),
                         {}};
-    const auto keys = KeysOf(v);
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        p.keys[k] = keys[k];
+    ReadKeys(v, p.keys);
     return p;
 }
 
