@@ -721,13 +721,20 @@ std::vector<std::string> PresetCatalogs::ListedFolders() const
     return {folder_};
 }
 
-std::string PresetCatalogs::SearchedText() const
+namespace {
+
+std::string InTurn(const std::vector<std::string>& folders)
 {
     std::string text;
-    for (const std::string& folder : Folders())
+    for (const std::string& folder : folders)
         text += (text.empty() ? "" : ", then ") + folder;
     return text;
 }
+
+} // namespace
+
+std::string PresetCatalogs::SearchedText() const { return InTurn(Folders()); }
+std::string PresetCatalogs::ListedText() const { return InTurn(ListedFolders()); }
 
 std::string UserPresetsFolder()
 {

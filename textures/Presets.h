@@ -86,8 +86,10 @@ public:
     std::vector<std::string> Folders() const;
     // The folders whose presets are listed (all but a given folder's parent).
     std::vector<std::string> ListedFolders() const;
-    // "FOLDER" or "FOLDER, then OTHER FOLDER", for messages.
+    // "FOLDER" or "FOLDER, then OTHER FOLDER", for messages: the folders
+    // searched, and those listed.
     std::string SearchedText() const;
+    std::string ListedText() const;
 
     // The file of the catalog `catalog`: in the first folder that holds it,
     // else where a save would write it.
