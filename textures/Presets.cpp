@@ -333,6 +333,29 @@ std::string OwnershipProblem(const std::filesystem::path& path)
 #endif
 }
 
+std::string MakePresetsFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path = Absolute(folder.u8string());
+    if (std::filesystem::is_directory(path, error)) return {};
+    if (path.has_relative_path() && path.parent_path() != path)
+        if (std::string problem = MakePresetsFolder(path.parent_path()); !problem.empty())
+            return problem;
+#if defined(_WIN32)
+    std::filesystem::create_directory(path, error);
+    if (error) return "cannot create " + TerminalText(path.u8string()) + ": " + error.message();
+#else
+    // 0700 less the umask: never more than the user's own.
+    if (mkdir(path.c_str(), 0700) != 0) {
+        const int made = errno;
+        // Made meanwhile by another: as good, if it is a folder.
+        if (made == EEXIST && std::filesystem::is_directory(path, error)) return {};
+        return "cannot create " + TerminalText(path.u8string()) + ": " + std::strerror(made);
+    }
+#endif
+    return {};
+}
+
 // ---- The state of one set of folders ---------------------------------------
 
 struct PresetCatalogs::State {

@@ -224,6 +224,12 @@ std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, st
 // path that fails and the command that mends it.
 std::string OwnershipProblem(const std::filesystem::path& path);
 
+// Makes the folder `folder` and the folders above it where they are missing,
+// each one the user's alone (0700, whatever the umask grants), so that the
+// presets folder a save makes passes OwnershipProblem. An empty string, or
+// the error naming the folder that could not be made.
+std::string MakePresetsFolder(const std::filesystem::path& folder);
+
 // What keeps `value` from being saved as the value of one catalog line that
 // reads back as exactly `value` (not UTF-8, a control character, a backslash,
 // a blank at either end), or an empty string.

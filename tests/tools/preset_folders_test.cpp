@@ -131,6 +131,25 @@ TEST(PresetFolders, ThePerUserFolderIsCheckedToo)
     EXPECT_EQ(RunMoxPreview({"list"}, out2, err2, environment), 0) << err2.str();
 }
 
+// Under a umask that lets the group write, the folders a save makes are
+// still the user's alone, as the check wants them; the plain way is refused.
+TEST(PresetFolders, AMadePresetsFolderPassesTheCheckWhateverTheUmask)
+{
+    TempFolder scratch;
+    const mode_t before = umask(002);
+    const std::string plain = scratch / "plain/QORMoxShaders/presets";
+    fs::create_directories(plain);
+    const std::string made = scratch / "made/QORMoxShaders/presets";
+    const std::string error = MakePresetsFolder(made);
+    umask(before);
+    EXPECT_NE(OwnershipProblem(plain), "");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(OwnershipProblem(made), "");
+    EXPECT_EQ(MakePresetsFolder(made), ""); // there already
+    std::ofstream(scratch / "file") << "";
+    EXPECT_NE(MakePresetsFolder(scratch / "file/presets").find("cannot create"), std::string::npos);
+}
+
 // A preset of a given folder may inherit from an installed one; the given
 // folder's presets alone are listed, and its catalogs come first.
 TEST(PresetFolders, AGivenFoldersPresetsInheritFromInstalledOnes)
