@@ -1,10 +1,12 @@
 // The live editor's server on the wire, on 127.0.0.1: the one spelling of
 // the address it listens on, the requests it refuses before the editor sees
-// them, the headers of every response, and the page answering while a
-// hundred connections send their requests a byte at a time.
+// them, the headers of every response, heads bounded in lines, bytes and
+// time, and the page answering while a thousand connections send their
+// requests a byte at a time.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "ToolTesting.h"
+#include "moxpreview/editor/HttpSession.h"
 #include "moxpreview/editor/Serve.h"
 
 #if !defined(_WIN32)
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -79,8 +83,10 @@ TEST(Serve, ListensOnOneAddressInItsOneSpelling)
 // its own thread for as long as it lives.
 class RunningServer {
 public:
-    explicit RunningServer(int threads = 1)
-        : catalogs_(ShippedPresets()), server_(Request(threads), catalogs_)
+    explicit RunningServer(int threads = 1,
+                           std::chrono::milliseconds requestTimeout = kServeRequestTimeout)
+        : catalogs_(ShippedPresets()),
+          server_(Request(threads), catalogs_, kEditorRenderBudget, requestTimeout)
     {
         if (server_.Port() > 0) thread_ = std::thread([this] { server_.Run(); });
     }
@@ -139,6 +145,13 @@ public:
         return connected_;
     }
 
+    // Whether the server has sent anything (or closed) that is not read yet.
+    bool Answered() const
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
+    }
+
     // Everything until the server closes the connection or the wait ends.
     std::string ReceiveAll()
     {
@@ -160,15 +173,29 @@ struct Answer {
     std::string body;
 };
 
+Answer ReadAnswer(Connection& connection)
+{
+    const std::string bytes = connection.ReceiveAll();
+    const std::size_t end = bytes.find("\r\n\r\n");
+    if (bytes.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return {};
+    return {std::stoi(bytes.substr(9, 3)), bytes.substr(0, end + 2), bytes.substr(end + 4)};
+}
+
 // One request, its bytes as given, on a connection of its own.
 Answer Exchange(int port, const std::string& request)
 {
     Connection connection(port, std::chrono::seconds(3));
     if (!connection.Send(request)) return {};
-    const std::string bytes = connection.ReceiveAll();
-    const std::size_t end = bytes.find("\r\n\r\n");
-    if (bytes.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return {};
-    return {std::stoi(bytes.substr(9, 3)), bytes.substr(0, end + 2), bytes.substr(end + 4)};
+    return ReadAnswer(connection);
+}
+
+// The memory this process holds (resident), in bytes.
+long ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    return 0;
 }
 
 TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
@@ -186,6 +213,17 @@ TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
                std::to_string(body.size()) + "\r\n\r\n" + body;
     };
     const std::string nul(1, '\0');
+    const auto fields = [](int count) {
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += "X-Field: " + std::to_string(i) + "\r\n";
+        return lines;
+    };
+    // A page request whose head has `bytes` bytes, padded by one header.
+    const auto sized = [&](std::size_t bytes) {
+        const std::string head = "GET / HTTP/1.1\r\n" + host + close + "X-Pad: \r\n\r\n";
+        return head.substr(0, head.size() - 4) + std::string(bytes - head.size(), 'p') + "\r\n\r\n";
+    };
     const struct {
         const char* what;
         std::string request;
@@ -203,7 +241,7 @@ TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
          "a request names one Host, one Origin and one Sec-Fetch-Site\n"},
         {"a NUL in Host",
          "GET / HTTP/1.1\r\nHost: " + server.Host() + nul + "evil.example\r\n" + close + "\r\n",
-         400, "a NUL in the path, Host or Origin\n"},
+         400, "a NUL or control byte in a header value\n"},
         {"%00 in Host", "GET / HTTP/1.1\r\nHost: " + server.Host() + "%00\r\n" + close + "\r\n",
          400, "a NUL in the path, Host or Origin\n"},
         {"%00 in the path", "GET /editor.js%00.png HTTP/1.1\r\n" + host + close + "\r\n", 400,
@@ -226,6 +264,36 @@ TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
              "x-moxpreview-page\r\n" +
              close + "\r\n",
          404, ""},
+        // Requests that two readers could read as two different requests.
+        {"two lengths",
+         "POST /api/presets HTTP/1.1\r\n" + host + origin + close +
+             "Content-Length: 2\r\nContent-Length: 2\r\n\r\nab",
+         400, "Content-Length given twice\n"},
+        {"a signed length",
+         "POST /api/presets HTTP/1.1\r\n" + host + origin + close + "Content-Length: +2\r\n\r\nab",
+         400, "Content-Length is not a decimal number\n"},
+        {"a list of lengths",
+         "POST /api/presets HTTP/1.1\r\n" + host + origin + close +
+             "Content-Length: 2, 2\r\n\r\nab",
+         400, "Content-Length is not a decimal number\n"},
+        {"chunks and a length",
+         "POST /api/presets HTTP/1.1\r\n" + host + origin + close +
+             "Transfer-Encoding: chunked\r\nContent-Length: 7\r\n\r\n2\r\nab\r\n0\r\n\r\n",
+         400, "both Transfer-Encoding and Content-Length\n"},
+        {"a folded line", "GET / HTTP/1.1\r\n" + host + "X-Note: a\r\n b\r\n" + close + "\r\n", 400,
+         "a folded header line (a line starting with a space or tab)\n"},
+        {"a space before the colon",
+         "GET / HTTP/1.1\r\nHost : " + server.Host() + "\r\n" + close + "\r\n", 400,
+         "not a header name (a token right before its colon)\n"},
+        {"a line without CR", "GET / HTTP/1.1\n" + host + close + "\r\n", 400,
+         "a line of the request head ends without CR\n"},
+        // The head's bounds, and a head right at them.
+        {"the most header lines", "GET / HTTP/1.1\r\n" + host + close + fields(98) + "\r\n", 200,
+         ""},
+        {"a header line more", "GET / HTTP/1.1\r\n" + host + close + fields(99) + "\r\n", 431,
+         "more than 100 header lines\n"},
+        {"the most head bytes", sized(kHttpMaxHeadBytes), 200, ""},
+        {"a head byte more", sized(kHttpMaxHeadBytes + 1), 431, "a request head over 32 KiB\n"},
         // The largest form body the server reads reaches the editor.
         {"8 KiB of form", post(kEditorMaxBody), 400,
          "name: not a preset name (a letter, then up to 63 letters, digits, '_' or '-')\n"},
@@ -245,12 +313,12 @@ TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
     }
 }
 
-TEST(Serve, ThePageAnswersWhileAHundredConnectionsTrickle)
+TEST(Serve, ThePageAnswersWhileAThousandConnectionsTrickle)
 {
     const RunningServer server(2);
     ASSERT_GT(server.Port(), 0);
     // Each sends the start of a request, then one byte of a header at a time.
-    constexpr int kSlow = 100;
+    constexpr int kSlow = 1000;
     std::vector<std::unique_ptr<Connection>> slow;
     for (int i = 0; i < kSlow; ++i) {
         slow.push_back(std::make_unique<Connection>(server.Port(), std::chrono::seconds(1)));
@@ -278,12 +346,48 @@ TEST(Serve, ThePageAnswersWhileAHundredConnectionsTrickle)
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         EXPECT_EQ(answer.status, 200);
-        // A bound of function, not speed: without enough workers, the answer
-        // waits for a slow connection to finish, which it never does.
+        // A bound of function, not speed: were a worker held by each slow
+        // connection, the answer would wait for one to finish, which it
+        // never does.
         EXPECT_LT(elapsed.count(), 2000);
     }
     done = true;
     trickle.join();
+}
+
+TEST(Serve, AFloodOfHeaderLinesIsRefusedInBoundedMemory)
+{
+    const RunningServer server;
+    ASSERT_GT(server.Port(), 0);
+    const long before = ResidentBytes();
+    Connection connection(server.Port(), std::chrono::seconds(5));
+    ASSERT_TRUE(connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n"));
+    // Up to 160 MB of header lines, until the server answers.
+    const std::string line = "X-Flood: " + std::string(7989, 'a') + "\r\n";
+    for (int i = 0; i < 20000 && !connection.Answered(); ++i)
+        if (!connection.Send(line)) break;
+    connection.Send("\r\n");
+    const Answer answer = ReadAnswer(connection);
+    EXPECT_EQ(answer.status, 431);
+    EXPECT_LT(ResidentBytes() - before, 16L << 20);
+}
+
+TEST(Serve, AHeadThatTricklesPastItsTimeIsAnsweredAndClosed)
+{
+    const RunningServer server(1, std::chrono::milliseconds(1000));
+    ASSERT_GT(server.Port(), 0);
+    Connection connection(server.Port(), std::chrono::seconds(5));
+    ASSERT_TRUE(connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Slow: "));
+    // A byte every 100 ms, each well within any wait between bytes, for at
+    // most 6 s: the whole head has 1 s.
+    int sent = 0;
+    while (sent < 60 && !connection.Answered() && connection.Send("a")) {
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const Answer answer = ReadAnswer(connection);
+    EXPECT_EQ(answer.status, 408);
+    EXPECT_LT(sent, 60);
 }
 
 #endif
