@@ -84,9 +84,10 @@ TEST(Serve, ListensOnOneAddressInItsOneSpelling)
 class RunningServer {
 public:
     explicit RunningServer(int threads = 1,
-                           std::chrono::milliseconds requestTimeout = kServeRequestTimeout)
+                           std::chrono::milliseconds requestTimeout = kServeRequestTimeout,
+                           std::chrono::milliseconds renderBudget = kEditorRenderBudget)
         : catalogs_(ShippedPresets()),
-          server_(Request(threads), catalogs_, kEditorRenderBudget, requestTimeout)
+          server_(Request(threads), catalogs_, renderBudget, requestTimeout)
     {
         if (server_.Port() > 0) thread_ = std::thread([this] { server_.Run(); });
     }
@@ -388,6 +389,24 @@ TEST(Serve, AHeadThatTricklesPastItsTimeIsAnsweredAndClosed)
     const Answer answer = ReadAnswer(connection);
     EXPECT_EQ(answer.status, 408);
     EXPECT_LT(sent, 60);
+}
+
+TEST(Serve, AWideCostlyRenderIsAbandonedWithinItsRow)
+{
+    const RunningServer server(1, kServeRequestTimeout, std::chrono::milliseconds(100));
+    ASSERT_GT(server.Port(), 0);
+    // One row of this takes many seconds on one thread.
+    Connection connection(server.Port(), std::chrono::seconds(120));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection.Send(
+        "GET /api/render?texture=fbm&size=65536x64&octaves=1e30&seamless=on&normal-map=1 "
+        "HTTP/1.1\r\nHost: " +
+        server.Host() + "\r\nSec-Fetch-Site: same-origin\r\nConnection: close\r\n\r\n"));
+    const Answer answer = ReadAnswer(connection);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body.rfind("the render took longer than 100 ms", 0), 0u) << answer.body;
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
 #endif
