@@ -137,9 +137,11 @@ HttpSession::State HttpSession::Next()
 HttpSession::State HttpSession::ScanHead()
 {
     // Empty lines before a request are left out.
-    if (scanned_ == 0)
+    if (scanned_ == 0) {
         while (buffer_.size() >= 2 && buffer_[0] == '\r' && buffer_[1] == '\n')
             buffer_.erase(0, 2);
+        if (buffer_ == "\r") return State::kNeedMore;
+    }
     for (; scanned_ < buffer_.size(); ++scanned_) {
         if (scanned_ >= kHttpMaxHeadBytes) {
             if (lines_ == 0) return Refuse(414, "a request line over the head's bound");
