@@ -356,6 +356,33 @@ TEST(Serve, ThePageAnswersWhileAThousandConnectionsTrickle)
     trickle.join();
 }
 
+TEST(Serve, RequestsFollowOneAnotherOnOneConnection)
+{
+    const RunningServer server;
+    ASSERT_GT(server.Port(), 0);
+    const std::string host = "Host: " + server.Host() + "\r\n";
+    Connection connection(server.Port(), std::chrono::seconds(5));
+    // Sent at once: the second and third wait in the server for the first.
+    ASSERT_TRUE(connection.Send("GET /editor.js HTTP/1.1\r\n" + host + "\r\nHEAD / HTTP/1.1\r\n" +
+                                host + "\r\nGET / HTTP/1.1\r\n" + host +
+                                "Connection: close\r\n\r\n"));
+    const std::string bytes = connection.ReceiveAll();
+    // Each answer's head, then as many bytes as it says, but none for HEAD.
+    std::vector<std::string> seen;
+    std::size_t at = 0;
+    for (const bool body : {true, false, true}) {
+        const std::size_t end = bytes.find("\r\n\r\n", at);
+        const std::size_t length = bytes.find("\r\nContent-Length: ", at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_LT(length, end);
+        seen.push_back(bytes.substr(at, 12));
+        at = end + 4 + (body ? std::stoul(bytes.substr(length + 18)) : 0);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(3, "HTTP/1.1 200"));
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(bytes.compare(bytes.size() - 8, 8, "</html>\n"), 0);
+}
+
 TEST(Serve, AFloodOfHeaderLinesIsRefusedInBoundedMemory)
 {
     const RunningServer server;

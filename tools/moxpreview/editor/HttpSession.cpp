@@ -17,8 +17,9 @@ bool IsTokenByte(unsigned char c)
 
 bool IsToken(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c != '\0' && IsTokenByte(c); });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c != '\0' && IsTokenByte(static_cast<unsigned char>(c));
+    });
 }
 
 // A field value's bytes: visible ASCII, space, tab and any byte above 0x7F.

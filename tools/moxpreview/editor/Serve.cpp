@@ -537,6 +537,9 @@ void EditorServer::State::Work()
             job = std::move(jobs.front());
             jobs.pop_front();
         }
+        // HEAD is answered as GET, without the body.
+        const bool head = job.request.method == "HEAD";
+        if (head) job.request.method = "GET";
         EditorReply reply;
         if (job.request.method != "GET" && job.request.method != "POST") {
             reply = Text(404, "not found");
@@ -548,6 +551,7 @@ void EditorServer::State::Work()
             }
         }
         std::string bytes = HttpResponse(reply, job.keepAlive && !stopping);
+        if (head) bytes.resize(bytes.size() - reply.body.size());
         {
             const std::lock_guard<std::mutex> lock(mutex);
             answers.push_back({job.id, std::move(bytes)});
