@@ -387,6 +387,11 @@ TEST(Serve, AFloodOfHeaderLinesIsRefusedInBoundedMemory)
 {
     const RunningServer server;
     ASSERT_GT(server.Port(), 0);
+    // Measured once the server runs and has answered: its threads started.
+    ASSERT_EQ(Exchange(server.Port(),
+                       "GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\nConnection: close\r\n\r\n")
+                  .status,
+              200);
     const long before = ResidentBytes();
     Connection connection(server.Port(), std::chrono::seconds(5));
     ASSERT_TRUE(connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n"));
