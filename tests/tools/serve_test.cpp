@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -133,6 +134,14 @@ public:
         connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~Connection() { close(fd_); }
+    // Closes with a reset, as a client that goes without reading does.
+    void Reset()
+    {
+        const linger now{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        close(fd_);
+        fd_ = -1;
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -421,6 +430,35 @@ TEST(Serve, AHeadThatTricklesPastItsTimeIsAnsweredAndClosed)
     const Answer answer = ReadAnswer(connection);
     EXPECT_EQ(answer.status, 408);
     EXPECT_LT(sent, 60);
+}
+
+// The processor time this process has taken, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+TEST(Serve, AClientResetDuringARenderCostsNoMoreThanTheRender)
+{
+    const RunningServer server(1, kServeRequestTimeout, std::chrono::milliseconds(1300));
+    ASSERT_GT(server.Port(), 0);
+    Connection connection(server.Port(), std::chrono::seconds(5));
+    // Seconds of work on the one render thread, abandoned at its budget.
+    ASSERT_TRUE(connection.Send("GET /api/render?texture=marble&octaves=1000&size=1024 "
+                                "HTTP/1.1\r\nHost: " +
+                                server.Host() + "\r\nSec-Fetch-Site: same-origin\r\n\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    connection.Reset();
+    // The render takes one processor; a loop woken again and again by the
+    // reset socket would take a second one beside it.
+    const double start = ProcessorSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(ProcessorSeconds() - start, 1.6);
 }
 
 TEST(Serve, AWideCostlyRenderIsAbandonedWithinItsRow)

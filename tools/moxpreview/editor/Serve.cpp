@@ -372,8 +372,10 @@ void EditorServer::State::OnEvent(std::uint64_t id, std::uint32_t events)
     case Connection::Phase::kLingering: ReadFrom(id, connection); return;
     case Connection::Phase::kWriting: WriteTo(id, connection); return;
     case Connection::Phase::kAnswering:
-        // Not watched while a worker answers; a hang-up waits for the answer.
-        (void)events;
+        // Not watched for reading while a worker answers: only a reset or a
+        // hang-up comes, reported until the socket goes, so it goes now and
+        // the answer finds no one.
+        if ((events & (EPOLLERR | EPOLLHUP)) != 0) Drop(id);
         return;
     }
 }
