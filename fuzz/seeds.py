@@ -282,6 +282,7 @@ def http():
     write("http", "chunked", byte(5) + b"POST / HTTP/1.1\r\n" + host +
           b"Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n")
     write("http", "many_lines", byte(63) + b"GET / HTTP/1.1\r\n" + host + b"A: 1\r\n" * 101 + b"\r\n")
+    write("http", "absolute", byte(17) + b"GET http://127.0.0.1:8080?a=%00 HTTP/1.1\r\nHost: x\r\n\r\n")
     write("http", "bare_lf", byte(1) + b"GET / HTTP/1.1\n" + host + b"\n")
 
 

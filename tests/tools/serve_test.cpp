@@ -297,6 +297,15 @@ TEST(Serve, RefusesOnTheWireWhatTheEditorMustNotSee)
          "not a header name (a token right before its colon)\n"},
         {"a line without CR", "GET / HTTP/1.1\n" + host + close + "\r\n", 400,
          "a line of the request head ends without CR\n"},
+        {"no Host", "GET / HTTP/1.1\r\n" + close + "\r\n", 400,
+         "an HTTP/1.1 request names its Host\n"},
+        // The absolute form names the host in place of the Host header.
+        {"an absolute target",
+         "GET http://" + server.Host() + " HTTP/1.1\r\nHost: evil.example\r\n" + close + "\r\n",
+         200, "<!DOCTYPE html>"},
+        {"another host's absolute target",
+         "GET http://evil.example/ HTTP/1.1\r\n" + host + close + "\r\n", 403,
+         "refused: the Host or Origin of the request is not this server\n"},
         // The head's bounds, and a head right at them.
         {"the most header lines", "GET / HTTP/1.1\r\n" + host + close + fields(98) + "\r\n", 200,
          ""},

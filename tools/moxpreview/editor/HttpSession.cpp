@@ -183,11 +183,20 @@ HttpSession::State HttpSession::ReadHead()
     if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos)
         return Refuse(400, "not a request line (METHOD TARGET HTTP/1.1)");
     const std::string_view method = line.substr(0, first);
-    const std::string_view target = line.substr(first + 1, second - first - 1);
     const std::string_view version = line.substr(second + 1);
     if (!IsToken(method)) return Refuse(400, "not a request method");
-    if (target.empty() || target.front() != '/' ||
-        !std::all_of(target.begin(), target.end(), IsTargetByte))
+    // The absolute form (http://host/path) names the host in place of the
+    // Host header.
+    std::string_view authority, target = line.substr(first + 1, second - first - 1);
+    const bool absolute = Lower(target.substr(0, 7)) == "http://";
+    if (absolute) {
+        target.remove_prefix(7);
+        authority = target.substr(0, std::min(target.find_first_of("/?"), target.size()));
+        target.remove_prefix(authority.size());
+    }
+    if (!std::all_of(target.begin(), target.end(), IsTargetByte) ||
+        !std::all_of(authority.begin(), authority.end(), IsTargetByte) ||
+        (absolute ? authority.empty() : target.empty() || target.front() != '/'))
         return Refuse(400, "not a request target (a path from /, visible ASCII)");
     if (version != "HTTP/1.1" && version != "HTTP/1.0") {
         if (version.size() == 8 && version.substr(0, 5) == "HTTP/" && version[6] == '.')
@@ -198,7 +207,8 @@ HttpSession::State HttpSession::ReadHead()
     request_ = EditorRequest{};
     request_.method = std::string(method);
     const std::size_t query = std::min(target.find('?'), target.size());
-    request_.path = DecodeUrl(std::string(target.substr(0, query)), false);
+    // An absolute form without a path names "/".
+    request_.path = query == 0 ? "/" : DecodeUrl(std::string(target.substr(0, query)), false);
     if (query < target.size()) AddParams(target.substr(query + 1), request_.params);
 
     std::map<std::string, std::vector<std::string>> fields;
@@ -221,7 +231,9 @@ HttpSession::State HttpSession::ReadHead()
     };
     for (const char* name : {"host", "origin", "sec-fetch-site"})
         if (fields.count(name) != 0 && fields[name].size() > 1) request_.repeatedHeader = true;
-    request_.host = one("host");
+    if (fields.count("host") == 0 && version == "HTTP/1.1")
+        return Refuse(400, "an HTTP/1.1 request names its Host");
+    request_.host = absolute ? std::string(authority) : one("host");
     request_.origin = one("origin");
     request_.fetchSite = one("sec-fetch-site");
     request_.pageHeader = one(Lower(kPageHeader).c_str()) == "1";

@@ -5,8 +5,9 @@
 // Requests are read strictly, so that no proxy or client can mean another
 // request than the one read here: every line ends in CR LF; a header name is
 // a token followed at once by its colon; folded lines, control bytes in a
-// value, a repeated or non-decimal Content-Length and any Transfer-Encoding
-// are refused. The head is bounded in lines and bytes; a body in bytes.
+// value, a repeated or non-decimal Content-Length, any Transfer-Encoding and
+// an HTTP/1.1 request without Host are refused. The head is bounded in
+// lines and bytes; a body in bytes.
 #pragma once
 
 #include <cstddef>
