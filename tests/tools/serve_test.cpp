@@ -2,7 +2,8 @@
 // the address it listens on, the requests it refuses before the editor sees
 // them, the headers of every response, heads bounded in lines, bytes and
 // time, and the page answering while a thousand connections send their
-// requests a byte at a time.
+// requests a byte at a time, or more connections than it keeps wait.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -372,6 +373,38 @@ TEST(Serve, ThePageAnswersWhileAThousandConnectionsTrickle)
     }
     done = true;
     trickle.join();
+}
+
+TEST(Serve, ConnectionsBeyondItsBoundMakeRoomForThePage)
+{
+    // Each connection is two descriptors of this process, its end and the
+    // server's.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t needed = 2 * (kServeMaxConnections + 200) + 100;
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < needed)
+        GTEST_SKIP() << "needs " << needed << " open files";
+    const rlimit previous = files;
+    files.rlim_cur = std::max(files.rlim_cur, needed);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+
+    const RunningServer server;
+    ASSERT_GT(server.Port(), 0);
+    {
+        std::vector<std::unique_ptr<Connection>> waiting;
+        for (int i = 0; i < kServeMaxConnections + 200; ++i) {
+            waiting.push_back(std::make_unique<Connection>(server.Port(), std::chrono::seconds(1)));
+            waiting.back()->Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Wait: ");
+        }
+        const Answer answer = Exchange(server.Port(), "GET / HTTP/1.1\r\nHost: " + server.Host() +
+                                                          "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(answer.status, 200);
+        // The first ones made room: the server closed them, and only them.
+        EXPECT_TRUE(waiting.front()->Answered());
+        EXPECT_EQ(waiting.front()->ReceiveAll(), "");
+        EXPECT_FALSE(waiting.back()->Answered());
+    }
+    setrlimit(RLIMIT_NOFILE, &previous);
 }
 
 TEST(Serve, RequestsFollowOneAnotherOnOneConnection)

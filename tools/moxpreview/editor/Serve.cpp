@@ -277,6 +277,8 @@ struct EditorServer::State {
 
     void Loop();
     void Accept();
+    bool DropOldestReading();
+    void WatchListener();
     void Watch(std::uint64_t id, Connection& connection, std::uint32_t events, int op);
     void OnEvent(std::uint64_t id, std::uint32_t events);
     void ReadFrom(std::uint64_t id, Connection& connection);
@@ -306,6 +308,7 @@ struct EditorServer::State {
     std::map<std::uint64_t, Connection> connections;
     std::uint64_t nextId = 1;
     bool accepting = true;
+    bool listenerResting = false; // out of descriptors, not watched until the next check
 
     std::mutex mutex; // guards jobs, answers and quit
     std::condition_variable jobReady;
@@ -327,23 +330,38 @@ void EditorServer::State::Watch(std::uint64_t id, Connection& connection, std::u
     epoll_ctl(poll, op, connection.fd, &event);
 }
 
+// The connection that has waited longest for its request makes room.
+bool EditorServer::State::DropOldestReading()
+{
+    auto oldest = connections.end();
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+        if (it->second.phase == Connection::Phase::kReading &&
+            (oldest == connections.end() || it->second.deadline < oldest->second.deadline))
+            oldest = it;
+    if (oldest == connections.end()) return false;
+    Drop(oldest->first);
+    return true;
+}
+
 void EditorServer::State::Accept()
 {
     for (;;) {
         const int fd = accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // Out of descriptors: a waiting connection makes room, or, with
+            // none, the listener rests until the next check; the
+            // connection left in the queue would otherwise wake the loop
+            // at once, again and again.
+            if (DropOldestReading()) continue;
+            epoll_ctl(poll, EPOLL_CTL_DEL, listening, nullptr);
+            listenerResting = true;
+            return;
+        }
         if (fd < 0) return;
-        if (connections.size() >= static_cast<std::size_t>(kServeMaxConnections)) {
-            // The connection that has waited longest for its request makes room.
-            auto oldest = connections.end();
-            for (auto it = connections.begin(); it != connections.end(); ++it)
-                if (it->second.phase == Connection::Phase::kReading &&
-                    (oldest == connections.end() || it->second.deadline < oldest->second.deadline))
-                    oldest = it;
-            if (oldest == connections.end()) {
-                close(fd);
-                continue;
-            }
-            Drop(oldest->first);
+        if (connections.size() >= static_cast<std::size_t>(kServeMaxConnections) &&
+            !DropOldestReading()) {
+            close(fd);
+            continue;
         }
         const std::uint64_t id = nextId++;
         Connection& connection = connections[id];
@@ -492,12 +510,20 @@ void EditorServer::State::CheckDeadlines()
     }
 }
 
-void EditorServer::State::Loop()
+void EditorServer::State::WatchListener()
 {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = kListenId;
     epoll_ctl(poll, EPOLL_CTL_ADD, listening, &event);
+    listenerResting = false;
+}
+
+void EditorServer::State::Loop()
+{
+    WatchListener();
+    epoll_event event{};
+    event.events = EPOLLIN;
     event.data.u64 = kWakeId;
     epoll_ctl(poll, EPOLL_CTL_ADD, wake, &event);
 
@@ -505,7 +531,7 @@ void EditorServer::State::Loop()
     while (accepting || !connections.empty()) {
         if (stopping && accepting) {
             accepting = false;
-            epoll_ctl(poll, EPOLL_CTL_DEL, listening, nullptr);
+            if (!listenerResting) epoll_ctl(poll, EPOLL_CTL_DEL, listening, nullptr);
             CheckDeadlines();
             continue;
         }
@@ -524,6 +550,7 @@ void EditorServer::State::Loop()
         if (Clock::now() - lastCheck >= kTick || stopping) {
             lastCheck = Clock::now();
             CheckDeadlines();
+            if (listenerResting && accepting) WatchListener();
         }
     }
 }
