@@ -112,11 +112,17 @@ std::string DecodeUrl(const std::string& text, bool plus)
     return decoded;
 }
 
+EditorReply TextReply(int status, const std::string& text)
+{
+    EditorReply reply;
+    reply.status = status;
+    reply.body = text + "\n";
+    return reply;
+}
+
 HttpSession::State HttpSession::Refuse(int status, const std::string& why)
 {
-    refusal_ = EditorReply{};
-    refusal_.status = status;
-    refusal_.body = why + "\n";
+    refusal_ = TextReply(status, why);
     keepAlive_ = false;
     return state_ = State::kRefused;
 }

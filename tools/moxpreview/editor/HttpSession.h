@@ -72,6 +72,9 @@ private:
 // response of the server carries, and "Connection: close" unless `keepAlive`.
 std::string HttpResponse(const EditorReply& reply, bool keepAlive);
 
+// A plain-text reply: `text` and a line end.
+EditorReply TextReply(int status, const std::string& text);
+
 // `text` with every %XX decoded, and with '+' as a space when `plus` (query
 // and form parameters); a '%' not followed by two hex digits stays as it is.
 std::string DecodeUrl(const std::string& text, bool plus);

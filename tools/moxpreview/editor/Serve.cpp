@@ -211,14 +211,6 @@ int PortOf(int fd)
                      : reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
 }
 
-EditorReply Text(int status, const std::string& text)
-{
-    EditorReply reply;
-    reply.status = status;
-    reply.body = text + "\n";
-    return reply;
-}
-
 // One client's connection, as the event loop sees it.
 struct Connection {
     enum class Phase {
@@ -502,7 +494,7 @@ void EditorServer::State::CheckDeadlines()
         if (connection.phase == Connection::Phase::kReading && connection.session.Started() &&
             !stopping) {
             StartWriting(id, connection,
-                         HttpResponse(Text(408, "the request took too long"), false), false);
+                         HttpResponse(TextReply(408, "the request took too long"), false), false);
             // A client that reads nothing gets its write deadline, then goes.
             continue;
         }
@@ -571,12 +563,12 @@ void EditorServer::State::Work()
         if (head) job.request.method = "GET";
         EditorReply reply;
         if (job.request.method != "GET" && job.request.method != "POST") {
-            reply = Text(404, "not found");
+            reply = TextReply(404, "not found");
         } else {
             try {
                 reply = editor->Respond(job.request);
             } catch (const std::exception&) {
-                reply = Text(500, "the server failed to answer");
+                reply = TextReply(500, "the server failed to answer");
             }
         }
         std::string bytes = HttpResponse(reply, job.keepAlive && !stopping);
