@@ -415,10 +415,19 @@ public:
         return file;
     }
 
+    // Whether a folder holds anything by the catalog's file name: what is
+    // not a file that reads is then a broken catalog, not a missing one.
     bool Exists(const std::string& name)
     {
-        std::error_code error;
-        return IsPresetName(name) && std::filesystem::is_regular_file(catalogs_.File(name), error);
+        if (!IsPresetName(name)) return false;
+        for (const std::string& folder : catalogs_.Folders()) {
+            std::error_code error;
+            const auto path = std::filesystem::u8path(folder) / (name + kCatalogExtension);
+            if (std::filesystem::symlink_status(path, error).type() !=
+                std::filesystem::file_type::not_found)
+                return true;
+        }
+        return false;
     }
 
     std::optional<std::string> Parent(const std::string& name)
