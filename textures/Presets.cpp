@@ -363,9 +363,7 @@ struct PresetCatalogs::State {
     std::map<std::string, CatalogFile> files;
     std::map<std::string, Link> links;
     std::map<std::pair<std::string, const TextureSpec*>, std::shared_ptr<const Problems>> checks;
-    std::map<std::pair<std::string, const TextureSpec*>,
-             std::shared_ptr<const std::vector<std::string>>>
-        chains;
+    std::map<std::pair<std::string, const TextureSpec*>, std::shared_ptr<const Problems>> chains;
     std::optional<std::vector<std::string>> names;
     std::map<std::string, std::optional<std::string>> parents;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
@@ -466,11 +464,11 @@ public:
     // Every problem of the chain from `name` read as catalogs of `texture`,
     // file by file: each catalog's list shares its parent's where its own
     // file has none.
-    std::shared_ptr<const std::vector<std::string>> ChainProblems(const std::string& name,
-                                                                  const TextureSpec* texture)
+    std::shared_ptr<const Problems> ChainProblems(const std::string& name,
+                                                  const TextureSpec* texture)
     {
         std::vector<std::string> walk;
-        std::shared_ptr<const std::vector<std::string>> above;
+        std::shared_ptr<const Problems> above;
         for (std::string at = name; !at.empty(); at = LinkOf(at).parent) {
             if (const auto found = state_.chains.find({at, texture});
                 found != state_.chains.end()) {
@@ -482,14 +480,14 @@ public:
         if (!above) {
             // The top of the chain: its break, if it has one.
             const Link& top = LinkOf(walk.back());
-            auto own = std::make_shared<std::vector<std::string>>();
+            auto own = std::make_shared<Problems>();
             if (!top.error.empty()) own->push_back(top.error);
             above = own;
         }
         for (auto at = walk.rbegin(); at != walk.rend(); ++at) {
             const auto own = Check(*at, texture);
             if (!own->empty()) {
-                auto joined = std::make_shared<std::vector<std::string>>();
+                auto joined = std::make_shared<Problems>();
                 joined->insert(joined->end(), own->begin(), own->end());
                 joined->insert(joined->end(), above->begin(), above->end());
                 above = joined;
