@@ -21,11 +21,15 @@ if(NOT CMAKE_IN_TRY_COMPILE)
     ${QOR_WASM_INCLUDE_FIRST}/charconv SYMBOLIC)
   file(CREATE_LINK /usr/include/fast_float ${QOR_WASM_INCLUDE_FIRST}/fast_float SYMBOLIC)
 endif()
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${QOR_WASM_INCLUDE_FIRST} -fexceptions")
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${QOR_WASM_INCLUDE_FIRST}")
 
-# Programs: C++ exceptions caught (GoogleTest reports a throwing test), the
-# memory grown on demand, and the module compiled synchronously from the
-# file beside the program (node's fetch takes a file path for a URL).
+# Programs run under node: the memory grown on demand, files as node reads
+# them, and the module compiled synchronously from the file beside the
+# program (node 20's fetch takes a file path for a URL). C++ exceptions stay
+# emscripten's default: thrown, never caught (the library throws none).
+# -O1: the objects are optimised already; the link's -O3 (binaryen) costs six
+# seconds a test program on one core, and qormox.wasm and the bench program,
+# which ship or are timed, link with -O3.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-fexceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1")
+  "-O1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1")
 set(CMAKE_CROSSCOMPILING_EMULATOR node)
