@@ -132,7 +132,7 @@ enum QORBatchPath : int {
     BatchPathAVX512 = 3,     ///< sixteen lanes, x86-64 with AVX-512
     BatchPathNEON = 4,       ///< four lanes, aarch64
     BatchPathAVX512VBMI = 5, ///< sixteen lanes, x86-64 with AVX-512 VBMI and BW
-    BatchPathSIMD128 = 6,    ///< four lanes, WebAssembly built with SIMD128
+    BatchPathSIMD128 = 6,    ///< eight lanes (two vectors), WebAssembly built with SIMD128
 };
 
 /// Whether this build and this machine can run the path; BatchPathBest: always.

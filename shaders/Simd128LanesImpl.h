@@ -8,8 +8,11 @@
 // conversion. Selections are bit selects on comparison masks, never min or
 // max (which order -0 below +0).
 //
-// Only BatchKernels.cpp includes this, for the lane target simd128 built
-// with -msimd128.
+// The kernels take eight points a group, two vectors side by side
+// (TwiceLanes): under node 20 on the AMD EPYC measured, 8% (GNoise 3D) and
+// 9% (Fbm 8 octaves) faster than one vector, where sixteen points were slower
+// again. Only BatchKernels.cpp includes this, for the lane target simd128
+// built with -msimd128.
 #pragma once
 
 #include <wasm_simd128.h>
@@ -22,7 +25,7 @@ QOR_LANES_BEGIN
 
 namespace {
 
-struct SimdLanes {
+struct Simd128Lanes {
     // A lane mask: all ones where the condition holds.
     struct M {
         v128_t v;
@@ -120,10 +123,10 @@ struct SimdLanes {
 
 // Rows h and h + 1 of every lane's hash: each lane's padded 16-byte rows
 // loaded whole, and the four rows transposed into gx, gy and gz lanes.
-QOR_NOISE_INLINE GradientRowLanes<SimdLanes::F> TransposeRows(v128_t r0, v128_t r1, v128_t r2,
-                                                              v128_t r3)
+QOR_NOISE_INLINE GradientRowLanes<Simd128Lanes::F> TransposeRows(v128_t r0, v128_t r1, v128_t r2,
+                                                                 v128_t r3)
 {
-    using F = SimdLanes::F;
+    using F = Simd128Lanes::F;
     const v128_t xy01 = wasm_i32x4_shuffle(r0, r1, 0, 4, 1, 5);
     const v128_t xy23 = wasm_i32x4_shuffle(r2, r3, 0, 4, 1, 5);
     const v128_t zw01 = wasm_i32x4_shuffle(r0, r1, 2, 6, 3, 7);
@@ -133,7 +136,7 @@ QOR_NOISE_INLINE GradientRowLanes<SimdLanes::F> TransposeRows(v128_t r0, v128_t 
             F(wasm_i32x4_shuffle(zw01, zw23, 0, 1, 4, 5))};
 }
 
-QOR_NOISE_INLINE RowPairLanes<SimdLanes::F> SimdLanes::Rows(I h)
+QOR_NOISE_INLINE RowPairLanes<Simd128Lanes::F> Simd128Lanes::Rows(I h)
 {
     const float* a = &kHashedGradients.row[wasm_i32x4_extract_lane(h.v, 0)].gx;
     const float* b = &kHashedGradients.row[wasm_i32x4_extract_lane(h.v, 1)].gx;
@@ -144,6 +147,103 @@ QOR_NOISE_INLINE RowPairLanes<SimdLanes::F> SimdLanes::Rows(I h)
         TransposeRows(wasm_v128_load(a + 4), wasm_v128_load(b + 4), wasm_v128_load(c + 4),
                       wasm_v128_load(d + 4))};
 }
+
+// Two vectors a lane group: eight points side by side, two independent
+// chains of the same operations for the engine to interleave.
+template <class L> struct TwiceLanes {
+    struct M {
+        typename L::M a, b;
+        M operator&(M o) const { return {a & o.a, b & o.b}; }
+        M operator|(M o) const { return {a | o.a, b | o.b}; }
+        M operator~() const { return {~a, ~b}; }
+    };
+    struct F {
+        typename L::F a, b;
+        F() = default;
+        F(float s) : a(s), b(s) {}
+        F(typename L::F x, typename L::F y) : a(x), b(y) {}
+        F operator+(F o) const { return {a + o.a, b + o.b}; }
+        F operator-(F o) const { return {a - o.a, b - o.b}; }
+        F operator*(F o) const { return {a * o.a, b * o.b}; }
+        F operator/(F o) const { return {a / o.a, b / o.b}; }
+        M operator<(F o) const { return {a < o.a, b < o.b}; }
+        M operator>(F o) const { return {a > o.a, b > o.b}; }
+        M operator<=(F o) const { return {a <= o.a, b <= o.b}; }
+        M operator>=(F o) const { return {a >= o.a, b >= o.b}; }
+        M operator==(F o) const { return {a == o.a, b == o.b}; }
+        M operator!=(F o) const { return {a != o.a, b != o.b}; }
+    };
+    struct I {
+        typename L::I a, b;
+        I() = default;
+        I(std::int32_t s) : a(s), b(s) {}
+        I(typename L::I x, typename L::I y) : a(x), b(y) {}
+        I operator+(I o) const { return {a + o.a, b + o.b}; }
+        I operator-(I o) const { return {a - o.a, b - o.b}; }
+        I operator&(I o) const { return {a & o.a, b & o.b}; }
+        I operator>>(int n) const { return {a >> n, b >> n}; }
+    };
+    using DM = M;
+    struct D {
+        typename L::D a, b;
+        D() = default;
+        D(double s) : a(s), b(s) {}
+        D(typename L::D x, typename L::D y) : a(x), b(y) {}
+        D operator+(D o) const { return {a + o.a, b + o.b}; }
+        D operator-(D o) const { return {a - o.a, b - o.b}; }
+        D operator*(D o) const { return {a * o.a, b * o.b}; }
+        D operator/(D o) const { return {a / o.a, b / o.b}; }
+        DM operator>(D o) const { return {a > o.a, b > o.b}; }
+        DM operator>=(D o) const { return {a >= o.a, b >= o.b}; }
+    };
+    static constexpr int Size = 2 * L::Size;
+
+    static F Load(const float* p) { return {L::Load(p), L::Load(p + L::Size)}; }
+    static void Store(float* p, F v)
+    {
+        L::Store(p, v.a);
+        L::Store(p + L::Size, v.b);
+    }
+    static F Abs(F v) { return {L::Abs(v.a), L::Abs(v.b)}; }
+    static bool AllInLattice(F v) { return L::AllInLattice(v.a) && L::AllInLattice(v.b); }
+    static I Truncate(F v) { return {L::Truncate(v.a), L::Truncate(v.b)}; }
+    static F ToFloat(I i) { return {L::ToFloat(i.a), L::ToFloat(i.b)}; }
+    static I DecrementWhere(I n, M m)
+    {
+        return {L::DecrementWhere(n.a, m.a), L::DecrementWhere(n.b, m.b)};
+    }
+    static F Select(M m, F x, F y) { return {L::Select(m.a, x.a, y.a), L::Select(m.b, x.b, y.b)}; }
+    static M AndNot(M x, M y) { return {L::AndNot(x.a, y.a), L::AndNot(x.b, y.b)}; }
+    static M Or(M x, M y) { return x | y; }
+    static M IsNaN(F v) { return {L::IsNaN(v.a), L::IsNaN(v.b)}; }
+    // lo holds lanes 0 to 3 as doubles (the first vector), hi lanes 4 to 7.
+    static void Widen(F v, D& lo, D& hi)
+    {
+        L::Widen(v.a, lo.a, lo.b);
+        L::Widen(v.b, hi.a, hi.b);
+    }
+    static F Narrow(D lo, D hi) { return {L::Narrow(lo.a, lo.b), L::Narrow(hi.a, hi.b)}; }
+    static D TruncateD(D v) { return {L::TruncateD(v.a), L::TruncateD(v.b)}; }
+    static D SelectD(DM m, D x, D y)
+    {
+        return {L::SelectD(m.a, x.a, y.a), L::SelectD(m.b, x.b, y.b)};
+    }
+    static bool AllTurnsInRange(D lo, D hi)
+    {
+        return L::AllTurnsInRange(lo.a, lo.b) && L::AllTurnsInRange(hi.a, hi.b);
+    }
+    static F Divide(F x, F y) { return {L::Divide(x.a, y.a), L::Divide(x.b, y.b)}; }
+    static I PermPair(I i) { return {L::PermPair(i.a), L::PermPair(i.b)}; }
+    static RowPairLanes<F> Rows(I h)
+    {
+        const RowPairLanes<typename L::F> x = L::Rows(h.a), y = L::Rows(h.b);
+        return {{{x.lower.gx, y.lower.gx}, {x.lower.gy, y.lower.gy}, {x.lower.gz, y.lower.gz}},
+                {{x.upper.gx, y.upper.gx}, {x.upper.gy, y.upper.gy}, {x.upper.gz, y.upper.gz}}};
+    }
+};
+
+// The kernels' lanes.
+using SimdLanes = TwiceLanes<Simd128Lanes>;
 
 } // namespace
 
