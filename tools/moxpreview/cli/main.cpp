@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -46,32 +48,23 @@ std::string DefaultPresetsFolder()
     return (folder / MOXPREVIEW_PRESETS_RELATIVE).lexically_normal().u8string();
 }
 
-// The per-user presets folder, from the environment.
-std::string UserPresetsFolder()
-{
-#if defined(_WIN32)
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || *local == L'\0') return {};
-    const std::string folder = std::filesystem::path(local).u8string();
-    return moxpreview::UserPresetsFolder(folder.c_str(), nullptr);
-#else
-    return moxpreview::UserPresetsFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     moxpreview::Environment environment;
     environment.presetsFolder = DefaultPresetsFolder();
-    environment.userPresetsFolder = UserPresetsFolder();
+    environment.userPresetsFolder = moxpreview::UserPresetsFolder();
     environment.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     environment.progress = moxpreview::StandardErrorIsTerminal();
     environment.outputIsTerminal = moxpreview::StandardOutputIsTerminal();
 #if defined(_WIN32)
     // -o - writes image bytes to standard output, untranslated.
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A pipe or FIFO whose reader has gone fails the write with a message,
+    // rather than ending the process unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
