@@ -357,12 +357,13 @@ TEST(UserPresets, ListAndRenderSearchThemUnlessPresetsIsGiven)
     EXPECT_NE(alone.err.find("unknown preset 'Listed'"), std::string::npos) << alone.err;
 }
 
-TEST(UserPresets, AFolderNotYetMadeIsMadeOnTheFirstSave)
+TEST(UserPresets, AFolderNotYetMadeIsMadeWhenTheServerStarts)
 {
     TempFolder folder;
     const std::string user = folder / "data/QORMoxShaders/presets";
     const PresetCatalogs catalogs(ShippedPresets(), user);
     Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    EXPECT_TRUE(std::filesystem::is_directory(user));
     const EditorReply saved =
         editor.Respond(PageSave({{"name", "FirstOfMine"}, {"from", "WhiteMarble"}}));
     ASSERT_EQ(saved.status, 200) << saved.body;
