@@ -330,12 +330,18 @@ void Grid(const std::string& kind, const py::dict& p, float x0, float y0, float 
 
 // ---- Lane paths ---------------------------------------------------------------
 
-const QORBatchPath kPaths[] = {BatchPathBest,   BatchPathPlain,      BatchPathSSE2, BatchPathAVX2,
-                               BatchPathAVX512, BatchPathAVX512VBMI, BatchPathNEON};
+// Best, then every path the library knows.
+std::vector<QORBatchPath> KnownPaths()
+{
+    std::vector<QORBatchPath> paths(static_cast<std::size_t>(BatchPaths(nullptr, 0)) + 1);
+    paths[0] = BatchPathBest;
+    BatchPaths(paths.data() + 1, static_cast<int>(paths.size()) - 1);
+    return paths;
+}
 
 QORBatchPath PathNamed(const std::string& name)
 {
-    for (QORBatchPath path : kPaths)
+    for (QORBatchPath path : KnownPaths())
         if (name == BatchPathName(path)) return path;
     throw py::value_error("unknown batch path '" + name +
                           "' (best, plain, sse2, avx2, avx512, avx512vbmi or neon)");
@@ -352,7 +358,7 @@ std::string SetPath(const std::string& name)
 std::vector<std::string> AvailablePaths()
 {
     std::vector<std::string> names;
-    for (QORBatchPath path : kPaths)
+    for (QORBatchPath path : KnownPaths())
         if (path != BatchPathBest && IsBatchPathAvailable(path))
             names.emplace_back(BatchPathName(path));
     return names;

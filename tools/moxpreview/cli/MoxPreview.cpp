@@ -216,7 +216,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     for (const GalleryEntry& e : entries) {
         const std::string path = (folder / (e.name + ".png")).u8string();
         const Region region = e.values.GetRegion(kRegionOption);
-        Sampler sample = e.texture->makeSampler(e.values);
+        Sampler sample = MakeSampler(*e.texture, e.values);
         if (e.seamless) sample = Seamless(std::move(sample), region);
         const std::string error = Produce(sample, region, e.width, e.height, g.threads,
                                           {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
