@@ -108,8 +108,9 @@ constexpr RunOption kRunOptions[] = {
     RunOption("exr-compression", "none|rle|zips|zip|piz", K::Choice, kRender,
               "the lossless compression of an OpenEXR file: none (the default) writes nearly as "
               "fast as PFM, and as large; zip (zlib over blocks of 16 rows) and piz (wavelets, the "
-              "smallest for noisy images) take a third less space and two to three times as "
-              "long")
+              "smallest for noisy images) take a quarter to two fifths less space and four to "
+              "seven times as long (measured at 2048x2048 on 6 threads against none: zip 4.0 and "
+              "piz 5.3 times for fbm, 5.7 and 7.3 times for marble)")
         .Only(kExrOnly),
     RunOption("ramp", "NAME", K::Name, kRender,
               "colour a scalar texture (fbm, turbulence, noise) through the five keys of the "
