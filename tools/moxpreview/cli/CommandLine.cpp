@@ -171,6 +171,9 @@ constexpr RunOption kRunOptions[] = {
     RunOption("listen", "ADDRESS", K::Address, kServe,
               "serve: the IP address to listen on (default 127.0.0.1, this machine only); "
               "requests must name it, or localhost on a loopback address, as their Host"),
+    RunOption("force", nullptr, K::Flag, kRender | kGallery,
+              "replace output files that are read-only (that nobody, or not this user, may "
+              "write), which are otherwise refused"),
     RunOption("quiet", nullptr, K::Flag, kRender | kGallery,
               "no progress bar (it is shown only when standard error is a terminal: percentage, "
               "elapsed and remaining time)"),
@@ -545,6 +548,7 @@ private:
         gallery.folder = positionals[0];
         gallery.threads = threads_;
         gallery.quiet = run_.count("quiet") != 0;
+        gallery.force = run_.count("force") != 0;
         gallery.seamless = run_.count("seamless") != 0;
         if (const std::string* size = Text("size")) {
             if (size->find('x') != std::string::npos)
