@@ -125,6 +125,41 @@ TEST(Program, StandardOutputOnATerminalIsRefused)
     EXPECT_EQ(r.out.find("PNG"), std::string::npos);
 }
 
+// A reader that closes early, on a FIFO or on standard output's pipe, makes
+// the write fail: status 1 and a message, not death by SIGPIPE.
+TEST(Program, AReaderThatClosesEarlyGivesStatus1AndAMessage)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"fifo",
+         "mkfifo \"$1/f\"; head -c 1 \"$1/f\" >/dev/null & "
+         "\"$2\" render fbm --octaves 1 --size 1024 --format pfm -o \"$1/f\"; s=$?; wait; "
+         "exit $s",
+         "Broken pipe"},
+        {"standard output",
+         "{ \"$2\" render fbm --octaves 1 --size 1024 --format pfm -o -; echo $? >\"$1/s\"; } "
+         "| head -c 1 >/dev/null; exit $(cat \"$1/s\")",
+         "cannot write to standard output"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        {
+            std::ofstream script(folder / "run.sh");
+            script << c.script << "\n";
+        }
+        const auto r = RunProgram(folder,
+                                  "sh '" + (folder / "run.sh") + "' '" + folder.Path().string() +
+                                      "' '" + MOXPREVIEW_PROGRAM + "'",
+                                  false);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(Program, HelpGoesToStandardOutput)
 {
     TempFolder folder;

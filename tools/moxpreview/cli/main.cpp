@@ -11,6 +11,9 @@
 #include "textures/Presets.h"
 #include "textures/ValueText.h"
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -63,6 +66,12 @@ std::string UserPresetsFolder()
 
 int main(int argc, char** argv)
 {
+#if !defined(_WIN32)
+    // A reader that goes away (a pipe or FIFO closed early) makes the next
+    // write fail with EPIPE, which the writers report as any failed write
+    // (status 1, a message), instead of ending the process by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     moxpreview::Environment environment;
     environment.presetsFolder = DefaultPresetsFolder();
     environment.userPresetsFolder = UserPresetsFolder();
