@@ -145,7 +145,7 @@ CatalogLine ReadLine(const std::string& raw, std::size_t number)
 
 std::string Located(const std::filesystem::path& file, std::size_t line)
 {
-    return file.u8string() + ":" + std::to_string(line) + ": ";
+    return TerminalText(file.u8string()) + ":" + std::to_string(line) + ": ";
 }
 
 // A problem of a file at a line (0: of the file as a whole).
@@ -322,10 +322,10 @@ std::string OwnershipProblem(const std::filesystem::path& path)
     for (bool first = true;; first = false) {
         struct stat status;
         if (stat(at.c_str(), &status) == 0) {
-            std::string problem = StatusProblem(at.u8string(), status);
+            std::string problem = StatusProblem(TerminalText(at.u8string()), status);
             if (!problem.empty()) return problem;
         } else if (!first && errno != ENOENT) {
-            return at.u8string() + " cannot be checked: " + std::strerror(errno);
+            return TerminalText(at.u8string()) + " cannot be checked: " + std::strerror(errno);
         }
         if (at == at.root_path() || at.parent_path() == at) return {};
         at = at.parent_path();
@@ -483,8 +483,8 @@ public:
             }
             const CatalogFile& child = File(walk.back());
             const CatalogLine* line = child.Entry(kInheritsFromKey);
-            const std::string where =
-                line != nullptr ? Located(child.path, line->number) : child.path.u8string() + ": ";
+            const std::string where = line != nullptr ? Located(child.path, line->number)
+                                                      : TerminalText(child.path.u8string()) + ": ";
             if (onWalk.count(*parent) != 0) {
                 // The loop, from the catalog it comes back to.
                 auto loop = std::vector<std::string>(std::find(walk.begin(), walk.end(), *parent),
@@ -494,7 +494,7 @@ public:
             }
             if (!Exists(*parent)) {
                 error = where + "inherits from '" + Excerpt(*parent) +
-                        "', which is not a catalog in " + catalogs_.SearchedText() +
+                        "', which is not a catalog in " + TerminalText(catalogs_.SearchedText()) +
                         DidYouMean(*parent, CatalogNames());
                 break;
             }
@@ -577,7 +577,8 @@ public:
         }
         if (!Exists(preset)) {
             error = "unknown preset '" + preset + "' (no " + preset + kCatalogExtension + " in " +
-                    catalogs_.SearchedText() + ")" + DidYouMean(preset, PresetNames());
+                    TerminalText(catalogs_.SearchedText()) + ")" +
+                    DidYouMean(preset, PresetNames());
             return nullptr;
         }
         const Link& link = LinkOf(preset);
@@ -591,7 +592,7 @@ public:
             return nullptr;
         }
         if (texture == nullptr) {
-            error = File(link.root).path.u8string() + ": no catalog of the chain " +
+            error = TerminalText(File(link.root).path.u8string()) + ": no catalog of the chain " +
                     ChainText(Chain(preset)) + " names a " + kTextureKey;
             return nullptr;
         }
@@ -675,13 +676,13 @@ private:
                 const CatalogFile& file = File(closer);
                 const CatalogLine* line = file.Entry(kInheritsFromKey);
                 link.error = (line != nullptr ? Located(file.path, line->number)
-                                              : file.path.u8string() + ": ") +
+                                              : TerminalText(file.path.u8string()) + ": ") +
                              kInheritsFromKey + " goes round: " + ChainText(from);
             } else {
                 const CatalogFile& file = File(walk[k]);
                 const CatalogLine* line = file.Entry(kInheritsFromKey);
                 link.error = (line != nullptr ? Located(file.path, line->number)
-                                              : file.path.u8string() + ": ") +
+                                              : TerminalText(file.path.u8string()) + ": ") +
                              "inherits from '" + walk[k + 1] +
                              "', whose chain goes round: " + ChainText(loop);
             }
@@ -767,17 +768,18 @@ std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& 
     const auto absolute = Absolute(folder);
     std::error_code error;
     const auto status = std::filesystem::status(absolute, error);
-    if (error) return "presets folder " + folder + ": " + error.message();
+    if (error) return "presets folder " + TerminalText(folder) + ": " + error.message();
     if (!std::filesystem::is_directory(status))
-        return "presets folder " + folder + ": not a folder";
+        return "presets folder " + TerminalText(folder) + ": not a folder";
     if (!SearchPathEntry(absolute))
-        return "presets folder " + folder + ": its path holds '" + kSearchPathSeparator +
+        return "presets folder " + TerminalText(folder) + ": its path holds '" +
+               kSearchPathSeparator +
                "', which the host's catalog search path takes as a separator; give it by a "
                "path without '" +
                kSearchPathSeparator + "'";
     if (!parentFolder.empty())
         if (const std::string problem = OwnershipProblem(absolute); !problem.empty())
-            return "presets folder " + folder + ": " + problem;
+            return "presets folder " + TerminalText(folder) + ": " + problem;
     std::string user = userFolder;
     if (!user.empty()) {
         const auto userPath = Absolute(user);
@@ -787,7 +789,7 @@ std::variant<PresetCatalogs, std::string> OpenPresetCatalogs(const std::string& 
         if (!usable || !SearchPathEntry(userPath)) user.clear();
         if (!user.empty())
             if (const std::string problem = OwnershipProblem(userPath); !problem.empty())
-                return "per-user presets folder " + user + ": " + problem;
+                return "per-user presets folder " + TerminalText(user) + ": " + problem;
     }
     return PresetCatalogs(folder, user, parentFolder);
 }
@@ -976,11 +978,11 @@ std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, st
                                            bool owned)
 {
     const auto fail = [&](const char* why) {
-        error = file.u8string() + " " + why;
+        error = TerminalText(file.u8string()) + " " + why;
         return std::nullopt;
     };
     const auto tooLarge = [&] {
-        error = file.u8string() + " is larger than " +
+        error = TerminalText(file.u8string()) + " is larger than " +
                 std::to_string(qorhost::kMaxCatalogBytes >> 20) + " MiB";
         return std::nullopt;
     };
@@ -1012,7 +1014,8 @@ std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, st
     // The file opened, whatever link led to it: never read, nor quoted,
     // unless the user or root owns it and no one else may write it.
     if (owned)
-        if (std::string problem = StatusProblem(file.u8string(), status); !problem.empty()) {
+        if (std::string problem = StatusProblem(TerminalText(file.u8string()), status);
+            !problem.empty()) {
             error = std::move(problem);
             return std::nullopt;
         }
