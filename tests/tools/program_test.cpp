@@ -9,6 +9,7 @@
 #include "ToolTesting.h"
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -57,6 +58,21 @@ TEST(Program, RenderWritesAPngWithoutProgressOnAPipe)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
     EXPECT_EQ(ReadFile(folder / "c.png").compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+TEST(Program, AReaderThatClosesEarlyFailsTheRenderWithAMessage)
+{
+    TempFolder folder;
+    const std::string fifo = folder / "early.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader takes the first bytes and goes; the render has megabytes more.
+    const auto r =
+        RunProgram(folder,
+                   "sh -c \"head -c 100 '" + fifo + "' >/dev/null & '" + MOXPREVIEW_PROGRAM +
+                       "' render marble --size 2048 -o '" + fifo + "'\"",
+                   false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("moxpreview: error: ", 0), 0u) << r.err;
 }
 
 // The default presets folder lies at a fixed path from the program's own
@@ -125,39 +141,22 @@ TEST(Program, StandardOutputOnATerminalIsRefused)
     EXPECT_EQ(r.out.find("PNG"), std::string::npos);
 }
 
-// A reader that closes early, on a FIFO or on standard output's pipe, makes
-// the write fail: status 1 and a message, not death by SIGPIPE.
-TEST(Program, AReaderThatClosesEarlyGivesStatus1AndAMessage)
+// A reader of standard output's pipe that closes early makes the write fail
+// too: status 1 and a message, not death by SIGPIPE.
+TEST(Program, AClosedStandardOutputPipeGivesStatus1AndAMessage)
 {
-    const struct {
-        const char* name;
-        const char* script;
-        const char* message;
-    } cases[] = {
-        {"fifo",
-         "mkfifo \"$1/f\"; head -c 1 \"$1/f\" >/dev/null & "
-         "\"$2\" render fbm --octaves 1 --size 1024 --format pfm -o \"$1/f\"; s=$?; wait; "
-         "exit $s",
-         "Broken pipe"},
-        {"standard output",
-         "{ \"$2\" render fbm --octaves 1 --size 1024 --format pfm -o -; echo $? >\"$1/s\"; } "
-         "| head -c 1 >/dev/null; exit $(cat \"$1/s\")",
-         "cannot write to standard output"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        {
-            std::ofstream script(folder / "run.sh");
-            script << c.script << "\n";
-        }
-        const auto r = RunProgram(folder,
-                                  "sh '" + (folder / "run.sh") + "' '" + folder.Path().string() +
-                                      "' '" + MOXPREVIEW_PROGRAM + "'",
-                                  false);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    TempFolder folder;
+    {
+        std::ofstream script(folder / "run.sh");
+        script << "{ \"$2\" render fbm --octaves 1 --size 1024 --format pfm -o -; "
+                  "echo $? >\"$1/s\"; } | head -c 1 >/dev/null; exit $(cat \"$1/s\")\n";
     }
+    const auto r = RunProgram(folder,
+                              "sh '" + (folder / "run.sh") + "' '" + folder.Path().string() +
+                                  "' '" + MOXPREVIEW_PROGRAM + "'",
+                              false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
 }
 
 TEST(Program, HelpGoesToStandardOutput)

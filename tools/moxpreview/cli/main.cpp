@@ -11,13 +11,12 @@
 #include "textures/Presets.h"
 #include "textures/ValueText.h"
 
-#if !defined(_WIN32)
-#include <csignal>
-#endif
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -53,12 +52,6 @@ std::string DefaultPresetsFolder()
 
 int main(int argc, char** argv)
 {
-#if !defined(_WIN32)
-    // A reader that goes away (a pipe or FIFO closed early) makes the next
-    // write fail with EPIPE, which the writers report as any failed write
-    // (status 1, a message), instead of ending the process by SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
     moxpreview::Environment environment;
     environment.presetsFolder = DefaultPresetsFolder();
     environment.userPresetsFolder = moxpreview::UserPresetsFolder();
@@ -68,6 +61,10 @@ int main(int argc, char** argv)
 #if defined(_WIN32)
     // -o - writes image bytes to standard output, untranslated.
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A pipe or FIFO whose reader has gone fails the write with a message,
+    // rather than ending the process unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
