@@ -45,20 +45,6 @@ EditorReply Json(const nlohmann::json& body)
     return reply;
 }
 
-const char* KindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Scalar: return "scalar";
-    case Kind::Integer: return "integer";
-    case Kind::Switch: return "switch";
-    case Kind::Direction: return "direction";
-    case Kind::Color: return "color";
-    case Kind::Region: return "region";
-    case Kind::ColorList: return "colors";
-    }
-    return "text";
-}
-
 // The double whose shortest text is the float's own shortest text, so that
 // 5/3 reaches the page as 1.6666666, as the tool writes it.
 double JsonNumber(float value) { return std::strtod(FormatScalar(value).c_str(), nullptr); }
