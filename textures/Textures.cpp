@@ -119,16 +119,6 @@ Options BandKeys(const KeyDefaults& keys)
 
 // ---- Reading the options back ---------------------------------------------
 
-std::array<ColorCursor, 5> Keys(const Values& v)
-{
-    std::array<ColorCursor, 5> keys{};
-    for (std::size_t k = 0; k < 5; ++k) {
-        const std::string n = std::to_string(k);
-        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
-    }
-    return keys;
-}
-
 // The noise arguments of the fractal textures, read once per image.
 QORFractalParameters FractalFrom(const Values& v)
 {
@@ -139,86 +129,97 @@ Text3DRGB Grey(float v) { return {v, v, v}; }
 
 // ---- Samplers: one batch call of the library function per call -------------
 
-// The sampler of a batch function of (x, y, z, count, out) over the plane at
-// height z.
-template <class Batch> Sampler OnPlane(float z, Batch batch)
+// The solid of a batch function of (x, y, z, count, out).
+template <class Batch> SolidSampler Solid(Batch batch)
 {
-    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
-        const std::vector<float> zs(static_cast<std::size_t>(count), z);
-        batch(x, y, zs.data(), count, out);
+    return [=](const float* x, const float* y, const float* z, int count, Text3DRGB* out) {
+        batch(x, y, z, count, out);
     };
 }
 
 // The same for a batch function of one float a point, shown as grey.
-template <class Batch> Sampler GreyOnPlane(float z, Batch batch)
+template <class Batch> SolidSampler GreySolid(Batch batch)
 {
-    return OnPlane(z,
-                   [=](const float* x, const float* y, const float* zs, int count, Text3DRGB* out) {
-                       std::vector<float> values(static_cast<std::size_t>(count));
-                       batch(x, y, zs, count, values.data());
-                       std::transform(values.begin(), values.end(), out, Grey);
-                   });
+    return [=](const float* x, const float* y, const float* z, int count, Text3DRGB* out) {
+        std::vector<float> values(static_cast<std::size_t>(count));
+        batch(x, y, z, count, values.data());
+        std::transform(values.begin(), values.end(), out, Grey);
+    };
 }
 
-Sampler MakeNoise(const Values& v)
+// The plane at height z cut from a solid.
+Sampler OnPlane(float z, SolidSampler solid)
+{
+    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
+        const std::vector<float> zs(static_cast<std::size_t>(count), z);
+        solid(x, y, zs.data(), count, out);
+    };
+}
+
+// The plane sampler of a texture whose solid `make` builds, at its option z.
+template <SolidSampler (*make)(const Values&)> Sampler Planar(const Values& v)
+{
+    return OnPlane(v.Scalar("z"), make(v));
+}
+
+SolidSampler SolidNoise(const Values& v)
 {
     const int dimension = v.Integer("dimension");
-    return GreyOnPlane(v.Scalar("z"),
-                       [dimension](auto... points) { NormalizeGNoiseBatch(dimension, points...); });
+    return GreySolid([dimension](auto... points) { NormalizeGNoiseBatch(dimension, points...); });
 }
 
-Sampler MakeFbm(const Values& v)
+SolidSampler SolidFbm(const Values& v)
 {
     const QORFractalParameters p = FractalFrom(v);
-    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { FbmBatch(p, points...); });
+    return GreySolid([p](auto... points) { FbmBatch(p, points...); });
 }
 
-Sampler MakeTurbulence(const Values& v)
+SolidSampler SolidTurbulence(const Values& v)
 {
     const QORFractalParameters p = FractalFrom(v);
-    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { TurbulenceBatch(p, points...); });
+    return GreySolid([p](auto... points) { TurbulenceBatch(p, points...); });
 }
 
-Sampler MakeMarble(const Values& v)
+SolidSampler SolidMarble(const Values& v)
 {
     QORMarbleParameters p{FractalFrom(v),
                           static_cast<unsigned char>(v.Integer("turbulence")),
                           v.Scalar("fade-size"),
                           {}};
-    const auto keys = Keys(v);
+    const auto keys = RampKeysOf(v);
     std::copy(keys.begin(), keys.end(), p.keys);
-    return OnPlane(v.Scalar("z"), [p](auto... points) { MarbleShaderBatch(p, points...); });
+    return Solid([p](auto... points) { MarbleShaderBatch(p, points...); });
 }
 
-Sampler MakeRock(const Values& v)
+SolidSampler SolidRock(const Values& v)
 {
     const QORRockParameters p{FractalFrom(v), static_cast<unsigned char>(v.Integer("turbulence")),
                               v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
-    return OnPlane(v.Scalar("z"), [p](auto... points) { RockBatch(p, points...); });
+    return Solid([p](auto... points) { RockBatch(p, points...); });
 }
 
 using VeinBatch = void (*)(const QORVeinParameters&, const float*, const float*, const float*, int,
                            Text3DRGB*);
 
 // Both vein textures take the same parameters.
-Sampler MakeVeinWith(VeinBatch vein, const Values& v)
+SolidSampler SolidVeinWith(VeinBatch vein, const Values& v)
 {
     QORVeinParameters p{
         FractalFrom(v),          static_cast<QORDirectionText3D>(v.Integer("direction")),
         v.Integer("turbulence"), v.Scalar("noise-weight"),
         v.Scalar("fade-size"),   {}};
-    const auto keys = Keys(v);
+    const auto keys = RampKeysOf(v);
     std::copy(keys.begin(), keys.end(), p.keys);
-    return OnPlane(v.Scalar("z"), [vein, p](auto... points) { vein(p, points...); });
+    return Solid([vein, p](auto... points) { vein(p, points...); });
 }
 
-Sampler MakeVein(const Values& v) { return MakeVeinWith(VeinPatternBatch, v); }
-Sampler MakeVeinAlternate(const Values& v)
+SolidSampler SolidVein(const Values& v) { return SolidVeinWith(VeinPatternBatch, v); }
+SolidSampler SolidVeinAlternate(const Values& v)
 {
-    return MakeVeinWith(VeinAlternateColorPatternBatch, v);
+    return SolidVeinWith(VeinAlternateColorPatternBatch, v);
 }
 
-Sampler MakeChessboard(const Values& v)
+QORChessboardParameters ChessboardFrom(const Values& v)
 {
     QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
                               v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
@@ -228,7 +229,21 @@ Sampler MakeChessboard(const Values& v)
         const std::string n = std::to_string(k + 1);
         p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
     }
+    return p;
+}
+
+Sampler MakeChessboard(const Values& v)
+{
+    const QORChessboardParameters p = ChessboardFrom(v);
     return [p](const float* x, const float* y, int count, Text3DRGB* out) {
+        ChessboardBatch(p, x, y, count, out);
+    };
+}
+
+SolidSampler SolidChessboard(const Values& v)
+{
+    const QORChessboardParameters p = ChessboardFrom(v);
+    return [p](const float* x, const float* y, const float*, int count, Text3DRGB* out) {
         ChessboardBatch(p, x, y, count, out);
     };
 }
@@ -236,7 +251,7 @@ Sampler MakeChessboard(const Values& v)
 // The ramp and the spline have no batch form: one call a point.
 Sampler MakeRamp(const Values& v)
 {
-    const auto keys = Keys(v);
+    const auto keys = RampKeysOf(v);
     return [keys](const float* x, const float*, int count, Text3DRGB* out) {
         std::transform(x, x + count, out,
                        [&](float t) { return ComputeRampColor(t, keys.data()); });
@@ -321,7 +336,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("6", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kMarbleKeys)}),
-         MakeMarble},
+         Planar<SolidMarble>, false, SolidMarble},
         {"rock", "blend of two colours by fractal noise (Rock)", 512, 512,
          Join({View("0,0,6,6", true),
                {Dimension(), TurbulenceSwitch("off")},
@@ -329,7 +344,7 @@ std::vector<TextureSpec> MakeTable()
                {FadeSize("10"),
                 {"color0", Kind::Color, "0.22,0.2,0.19", "colour where the noise is 0"},
                 {"color1", Kind::Color, "0.72,0.68,0.62", "colour where the noise is 1"}}}),
-         MakeRock},
+         Planar<SolidRock>, false, SolidRock},
         {"vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)", 512,
          512,
          Join({View("0,0,6,6", true),
@@ -340,7 +355,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kVeinKeys)}),
-         MakeVein},
+         Planar<SolidVein>, false, SolidVein},
         {"vein-alternate",
          "bands in alternating colours over a base colour (VeinAlternateColorPattern)", 512, 512,
          Join({View("0,0,10,10", true),
@@ -351,15 +366,18 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                BandKeys(kBandKeys)}),
-         MakeVeinAlternate},
+         Planar<SolidVeinAlternate>, false, SolidVeinAlternate},
         {"chessboard", "tiles in up to four colours with soft edges (Chessboard)", 512, 512,
-         Join({View("0,0,1,1", false), ChessboardOptions()}), MakeChessboard},
+         Join({View("0,0,1,1", false), ChessboardOptions()}), MakeChessboard, false,
+         SolidChessboard},
         {"fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeFbm, true},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), Planar<SolidFbm>, true,
+         SolidFbm},
         {"turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeTurbulence, true},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), Planar<SolidTurbulence>,
+         true, SolidTurbulence},
         {"noise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)", 512, 512,
-         Join({noiseView(), {Dimension()}}), MakeNoise, true},
+         Join({noiseView(), {Dimension()}}), Planar<SolidNoise>, true, SolidNoise},
         {"ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
          Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), MakeRamp},
         {"spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
@@ -373,6 +391,16 @@ std::vector<TextureSpec> MakeTable()
 
 } // namespace
 
+std::array<ColorCursor, 5> RampKeysOf(const Values& v)
+{
+    std::array<ColorCursor, 5> keys{};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::string n = std::to_string(k);
+        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
+    }
+    return keys;
+}
+
 const std::vector<TextureSpec>& Textures()
 {
     static const std::vector<TextureSpec> table = MakeTable();
@@ -381,7 +409,7 @@ const std::vector<TextureSpec>& Textures()
 
 Sampler ThroughRamp(Sampler scalar, const Values& ramp)
 {
-    const auto keys = Keys(ramp);
+    const auto keys = RampKeysOf(ramp);
     return [=](const float* x, const float* y, int count, Text3DRGB* out) {
         scalar(x, y, count, out);
         std::transform(out, out + count, out,

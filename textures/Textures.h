@@ -3,6 +3,7 @@
 // its height) and the sampler that calls the library.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ namespace moxpreview {
 // A sampler is pure and may be called from several threads at once.
 using Sampler = std::function<void(const float* x, const float* y, int count, Text3DRGB* out)>;
 
+// The same over points of space, (x[k], y[k], z[k]): the texture as a solid,
+// which the plane's sampler cuts at its height z. One batch call of the
+// library function for all the points, with the bits of one call a point.
+using SolidSampler =
+    std::function<void(const float* x, const float* y, const float* z, int count, Text3DRGB* out)>;
+
 struct TextureSpec {
     std::string name;
     std::string summary;
@@ -31,6 +38,9 @@ struct TextureSpec {
     // A grey texture of one value (r = g = b), which --ramp colours and
     // --normal-map takes as a height.
     bool scalar = false;
+    // The texture over space; null for the ramp and the spline, which vary
+    // along x alone. The chessboard's tiles ignore z.
+    SolidSampler (*makeSolid)(const Values& values) = nullptr;
 };
 
 // Every texture, in the order of the help text and the gallery.
@@ -38,6 +48,9 @@ const std::vector<TextureSpec>& Textures();
 
 const TextureSpec* FindTexture(const std::string& name);
 const OptionSpec* FindOption(const TextureSpec& texture, const std::string& name);
+
+// The five keys (colorK, positionK) of resolved ramp values.
+std::array<ColorCursor, 5> RampKeysOf(const Values& values);
 
 // A scalar sampler's value coloured through the five keys of `ramp`, the
 // resolved values of a ramp texture (ComputeRampColor).
