@@ -11,6 +11,7 @@
 #include "moxpreview/editor/EditorAssets.h"
 #include "moxpreview/images/ImageFiles.h"
 #include "moxpreview/images/OutputFile.h"
+#include "moxpreview/render/Objects.h"
 #include "moxpreview/render/Render.h"
 #include "moxpreview/render/Views.h"
 #include "textures/ValueText.h"
@@ -71,7 +72,8 @@ std::string TexturesJson()
         json += "{\"name\":" + JsonString(t.name) + ",\"summary\":" + JsonString(t.summary) +
                 ",\"width\":" + std::to_string(t.defaultWidth) +
                 ",\"height\":" + std::to_string(t.defaultHeight) +
-                ",\"scalar\":" + (t.scalar ? "true" : "false") + ",\"options\":[";
+                ",\"scalar\":" + (t.scalar ? "true" : "false") +
+                ",\"solid\":" + (t.makeSolid != nullptr ? "true" : "false") + ",\"options\":[";
         for (const OptionSpec& o : t.options) {
             if (&o != t.options.data()) json += ",";
             json += "{\"name\":" + JsonString(o.name) + ",\"kind\":\"" + KindName(o.kind) +
@@ -110,8 +112,10 @@ std::optional<std::string> Single(const EditorRequest& request, const std::strin
 // own: the start preset, the size and the views.
 bool IsViewSetting(const std::string& key)
 {
+    // Objects are the shapes of --object; --mesh would name a file of this
+    // machine, which a request must not.
     return key == "preset" || key == "size" || key == "ramp" || key == "normal-map" ||
-           key == "levels";
+           key == "levels" || key == "object" || key == "view" || key == "light" || key == "bump";
 }
 bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 
@@ -438,17 +442,24 @@ EditorReply Editor::Render(const EditorRequest& request)
     std::atomic<bool> overBudget{false};
     // Checked before each row: a superseded render, or one past its time,
     // fills its remaining rows with black at once, and its image is dropped.
-    const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
-    const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
+    const auto running = [&] {
         if (!overBudget.load(std::memory_order_relaxed) &&
             std::chrono::steady_clock::now() > deadline)
             overBudget.store(true, std::memory_order_relaxed);
-        if (!superseded() && !overBudget.load(std::memory_order_relaxed))
-            return texel(x, y, count, out);
+        return !superseded() && !overBudget.load(std::memory_order_relaxed);
+    };
+    const Sampler texel = ViewSampler(r, *values, ramp ? &*ramp : nullptr);
+    const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
+        if (running()) return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
     Image image =
-        RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
+        r.onObject
+            ? RenderObjectImage(
+                  WhileRunning(MakeObjectScene(r, *values, ramp ? &*ramp : nullptr, nullptr),
+                               running),
+                  r.threads)
+            : RenderImage(sample, values->GetRegion(kRegionOption), r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
     if (overBudget.load())
         return Text(400, "the render took longer than " + DurationText(renderBudget_) +

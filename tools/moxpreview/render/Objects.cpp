@@ -408,6 +408,21 @@ Image RenderObjectImage(const ObjectScene& scene, int threads, const ProgressFun
     return image;
 }
 
+ObjectScene WhileRunning(ObjectScene scene, std::function<bool()> running)
+{
+    const auto stoppable = [running](SolidSampler solid) -> SolidSampler {
+        if (!solid) return solid;
+        return [solid, running](const float* x, const float* y, const float* z, int count,
+                                Text3DRGB* out) {
+            if (running()) return solid(x, y, z, count, out);
+            std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
+        };
+    };
+    scene.colour = stoppable(std::move(scene.colour));
+    scene.relief = stoppable(std::move(scene.relief));
+    return scene;
+}
+
 RowSource ObjectRows(const ObjectScene& scene)
 {
     return {scene.width, scene.height,

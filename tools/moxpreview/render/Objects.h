@@ -15,6 +15,7 @@
 // thread count.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ void RenderObjectRow(const ObjectScene& scene, int row, float* rgb,
 // The whole image, rows shared among `threads` threads.
 Image RenderObjectImage(const ObjectScene& scene, int threads,
                         const ProgressFunction& progress = nullptr);
+
+// The scene whose texture gives black, at once, once `running` says false:
+// a render that is no longer wanted ends quickly.
+ObjectScene WhileRunning(ObjectScene scene, std::function<bool()> running);
 
 // The rows of the image for the streaming writers.
 RowSource ObjectRows(const ObjectScene& scene);

@@ -346,7 +346,7 @@ function viewOptions(state) {
   if (scalar && view.mode !== "normal" && view.levels) options.push(["levels", view.low + "," + view.high]);
   if (view.tile) options.push(["tile", null]);
   if (view.seamless) options.push(["seamless", null]);
-  return options;
+  return objectViewOptions(state, options);
 }
 
 function bindView() {
