@@ -85,13 +85,19 @@ void Keep(Hit& best, double t, const Vec3& normal)
     if (t > 1e-9 && t < best.t) best = {t, normal};
 }
 
+// Every shape gives its normal of length 1; the sphere's is the point
+// itself, and only the torus and the mesh pay for a square root.
 Hit Sphere(const Vec3& o, const Vec3& d)
 {
+    // The far root only when the near one lies behind the camera.
     Hit hit;
-    double t0, t1;
-    if (!Roots(Dot(d, d), Dot(o, d), Dot(o, o) - 1.0, t0, t1)) return hit;
-    for (double t : {t0, t1})
-        Keep(hit, t, Add(o, Scale(d, t)));
+    const double a = Dot(d, d), b = Dot(o, d), c = Dot(o, o) - 1.0;
+    const double discriminant = b * b - a * c;
+    if (!(discriminant >= 0.0)) return hit;
+    const double root = std::sqrt(discriminant);
+    double t = (-b - root) / a;
+    if (!(t > 1e-9)) t = (-b + root) / a;
+    Keep(hit, t, Add(o, Scale(d, t)));
     return hit;
 }
 
@@ -124,7 +130,8 @@ Hit Cylinder(const Vec3& o, const Vec3& d)
               o.x * o.x + o.y * o.y - kCylinderRadius * kCylinderRadius, t0, t1))
         for (double t : {t0, t1}) {
             const Vec3 p = Add(o, Scale(d, t));
-            if (std::fabs(p.z) <= kCylinderHalf) Keep(hit, t, {p.x, p.y, 0.0});
+            if (std::fabs(p.z) <= kCylinderHalf)
+                Keep(hit, t, {p.x * (1.0 / kCylinderRadius), p.y * (1.0 / kCylinderRadius), 0.0});
         }
     if (d.z != 0.0)
         for (double side : {-1.0, 1.0}) {
@@ -157,7 +164,7 @@ Hit Torus(const Vec3& o, const Vec3& d)
         if (distance < kTorusEpsilon) {
             const double ring = std::sqrt(p.x * p.x + p.y * p.y);
             const double s = ring > 0.0 ? kTorusMajor / ring : 0.0;
-            Keep(hit, t, {p.x - p.x * s, p.y - p.y * s, p.z});
+            Keep(hit, t, Normalised({p.x - p.x * s, p.y - p.y * s, p.z}));
             return hit;
         }
         t += distance;
@@ -186,36 +193,69 @@ Hit Intersect(const ObjectScene& scene, const Vec3& o, const Vec3& d)
     case ObjectShape::Mesh: {
         Hit hit;
         RayHit mesh{};
-        if (scene.mesh && scene.mesh->Intersect(o, d, mesh)) hit = {mesh.t, mesh.normal};
+        if (scene.mesh && scene.mesh->Intersect(o, d, mesh))
+            hit = {mesh.t, Normalised(mesh.normal)};
         return hit;
     }
     }
     return {};
 }
 
-Vec3 RayDirection(const ObjectScene& scene, const Camera& camera, double column, double row)
-{
-    const double aspect = static_cast<double>(scene.width) / static_cast<double>(scene.height);
-    const double sx = (2.0 * column / scene.width - 1.0) * camera.tanHalf * aspect;
-    const double sy = (1.0 - 2.0 * row / scene.height) * camera.tanHalf;
-    return Normalised(Add(camera.forward, Add(Scale(camera.right, sx), Scale(camera.up, sy))));
-}
+// The rays of a scene and what they meet, with everything that is the same
+// for every ray worked out once.
+class Tracer {
+public:
+    explicit Tracer(const ObjectScene& scene) : scene_(scene), camera_(CameraOf(scene.settings))
+    {
+        const double aspect = static_cast<double>(scene.width) / static_cast<double>(scene.height);
+        // Screen x from -tan * aspect at the left edge to +tan * aspect at
+        // the right, y from +tan at the top to -tan at the bottom.
+        stepX_ = 2.0 * camera_.tanHalf * aspect / scene.width;
+        startX_ = camera_.tanHalf * aspect;
+        stepY_ = 2.0 * camera_.tanHalf / scene.height;
+        startY_ = camera_.tanHalf;
+        const Region& r = scene.region;
+        const double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+        centreX_ = (x0 + x1) / 2.0;
+        centreY_ = (y0 + y1) / 2.0;
+        halfX_ = (x1 - x0) / 2.0;
+        halfY_ = (y1 - y0) / 2.0;
+    }
 
-SurfaceSample Trace(const ObjectScene& scene, const Camera& camera, int column, int row, int sample)
-{
-    SurfaceSample s;
-    const double* offset = kSampleOffsets[sample];
-    const Vec3 d = RayDirection(scene, camera, column + offset[0], row + offset[1]);
-    const Hit hit = Intersect(scene, camera.position, d);
-    if (!(hit.t < HUGE_VAL)) return s;
-    s.hit = true;
-    s.point = Add(camera.position, Scale(d, hit.t));
-    // Two-sided: the normal faces the camera.
-    s.normal = Normalised(hit.normal);
-    if (Dot(s.normal, d) > 0.0) s.normal = Scale(s.normal, -1.0);
-    TexturePoint(scene, s.point, s.x, s.y, s.z);
-    return s;
-}
+    void TexturePointOf(const Vec3& p, float& x, float& y, float& z) const
+    {
+        x = static_cast<float>(centreX_ + p.x * halfX_);
+        y = static_cast<float>(centreY_ + p.y * halfY_);
+        z = static_cast<float>(static_cast<double>(scene_.z) + p.z * halfX_);
+    }
+
+    // The ray's direction is not normalised but for the torus, whose
+    // sphere tracing steps by distances.
+    SurfaceSample Trace(int column, int row, int sample) const
+    {
+        SurfaceSample s;
+        const double* offset = kSampleOffsets[sample];
+        const double sx = (column + offset[0]) * stepX_ - startX_;
+        const double sy = startY_ - (row + offset[1]) * stepY_;
+        Vec3 d = Add(camera_.forward, Add(Scale(camera_.right, sx), Scale(camera_.up, sy)));
+        if (scene_.settings.shape == ObjectShape::Torus) d = Normalised(d);
+        const Hit hit = Intersect(scene_, camera_.position, d);
+        if (!(hit.t < HUGE_VAL)) return s;
+        s.hit = true;
+        s.point = Add(camera_.position, Scale(d, hit.t));
+        // Two-sided: the normal faces the camera.
+        s.normal = hit.normal;
+        if (Dot(s.normal, d) > 0.0) s.normal = Scale(s.normal, -1.0);
+        TexturePointOf(s.point, s.x, s.y, s.z);
+        return s;
+    }
+
+private:
+    const ObjectScene& scene_;
+    Camera camera_;
+    double stepX_, startX_, stepY_, startY_;
+    double centreX_, centreY_, halfX_, halfY_;
+};
 
 // The slopes of the height along x, y and z of the texture, by central
 // differences over one pixel of the region, at every point of `xs`...
@@ -270,18 +310,12 @@ std::optional<ObjectShape> ObjectShapeOfName(const std::string& name)
 
 void TexturePoint(const ObjectScene& scene, const Vec3& p, float& x, float& y, float& z)
 {
-    const Region& r = scene.region;
-    const double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
-    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
-    const double hx = (x1 - x0) / 2.0, hy = (y1 - y0) / 2.0;
-    x = static_cast<float>(cx + p.x * hx);
-    y = static_cast<float>(cy + p.y * hy);
-    z = static_cast<float>(static_cast<double>(scene.z) + p.z * hx);
+    Tracer(scene).TexturePointOf(p, x, y, z);
 }
 
 SurfaceSample TraceSample(const ObjectScene& scene, int column, int row, int sample)
 {
-    return Trace(scene, CameraOf(scene.settings), column, row, sample);
+    return Tracer(scene).Trace(column, row, sample);
 }
 
 std::optional<std::pair<double, double>> ProjectPoint(const ObjectScene& scene, const Vec3& point)
@@ -335,47 +369,64 @@ ObjectScene MakeObjectScene(const RenderRequest& r, const Values& values, const 
 
 void RenderObjectRow(const ObjectScene& scene, int row, float* rgb, std::vector<Text3DRGB>* colours)
 {
-    const Camera camera = CameraOf(scene.settings);
+    const Tracer tracer(scene);
+    const Vec3 light = Direction(scene.settings.lightAzimuth, scene.settings.lightElevation);
+    const bool bump = static_cast<bool>(scene.relief);
+    const auto diffuse = [&light](const Vec3& normal) {
+        return static_cast<float>(kAmbient + (1.0 - kAmbient) * std::max(0.0, Dot(normal, light)));
+    };
+    // Each ray's shade (the background's: below 0), and the texture points
+    // of those that meet the object, in order; with a bump, their normals.
     const auto n = static_cast<std::size_t>(scene.width) * kObjectSamples;
-    std::vector<SurfaceSample> samples(n);
+    std::vector<float> shades(n);
     std::vector<float> xs, ys, zs;
+    std::vector<Vec3> normals;
+    xs.reserve(n);
+    ys.reserve(n);
+    zs.reserve(n);
     for (int column = 0; column < scene.width; ++column)
         for (int s = 0; s < kObjectSamples; ++s) {
-            SurfaceSample& sample = samples[static_cast<std::size_t>(column) * kObjectSamples + s];
-            sample = Trace(scene, camera, column, row, s);
+            const SurfaceSample sample = tracer.Trace(column, row, s);
+            float& shade = shades[static_cast<std::size_t>(column) * kObjectSamples + s];
+            shade = -1.0f;
             if (!sample.hit) continue;
             xs.push_back(sample.x);
             ys.push_back(sample.y);
             zs.push_back(sample.z);
+            if (bump) {
+                normals.push_back(sample.normal);
+                shade = 0.0f; // lit once the slopes are known
+            } else {
+                shade = diffuse(sample.normal);
+            }
         }
     // Every surface point of the row in one call of the texture.
     std::vector<Text3DRGB> texture(xs.size());
     if (!xs.empty())
         scene.colour(xs.data(), ys.data(), zs.data(), static_cast<int>(xs.size()), texture.data());
-    const std::vector<Vec3> slopes = scene.relief ? Slopes(scene, xs, ys, zs) : std::vector<Vec3>();
-    const Vec3 light = Direction(scene.settings.lightAzimuth, scene.settings.lightElevation);
-    const double bump = scene.settings.bump;
+    if (bump) {
+        // The slopes' part along the surface tilts the normal, as a normal
+        // map's (-s dh/dx, -s dh/dy, 1) does the plane's.
+        const std::vector<Vec3> slopes = Slopes(scene, xs, ys, zs);
+        const double strength = scene.settings.bump;
+        std::size_t k = 0;
+        for (float& shade : shades) {
+            if (shade < 0.0f) continue;
+            const Vec3& g = slopes[k];
+            const Vec3& normal = normals[k++];
+            const Vec3 along = Add(g, Scale(normal, -Dot(g, normal)));
+            shade = diffuse(Normalised(Add(normal, Scale(along, -strength))));
+        }
+    }
     std::size_t next = 0;
     for (int column = 0; column < scene.width; ++column) {
         float sum[3] = {0.0f, 0.0f, 0.0f};
         for (int s = 0; s < kObjectSamples; ++s) {
-            const SurfaceSample& sample =
-                samples[static_cast<std::size_t>(column) * kObjectSamples + s];
+            const float shade = shades[static_cast<std::size_t>(column) * kObjectSamples + s];
             Text3DRGB c{kObjectBackground, kObjectBackground, kObjectBackground};
-            if (sample.hit) {
-                Vec3 normal = sample.normal;
-                if (!slopes.empty()) {
-                    // The slopes' part along the surface tilts the normal, as
-                    // a normal map's (-s dh/dx, -s dh/dy, 1) does the plane's.
-                    const Vec3& g = slopes[next];
-                    const Vec3 along = Add(g, Scale(normal, -Dot(g, normal)));
-                    normal = Normalised(Add(normal, Scale(along, -bump)));
-                }
-                const double diffuse = std::max(0.0, Dot(normal, light));
-                const auto shade = static_cast<float>(kAmbient + (1.0 - kAmbient) * diffuse);
-                c = texture[next];
+            if (shade >= 0.0f) {
+                c = texture[next++];
                 c = {c.r * shade, c.g * shade, c.b * shade};
-                ++next;
             }
             sum[0] += c.r;
             sum[1] += c.g;
