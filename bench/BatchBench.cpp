@@ -67,13 +67,6 @@ void GNoise3DBatch(benchmark::State& state, QORBatchPath path)
                         GNoiseBatch(3, x, y, z, n, out);
                     });
 }
-BENCHMARK_CAPTURE(GNoise3DBatch, best, BatchPathBest)->Name("GNoise3DBatch");
-BENCHMARK_CAPTURE(GNoise3DBatch, plain, BatchPathPlain)->Name("GNoise3DBatch/plain");
-BENCHMARK_CAPTURE(GNoise3DBatch, sse2, BatchPathSSE2)->Name("GNoise3DBatch/sse2");
-BENCHMARK_CAPTURE(GNoise3DBatch, avx2, BatchPathAVX2)->Name("GNoise3DBatch/avx2");
-BENCHMARK_CAPTURE(GNoise3DBatch, avx512, BatchPathAVX512)->Name("GNoise3DBatch/avx512");
-BENCHMARK_CAPTURE(GNoise3DBatch, avx512vbmi, BatchPathAVX512VBMI)->Name("GNoise3DBatch/avx512vbmi");
-BENCHMARK_CAPTURE(GNoise3DBatch, neon, BatchPathNEON)->Name("GNoise3DBatch/neon");
 
 void Fbm8Batch(benchmark::State& state, QORBatchPath path)
 {
@@ -82,13 +75,6 @@ void Fbm8Batch(benchmark::State& state, QORBatchPath path)
                         FbmBatch(Fractal8, x, y, z, n, out);
                     });
 }
-BENCHMARK_CAPTURE(Fbm8Batch, best, BatchPathBest)->Name("Fbm8Batch");
-BENCHMARK_CAPTURE(Fbm8Batch, plain, BatchPathPlain)->Name("Fbm8Batch/plain");
-BENCHMARK_CAPTURE(Fbm8Batch, sse2, BatchPathSSE2)->Name("Fbm8Batch/sse2");
-BENCHMARK_CAPTURE(Fbm8Batch, avx2, BatchPathAVX2)->Name("Fbm8Batch/avx2");
-BENCHMARK_CAPTURE(Fbm8Batch, avx512, BatchPathAVX512)->Name("Fbm8Batch/avx512");
-BENCHMARK_CAPTURE(Fbm8Batch, avx512vbmi, BatchPathAVX512VBMI)->Name("Fbm8Batch/avx512vbmi");
-BENCHMARK_CAPTURE(Fbm8Batch, neon, BatchPathNEON)->Name("Fbm8Batch/neon");
 
 void NormalizeGNoise3DBatch(benchmark::State& state)
 {
@@ -158,13 +144,23 @@ void ChessboardBatchPlain(benchmark::State& state, QORBatchPath path)
                             ChessboardBatch(p, x, y, n, out);
                         });
 }
-BENCHMARK_CAPTURE(ChessboardBatchPlain, best, BatchPathBest)->Name("ChessboardBatch");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, plain, BatchPathPlain)->Name("ChessboardBatch/plain");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, sse2, BatchPathSSE2)->Name("ChessboardBatch/sse2");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, avx2, BatchPathAVX2)->Name("ChessboardBatch/avx2");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512, BatchPathAVX512)->Name("ChessboardBatch/avx512");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, avx512vbmi, BatchPathAVX512VBMI)
-    ->Name("ChessboardBatch/avx512vbmi");
-BENCHMARK_CAPTURE(ChessboardBatchPlain, neon, BatchPathNEON)->Name("ChessboardBatch/neon");
+
+// The noise, the 8-octave Fbm and the chessboard on the dispatch's choice,
+// and on every path the library lists (named "<row>/<path>"; a path this
+// machine does not run reports an error).
+const bool PerPathRegistered = [] {
+    std::vector<QORBatchPath> paths(static_cast<std::size_t>(BatchPaths(nullptr, 0)) + 1);
+    paths[0] = BatchPathBest;
+    BatchPaths(paths.data() + 1, static_cast<int>(paths.size()) - 1);
+    for (QORBatchPath path : paths) {
+        const std::string suffix =
+            path == BatchPathBest ? "" : std::string("/") + BatchPathName(path);
+        benchmark::RegisterBenchmark(("GNoise3DBatch" + suffix).c_str(), GNoise3DBatch, path);
+        benchmark::RegisterBenchmark(("Fbm8Batch" + suffix).c_str(), Fbm8Batch, path);
+        benchmark::RegisterBenchmark(("ChessboardBatch" + suffix).c_str(), ChessboardBatchPlain,
+                                     path);
+    }
+    return true;
+}();
 
 } // namespace

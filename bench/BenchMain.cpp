@@ -15,13 +15,39 @@ namespace {
 
 // One line of the table: our benchmark, and where something does the same
 // job, the benchmark it is compared with and the ratio we aim for (0: none).
+// A row marked every path is followed by one row per lane path the library
+// lists ("<label> <path>", benchmark "<ours>/<path>"), compared with the same
+// peer, with that path's target from PathTargets.
 struct Row {
     const char* label;
     const char* ours;
     const char* peerLabel;
     const char* peer;
     double target;
+    bool everyPath = false;
 };
+
+// What each path aims for against the single-point call; 0: no aim.
+struct PathTarget {
+    const char* ours;
+    const char* path;
+    double target;
+};
+
+const PathTarget PathTargets[] = {
+    {"GNoise3DBatch", "plain", 1.0},       {"GNoise3DBatch", "sse2", 0.55},
+    {"GNoise3DBatch", "avx2", 0.35},       {"GNoise3DBatch", "avx512", 0.22},
+    {"GNoise3DBatch", "avx512vbmi", 0.22}, {"Fbm8Batch", "plain", 1.0},
+    {"Fbm8Batch", "sse2", 0.50},           {"Fbm8Batch", "avx2", 0.30},
+    {"Fbm8Batch", "avx512", 0.19},         {"Fbm8Batch", "avx512vbmi", 0.19},
+};
+
+double PathTargetOf(const std::string& ours, const std::string& path)
+{
+    for (const PathTarget& t : PathTargets)
+        if (ours == t.ours && path == t.path) return t.target;
+    return 0;
+}
 
 // clang-format off
 const Row Rows[] = {
@@ -39,21 +65,9 @@ const Row Rows[] = {
     {"Rock (Fbm)",                "Rock",            "our Fbm 8 oct",               "Fbm8",                 0},
     {"VeinPattern (Fbm)",         "VeinPattern",     "our Fbm 8 oct",               "Fbm8",                 1.1},
     {"VeinAlternateColorPattern", "VeinAlternate",   "our Fbm 8 oct",               "Fbm8",                 0},
-    {"GNoise 3D batch",           "GNoise3DBatch",   "our GNoise 3D",               "GNoise3D",             0.35},
-    {"GNoise 3D batch plain",      "GNoise3DBatch/plain", "our GNoise 3D",               "GNoise3D",             1.0},
-    {"GNoise 3D batch sse2",       "GNoise3DBatch/sse2", "our GNoise 3D",               "GNoise3D",             0},
-    {"GNoise 3D batch avx2",       "GNoise3DBatch/avx2", "our GNoise 3D",               "GNoise3D",             0.35},
-    {"GNoise 3D batch avx512",     "GNoise3DBatch/avx512", "our GNoise 3D",               "GNoise3D",             0.22},
-    {"GNoise 3D batch avx512vbmi", "GNoise3DBatch/avx512vbmi", "our GNoise 3D",         "GNoise3D",             0.22},
-    {"GNoise 3D batch neon",       "GNoise3DBatch/neon", "our GNoise 3D",               "GNoise3D",             0},
+    {"GNoise 3D batch",           "GNoise3DBatch",   "our GNoise 3D",               "GNoise3D",             0.35, true},
     {"NormalizeGNoise 3D batch",  "NormalizeGNoise3DBatch", "our GNoise 3D",        "GNoise3D",             0},
-    {"Fbm 8 oct batch",           "Fbm8Batch",       "our Fbm 8 oct",               "Fbm8",                 0.33},
-    {"Fbm 8 oct batch plain",      "Fbm8Batch/plain", "our Fbm 8 oct",               "Fbm8",                 1.0},
-    {"Fbm 8 oct batch sse2",       "Fbm8Batch/sse2",  "our Fbm 8 oct",               "Fbm8",                 0},
-    {"Fbm 8 oct batch avx2",       "Fbm8Batch/avx2",  "our Fbm 8 oct",               "Fbm8",                 0.30},
-    {"Fbm 8 oct batch avx512",     "Fbm8Batch/avx512", "our Fbm 8 oct",               "Fbm8",                 0.19},
-    {"Fbm 8 oct batch avx512vbmi", "Fbm8Batch/avx512vbmi", "our Fbm 8 oct",             "Fbm8",                 0.19},
-    {"Fbm 8 oct batch neon",       "Fbm8Batch/neon",  "our Fbm 8 oct",               "Fbm8",                 0},
+    {"Fbm 8 oct batch",           "Fbm8Batch",       "our Fbm 8 oct",               "Fbm8",                 0.33, true},
     {"Turbulence 8 oct batch",    "Turbulence8Batch", "our Turbulence 8 oct",       "Turbulence8",          0},
     {"MarbleShader batch",        "MarbleShaderBatch", "our Fbm 8 oct batch",       "Fbm8Batch",            1.1},
     {"MarbleShader batch",        "MarbleShaderBatch", "our MarbleShader",          "MarbleShader",         0},
@@ -62,13 +76,7 @@ const Row Rows[] = {
     {"VeinPattern batch",         "VeinPatternBatch", "our VeinPattern",            "VeinPattern",          0},
     {"VeinAlternate batch",       "VeinAlternateBatch", "our VeinAlternate",        "VeinAlternate",        0},
     {"Chessboard",                "Chessboard",      nullptr, nullptr, 0},
-    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0.40},
-    {"Chessboard batch plain",    "ChessboardBatch/plain",  "our Chessboard",       "Chessboard",           0},
-    {"Chessboard batch sse2",     "ChessboardBatch/sse2",   "our Chessboard",       "Chessboard",           0},
-    {"Chessboard batch avx2",     "ChessboardBatch/avx2",   "our Chessboard",       "Chessboard",           0},
-    {"Chessboard batch avx512",   "ChessboardBatch/avx512", "our Chessboard",       "Chessboard",           0},
-    {"Chessboard batch avx512vbmi", "ChessboardBatch/avx512vbmi", "our Chessboard", "Chessboard",           0},
-    {"Chessboard batch neon",     "ChessboardBatch/neon",   "our Chessboard",       "Chessboard",           0},
+    {"Chessboard batch",          "ChessboardBatch", "our Chessboard",              "Chessboard",           0.40, true},
     {"Chessboard filtered",       "ChessboardBlur",  nullptr, nullptr, 0},
     {"ComputeRampColor",          "ComputeRampColor", nullptr, nullptr, 0},
     {"SplineFloat 8 knots",       "SplineFloat",     nullptr, nullptr, 0},
@@ -107,8 +115,10 @@ public:
         std::printf("\nnanoseconds per sample (medians)\n");
         std::printf("%-26s %9s   %-26s %9s %7s  %s\n", "function", "ours", "compared with", "ns",
                     "ratio", "target");
-        for (const Row& row : Rows)
-            PrintRow(row);
+        for (const Row& row : Rows) {
+            PrintRow(row.label, row.ours, row.peerLabel, row.peer, row.target);
+            if (row.everyPath) PrintPathRows(row);
+        }
         std::printf("\nbatch rows on the %s path (the dispatch's choice)\n",
                     BatchPathName(GetBatchPath()));
 #ifdef QOR_BENCH_MISSING_PEERS
@@ -124,24 +134,35 @@ private:
         return it == m_NsPerSample.end() ? nullptr : &it->second;
     }
 
-    void PrintRow(const Row& row) const
+    void PrintPathRows(const Row& row) const
     {
-        const double* ours = Find(row.ours);
+        std::vector<QORBatchPath> paths(static_cast<std::size_t>(BatchPaths(nullptr, 0)));
+        BatchPaths(paths.data(), static_cast<int>(paths.size()));
+        for (QORBatchPath path : paths) {
+            const std::string name = BatchPathName(path);
+            PrintRow(std::string(row.label) + " " + name, std::string(row.ours) + "/" + name,
+                     row.peerLabel, row.peer, PathTargetOf(row.ours, name));
+        }
+    }
+
+    void PrintRow(const std::string& label, const std::string& oursName, const char* peerLabel,
+                  const char* peerName, double target) const
+    {
+        const double* ours = Find(oursName.c_str());
         if (ours == nullptr) return; // filtered out, or not built
-        std::printf("%-26s %9.2f", row.label, *ours);
-        if (row.peer == nullptr) {
+        std::printf("%-26s %9.2f", label.c_str(), *ours);
+        if (peerName == nullptr) {
             std::printf("\n");
             return;
         }
-        const double* peer = Find(row.peer);
+        const double* peer = Find(peerName);
         if (peer == nullptr) {
-            std::printf("   %-26s %9s\n", row.peerLabel, "missing");
+            std::printf("   %-26s %9s\n", peerLabel, "missing");
             return;
         }
         const double ratio = *ours / *peer;
-        std::printf("   %-26s %9.2f %7.3f", row.peerLabel, *peer, ratio);
-        if (row.target > 0)
-            std::printf("  <= %.2f %s", row.target, ratio <= row.target ? "met" : "MISSED");
+        std::printf("   %-26s %9.2f %7.3f", peerLabel, *peer, ratio);
+        if (target > 0) std::printf("  <= %.2f %s", target, ratio <= target ? "met" : "MISSED");
         std::printf("\n");
     }
 

@@ -2,7 +2,7 @@
 // same points.
 #include "BenchSupport.h"
 
-#include "shaders/GradientNoiseImpl.h"
+#include "shaders/PointNoiseImpl.h"
 #include "shaders/QORMoxShading.h"
 
 #ifdef QOR_BENCH_HAVE_STB

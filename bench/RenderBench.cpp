@@ -53,7 +53,7 @@ void MarblePng(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const Sampler sample = marble.makeSampler(*values);
+    const Sampler sample = MakeSampler(marble, *values);
     const Region region = values->GetRegion(kRegionOption);
     const RowSource rows{kSide, kSide, [&](int row, float* rgb) {
                              RenderRow(sample, region, kSide, kSide, false, row, rgb);
@@ -105,7 +105,7 @@ void MarbleFlat(benchmark::State& state)
 {
     const auto values = MarbleValues(state);
     if (!values) return;
-    const Sampler sample = FindTexture("marble")->makeSampler(*values);
+    const Sampler sample = MakeSampler(*FindTexture("marble"), *values);
     const Region region = values->GetRegion(kRegionOption);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)

@@ -4,71 +4,85 @@
 // in BatchKernels.cpp with the SIMD lanes of each instruction set.
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 
 #include "shaders/BatchImpl.h"
 #include "shaders/ChessboardImpl.h"
-#if defined(QOR_BATCH_X86)
 #include "shaders/CpuFeaturesInternal.h"
-#endif
 #include "shaders/QORMoxBatch.h"
 
-// Each instruction set's kernel table, in that set's lane namespace.
+// Each lane target's kernel table, in its lane namespace: the rows of the
+// lane table that this build compiles.
 namespace shading {
-#if defined(QOR_BATCH_X86)
-namespace sse2 {
-extern const batch::Kernels kKernels;
-}
-namespace avx2 {
-extern const batch::Kernels kKernels;
-}
-namespace avx512 {
-extern const batch::Kernels kKernels;
-}
-namespace avx512vbmi {
-extern const batch::Kernels kKernels;
-}
-#endif
-#if defined(QOR_BATCH_NEON)
-namespace neon {
-extern const batch::Kernels kKernels;
-}
-#endif
+#define QOR_LANE(name, value, architecture, lanes, rows, flags, check)                             \
+    namespace name {                                                                               \
+    extern const batch::Kernels kKernels;                                                          \
+    }
+#include "shaders/LaneTargetsBuilt.def"
+#undef QOR_LANE
 } // namespace shading
 
 namespace {
 
 using namespace shading::batch;
+using shading::cpu::Features;
 
 // ---- Lane paths -------------------------------------------------------------
 
-bool CpuRuns(QORBatchPath path)
+// Every path the library knows, built here or not: plain, then the lane table.
+struct KnownPath {
+    QORBatchPath path;
+    const char* name;
+};
+
+constexpr KnownPath KnownPaths[] = {
+    {BatchPathPlain, "plain"},
+#define QOR_LANE(name, value, ...) {value, #name},
+#include "shaders/LaneTargets.def"
+#undef QOR_LANE
+};
+
+constexpr int KnownPathCount = static_cast<int>(sizeof KnownPaths / sizeof KnownPaths[0]);
+
+constexpr Kernels PlainKernels = shading::KernelsOf<shading::PlainLanes>;
+
+// The paths built here, with their kernels and what the CPU must offer for
+// each, in order of preference. Constant-initialised: nothing runs at load.
+struct BuiltPath {
+    QORBatchPath path;
+    const Kernels* kernels;
+    bool (*runs)(const Features&);
+};
+
+constexpr BuiltPath BuiltPaths[] = {
+    {BatchPathPlain, &PlainKernels, [](const Features&) { return true; }},
+#define QOR_LANE(name, value, architecture, lanes, rows, flags, check)                             \
+    {value, &shading::name::kKernels,                                                              \
+     [](const Features& f) { return static_cast<void>(f), check; }},
+#include "shaders/LaneTargetsBuilt.def"
+#undef QOR_LANE
+};
+
+const BuiltPath* BuiltPathOf(QORBatchPath path)
 {
-    switch (path) {
-    case BatchPathPlain: return true;
-#if defined(QOR_BATCH_X86)
-    case BatchPathSSE2: return true;
-    // The probe also asks the operating system whether it saves the wider
-    // registers.
-    case BatchPathAVX2: return shading::cpu::Probe().avx2;
-    case BatchPathAVX512: return shading::cpu::Probe().avx512f;
-    case BatchPathAVX512VBMI: {
-        const shading::cpu::Features f = shading::cpu::Probe();
-        return f.avx512f && f.avx512bw && f.avx512vbmi;
-    }
-#endif
-#if defined(QOR_BATCH_NEON)
-    case BatchPathNEON: return true;
-#endif
-    default: return false;
-    }
+    for (const BuiltPath& built : BuiltPaths)
+        if (built.path == path) return &built;
+    return nullptr;
 }
 
+bool CpuRuns(QORBatchPath path)
+{
+    if (path == BatchPathPlain) return true;
+    const BuiltPath* built = BuiltPathOf(path);
+    return built != nullptr && built->runs(shading::cpu::Probe());
+}
+
+// The last built path the CPU runs (plain always does).
 QORBatchPath BestPath()
 {
-    static const QORBatchPath order[] = {BatchPathAVX512VBMI, BatchPathAVX512, BatchPathAVX2,
-                                         BatchPathSSE2, BatchPathNEON};
-    for (QORBatchPath path : order)
-        if (CpuRuns(path)) return path;
+    const Features f = shading::cpu::Probe();
+    for (auto it = std::rbegin(BuiltPaths); it != std::rend(BuiltPaths); ++it)
+        if (it->runs(f)) return it->path;
     return BatchPathPlain;
 }
 
@@ -87,22 +101,10 @@ QORBatchPath CurrentPath()
     return static_cast<QORBatchPath>(path);
 }
 
-constexpr Kernels PlainKernels = shading::KernelsOf<shading::PlainLanes>;
-
 const Kernels& CurrentKernels()
 {
-    switch (CurrentPath()) {
-#if defined(QOR_BATCH_X86)
-    case BatchPathSSE2: return shading::sse2::kKernels;
-    case BatchPathAVX2: return shading::avx2::kKernels;
-    case BatchPathAVX512: return shading::avx512::kKernels;
-    case BatchPathAVX512VBMI: return shading::avx512vbmi::kKernels;
-#endif
-#if defined(QOR_BATCH_NEON)
-    case BatchPathNEON: return shading::neon::kKernels;
-#endif
-    default: return PlainKernels;
-    }
+    const BuiltPath* built = BuiltPathOf(CurrentPath());
+    return built != nullptr ? *built->kernels : PlainKernels;
 }
 
 // ---- Plans: the work fixed for a call -----------------------------------------
@@ -134,13 +136,13 @@ void Fill(float* out, int count, float v)
         out[k] = v;
 }
 
-void Noise(int dimension, bool normalize, const float* x, const float* y, const float* z, int count,
-           float* out)
+template <bool Normalize>
+void NoiseOf(int dimension, const float* x, const float* y, const float* z, int count, float* out)
 {
     if (count <= 0) return;
     // No lattice outside 1..3: GNoise is 0 and NormalizeGNoise 0.5.
-    if (dimension < 1 || dimension > 3) return Fill(out, count, normalize ? 0.5f : 0.0f);
-    const NoisePlan plan{dimension, normalize, ScalarNoise};
+    if (dimension < 1 || dimension > 3) return Fill(out, count, Normalize ? 0.5f : 0.0f);
+    const NoisePlan plan{dimension, Normalize, ScalarNoise};
     CurrentKernels().noise(plan, x, y, z, count, out);
 }
 
@@ -149,6 +151,13 @@ void Fractal(const FractalPlan& plan, const float* x, const float* y, const floa
 {
     if (count <= 0) return;
     CurrentKernels().fractal(plan, x, y, z, count, out);
+}
+
+template <bool Turbulence>
+void FractalSums(const QORFractalParameters& p, const float* x, const float* y, const float* z,
+                 int count, float* out)
+{
+    Fractal(MakeFractalPlan(p, Turbulence), x, y, z, count, out);
 }
 
 // The fade's weight Smoothstep1(0.2, 0.6, w / s), with w = 1 as the
@@ -360,6 +369,12 @@ void Tiles(const QORChessboardParameters& p, const float* x, const float* y, int
     CurrentKernels().tiles(plan, x, y, count, out);
 }
 
+void TilesAt(const QORChessboardParameters& p, const float* x, const float* y, const float*,
+             int count, Text3DRGB* out)
+{
+    Tiles(p, x, y, count, out);
+}
+
 } // namespace
 
 // ---- Exported -------------------------------------------------------------------
@@ -379,197 +394,59 @@ QORBatchPath GetBatchPath() { return CurrentPath(); }
 
 const char* BatchPathName(QORBatchPath path)
 {
-    switch (path) {
-    case BatchPathBest: return "best";
-    case BatchPathPlain: return "plain";
-    case BatchPathSSE2: return "sse2";
-    case BatchPathAVX2: return "avx2";
-    case BatchPathAVX512: return "avx512";
-    case BatchPathNEON: return "neon";
-    case BatchPathAVX512VBMI: return "avx512vbmi";
-    default: return "unknown";
+    if (path == BatchPathBest) return "best";
+    for (const KnownPath& known : KnownPaths)
+        if (known.path == path) return known.name;
+    return "unknown";
+}
+
+int BatchPaths(QORBatchPath* paths, int capacity)
+{
+    for (int k = 0; k < KnownPathCount && k < capacity; ++k)
+        paths[k] = KnownPaths[k].path;
+    return KnownPathCount;
+}
+
+// ---- The exported forms ---------------------------------------------------------
+//
+// Each texture's three forms from its evaluation eval(p, x, y, z, count, out):
+// Batch over arrays, Grid over a whole grid, GridWindow over a window of one.
+// (Macros, since each form is an exported function of its own name.)
+
+#define QOR_GRID_FORMS(Name, Params, Result, eval)                                                 \
+    void Name##Grid(Params p, const QORBatchGrid& grid, Result* out)                               \
+    {                                                                                              \
+        Name##GridWindow(p, grid, WholeGrid(grid), out);                                           \
+    }                                                                                              \
+    void Name##GridWindow(Params p, const QORBatchGrid& grid, const QORBatchWindow& window,        \
+                          Result* out)                                                             \
+    {                                                                                              \
+        ForWindowChunks(grid, window,                                                              \
+                        [&](const float* x, const float* y, const float* z, int n,                 \
+                            std::size_t first) { eval(p, x, y, z, n, out + first); });             \
     }
-}
 
-void GNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
-                 float* out)
-{
-    Noise(dimension, false, x, y, z, count, out);
-}
+#define QOR_BATCH_FORMS(Name, Params, Result, eval)                                                \
+    void Name##Batch(Params p, const float* x, const float* y, const float* z, int count,          \
+                     Result* out)                                                                  \
+    {                                                                                              \
+        eval(p, x, y, z, count, out);                                                              \
+    }                                                                                              \
+    QOR_GRID_FORMS(Name, Params, Result, eval)
 
-void GNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
-{
-    GNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
-}
-
-void GNoiseGridWindow(int dimension, const QORBatchGrid& grid, const QORBatchWindow& window,
-                      float* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Noise(dimension, false, x, y, z, n, out + first);
-                    });
-}
-
-void NormalizeGNoiseBatch(int dimension, const float* x, const float* y, const float* z, int count,
-                          float* out)
-{
-    Noise(dimension, true, x, y, z, count, out);
-}
-
-void NormalizeGNoiseGrid(int dimension, const QORBatchGrid& grid, float* out)
-{
-    NormalizeGNoiseGridWindow(dimension, grid, WholeGrid(grid), out);
-}
-
-void NormalizeGNoiseGridWindow(int dimension, const QORBatchGrid& grid,
-                               const QORBatchWindow& window, float* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Noise(dimension, true, x, y, z, n, out + first);
-                    });
-}
-
-void FbmBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
-              int count, float* out)
-{
-    Fractal(MakeFractalPlan(p, false), x, y, z, count, out);
-}
-
-void FbmGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
-{
-    FbmGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void FbmGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
-                   const QORBatchWindow& window, float* out)
-{
-    const FractalPlan plan = MakeFractalPlan(p, false);
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Fractal(plan, x, y, z, n, out + first);
-                    });
-}
-
-void TurbulenceBatch(const QORFractalParameters& p, const float* x, const float* y, const float* z,
-                     int count, float* out)
-{
-    Fractal(MakeFractalPlan(p, true), x, y, z, count, out);
-}
-
-void TurbulenceGrid(const QORFractalParameters& p, const QORBatchGrid& grid, float* out)
-{
-    TurbulenceGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void TurbulenceGridWindow(const QORFractalParameters& p, const QORBatchGrid& grid,
-                          const QORBatchWindow& window, float* out)
-{
-    const FractalPlan plan = MakeFractalPlan(p, true);
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Fractal(plan, x, y, z, n, out + first);
-                    });
-}
-
-void MarbleShaderBatch(const QORMarbleParameters& p, const float* x, const float* y, const float* z,
-                       int count, Text3DRGB* out)
-{
-    Marble(p, x, y, z, count, out);
-}
-
-void MarbleShaderGrid(const QORMarbleParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    MarbleShaderGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void MarbleShaderGridWindow(const QORMarbleParameters& p, const QORBatchGrid& grid,
-                            const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Marble(p, x, y, z, n, out + first);
-                    });
-}
-
-void RockBatch(const QORRockParameters& p, const float* x, const float* y, const float* z,
-               int count, Text3DRGB* out)
-{
-    RockColors(p, x, y, z, count, out);
-}
-
-void RockGrid(const QORRockParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    RockGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void RockGridWindow(const QORRockParameters& p, const QORBatchGrid& grid,
-                    const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        RockColors(p, x, y, z, n, out + first);
-                    });
-}
-
-void VeinPatternBatch(const QORVeinParameters& p, const float* x, const float* y, const float* z,
-                      int count, Text3DRGB* out)
-{
-    Vein(p, x, y, z, count, out);
-}
-
-void VeinPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    VeinPatternGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void VeinPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
-                           const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        Vein(p, x, y, z, n, out + first);
-                    });
-}
-
-void VeinAlternateColorPatternBatch(const QORVeinParameters& p, const float* x, const float* y,
-                                    const float* z, int count, Text3DRGB* out)
-{
-    VeinAlternate(p, x, y, z, count, out);
-}
-
-void VeinAlternateColorPatternGrid(const QORVeinParameters& p, const QORBatchGrid& grid,
-                                   Text3DRGB* out)
-{
-    VeinAlternateColorPatternGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void VeinAlternateColorPatternGridWindow(const QORVeinParameters& p, const QORBatchGrid& grid,
-                                         const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float* z, int n, std::size_t first) {
-                        VeinAlternate(p, x, y, z, n, out + first);
-                    });
-}
+QOR_BATCH_FORMS(GNoise, int, float, NoiseOf<false>)
+QOR_BATCH_FORMS(NormalizeGNoise, int, float, NoiseOf<true>)
+QOR_BATCH_FORMS(Fbm, const QORFractalParameters&, float, FractalSums<false>)
+QOR_BATCH_FORMS(Turbulence, const QORFractalParameters&, float, FractalSums<true>)
+QOR_BATCH_FORMS(MarbleShader, const QORMarbleParameters&, Text3DRGB, Marble)
+QOR_BATCH_FORMS(Rock, const QORRockParameters&, Text3DRGB, RockColors)
+QOR_BATCH_FORMS(VeinPattern, const QORVeinParameters&, Text3DRGB, Vein)
+QOR_BATCH_FORMS(VeinAlternateColorPattern, const QORVeinParameters&, Text3DRGB, VeinAlternate)
+// A 2D texture: its arrays form takes no z.
+QOR_GRID_FORMS(Chessboard, const QORChessboardParameters&, Text3DRGB, TilesAt)
 
 void ChessboardBatch(const QORChessboardParameters& p, const float* x, const float* y, int count,
                      Text3DRGB* out)
 {
     Tiles(p, x, y, count, out);
-}
-
-void ChessboardGrid(const QORChessboardParameters& p, const QORBatchGrid& grid, Text3DRGB* out)
-{
-    ChessboardGridWindow(p, grid, WholeGrid(grid), out);
-}
-
-void ChessboardGridWindow(const QORChessboardParameters& p, const QORBatchGrid& grid,
-                          const QORBatchWindow& window, Text3DRGB* out)
-{
-    ForWindowChunks(grid, window,
-                    [&](const float* x, const float* y, const float*, int n, std::size_t first) {
-                        Tiles(p, x, y, n, out + first);
-                    });
 }

@@ -12,7 +12,6 @@
 #include <xsimd/xsimd.hpp>
 
 #include "shaders/BatchImpl.h"
-#include "shaders/ChessboardImpl.h"
 
 QOR_LANES_BEGIN
 

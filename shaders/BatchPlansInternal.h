@@ -1,11 +1,13 @@
 // What a batch call fixes before its points are evaluated, and the table of
 // kernels each lane path provides. Plain types only, outside the lane
 // namespace: the dispatch (Batch.cpp) and the kernels of every instruction set
-// (BatchKernels.cpp) share them.
+// (BatchKernels.cpp) share them. The ramp's and the chessboard's plans live
+// with their arithmetic (ColorRampImpl.h, ChessboardImpl.h).
 #pragma once
 
+#include "shaders/ChessboardImpl.h"
+#include "shaders/ColorRampImpl.h"
 #include "shaders/FractalNoiseImpl.h"
-#include "shaders/QORMoxBatch.h"
 
 namespace shading {
 namespace batch {
@@ -33,40 +35,12 @@ struct FadePlan {
     float add;  // 0 * t
 };
 
-// A ramp's present keys, compacted in array order, with each key's colour
-// difference to and span from the key before it.
-struct RampPlan {
-    int count;
-    float position[5];
-    Text3DRGB color[5];
-    Text3DRGB delta[5]; // color[j] - color[j - 1], j >= 1
-    float span[5];      // position[j] - position[j - 1], j >= 1
-};
-
 // VeinPattern's band value from the fractal sum n (values[k] on entry) and
 // the coordinate across the bands (axis[k], before its magnitude is taken).
 struct BandPlan {
     float noiseWeight;
     // The single-point steps, for groups whose turn count leaves 0..2^31.
     void (*scalar)(const BandPlan&, const float* axis, int count, float* values);
-};
-
-// What a chessboard call fixes: the tile periods (edge size + tile size), the
-// edge fractions, the profile, and the table of present tile colours.
-struct TilePlan {
-    // Both period sums are positive or +inf (not NaN). Sums that are zero or
-    // negative tile nothing: the edge colour everywhere.
-    bool tiles;
-    float periodX, periodY;
-    float hx, hy; // (edgeSize * 0.5) / period
-    float rowShift;
-    bool filtered; // blur > 0
-    float window;  // the smaller of blur and 0.5, when filtered
-    Text3DRGB edge;
-    Text3DRGB table[4];
-    int count; // 1..4
-    // The single-point steps, for lane groups outside the lanes' range.
-    void (*scalar)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
 };
 
 // One set of kernels per lane path. noise and fractal evaluate count points

@@ -1,6 +1,6 @@
 // The chessboard, inline, written once for every lane type: the single-point
-// Chessboard runs it on PlainLanes, one point at a time, and the batch paths
-// on their lanes (BatchImpl.h for the lane types).
+// Chessboard runs it on PlainLanes, one point at a time, and the batch
+// kernels (BatchImpl.h) on their lanes.
 //
 // Each lane performs the steps in the order written, one float operation per
 // parenthesised step; the branches of Floor, Mod, Smoothstep1 and MixRGB
@@ -9,10 +9,28 @@
 // are the single point's.
 #pragma once
 
-#include "shaders/BatchImpl.h"
+#include "shaders/LanesImpl.h"
 
 namespace shading {
 namespace batch {
+
+// What a chessboard call fixes: the tile periods (edge size + tile size), the
+// edge fractions, the profile, and the table of present tile colours.
+struct TilePlan {
+    // Both period sums are positive or +inf (not NaN). Sums that are zero or
+    // negative tile nothing: the edge colour everywhere.
+    bool tiles;
+    float periodX, periodY;
+    float hx, hy; // (edgeSize * 0.5) / period
+    float rowShift;
+    bool filtered; // blur > 0
+    float window;  // the smaller of blur and 0.5, when filtered
+    Text3DRGB edge;
+    Text3DRGB table[4];
+    int count; // 1..4
+    // The single-point steps, for lane groups outside the lanes' range.
+    void (*scalar)(const TilePlan&, const float* x, const float* y, int count, Text3DRGB* out);
+};
 
 // Chessboard.cpp: the plan of one set of pattern parameters (in Chessboard's
 // order), and the single-point colours of count points.
@@ -145,43 +163,6 @@ QOR_NOISE_INLINE bool TileColorOf(const TilePlan& p, typename L::F x, typename L
 
     out = MixOf<L>(p.edge, tile, edgeY * edgeX);
     return true;
-}
-
-// The batch form: whole groups of L::Size points in lanes, the last, partial
-// group through a zero-padded copy. A group is evaluated in lanes where every
-// tile coordinate lies within +-2^22, so that the floors and the tile sum
-// stay far inside their limits; any other group goes through the plan's
-// single-point steps, which have the rules for the rest.
-template <class L>
-QOR_LANES_FLATTEN inline void TilesKernel(const TilePlan& plan, const float* x, const float* y,
-                                          int count, Text3DRGB* out)
-{
-    using F = typename L::F;
-    using I = typename L::I;
-    constexpr int N = L::Size;
-    // |c| < 2^22 as |c * 2^9| < 2^31: the product is exact or overflows.
-    const auto inner = [](F c) { return L::AllInLattice(c * F(512.0f)); };
-    const auto anySum = [](I, I) { return true; };
-    const auto group = [&](const float* gx, const float* gy, Text3DRGB* go) {
-        ColorLanes<L> c;
-        if (!TileColorOf<L>(plan, L::Load(gx), L::Load(gy), inner, anySum, c)) return false;
-        StoreColors<L>(c, go);
-        return true;
-    };
-    int k = 0;
-    for (; k + N <= count; k += N)
-        if (!group(x + k, y + k, out + k)) plan.scalar(plan, x + k, y + k, N, out + k);
-    const int rest = count - k;
-    if (rest <= 0) return;
-    float px[N] = {}, py[N] = {};
-    Text3DRGB po[N];
-    for (int j = 0; j < rest; ++j) {
-        px[j] = x[k + j];
-        py[j] = y[k + j];
-    }
-    if (!group(px, py, po)) return plan.scalar(plan, x + k, y + k, rest, out + k);
-    for (int j = 0; j < rest; ++j)
-        out[k + j] = po[j];
 }
 
 QOR_LANES_END

@@ -1,5 +1,6 @@
-// The five-key colour ramp, inline, for the library's own sources.
-// ColorRamp.cpp exports ComputeRampColor; the textures inline the same code.
+// The five-key colour ramp, inline, for the library's own sources, written
+// once for one lane and for many: ColorRamp.cpp exports ComputeRampColor, the
+// textures inline it, and the batch kernels run the same RampColorOf.
 //
 // Bit-exact: each channel is interpolated in the order written (the
 // multiplication before the division; no precomputed weight).
@@ -8,7 +9,24 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shaders/ShadingMathImpl.h"
+#include "shaders/LanesImpl.h"
+
+namespace shading {
+namespace batch {
+
+// A ramp's present keys, compacted in array order, with each key's colour
+// difference to and span from the key before it (the batch plans fill
+// those; the single point does not read them).
+struct RampPlan {
+    int count;
+    float position[5];
+    Text3DRGB color[5];
+    Text3DRGB delta[5]; // color[j] - color[j - 1], j >= 1
+    float span[5];      // position[j] - position[j - 1], j >= 1
+};
+
+} // namespace batch
+} // namespace shading
 
 QOR_LANES_BEGIN
 
@@ -34,56 +52,91 @@ inline Text3DRGB SelectBits(bool c, const Text3DRGB& a, const Text3DRGB& b)
     return {SelectBits(c, a.r, b.r), SelectBits(c, a.g, b.g), SelectBits(c, a.b, b.b)};
 }
 
-inline float RampChannel(float from, float to, float offset, float span)
+// The blend toward a key from the key before it at x: ((delta * (x - from's
+// position)) / span) + from's colour per channel, the multiplication before
+// the division and no weight precomputed.
+template <class L>
+QOR_NOISE_INLINE ColorLanes<L> KeyBlend(Text3DRGB from, float fromPosition, Text3DRGB delta,
+                                        float span, typename L::F x)
 {
-    return (((to - from) * offset) / span) + from;
+    using F = typename L::F;
+    const F offset = x - F(fromPosition);
+    const F s(span);
+    return {L::Divide(F(delta.r) * offset, s) + F(from.r),
+            L::Divide(F(delta.g) * offset, s) + F(from.g),
+            L::Divide(F(delta.b) * offset, s) + F(from.b)};
 }
 
-// Linear blend from p to q at x, for p.position < x <= q.position.
-inline Text3DRGB InterpolateKeys(const ColorCursor& p, const ColorCursor& q, float x)
-{
-    const float span = q.position - p.position;
-    const float offset = x - p.position;
-    return {RampChannel(p.color.r, q.color.r, offset, span),
-            RampChannel(p.color.g, q.color.g, offset, span),
-            RampChannel(p.color.b, q.color.b, offset, span)};
-}
+inline Text3DRGB Difference(Text3DRGB a, Text3DRGB b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 
-// The colour at x of the ramp that the five keys define, blending linearly
-// between the two present keys around x. Keys are used in array order; none
-// is sorted. Where the blend has no pair of keys:
-//   - no present key: black, for every x;
+// The colour at x of the ramp of the plan's keys (count > 0), blending
+// linearly between the two present keys around x. Where the blend has no
+// pair of keys:
 //   - x below 0 or above 1, and a NaN x (which no key would stop): the first
 //     present key's colour;
 //   - x at or below the first present key's position: that key's colour;
 //   - x above every present position: the last present key's colour.
-// Inlined into every texture, which saves 2% of a single-point MarbleShader.
+// Many lanes compute every pair's blend and select one (delta and span are
+// the plan's); one lane finds its key first and blends once, taking the
+// same differences from the colours and positions.
+template <class L>
+QOR_NOISE_INLINE ColorLanes<L> RampColorOf(const batch::RampPlan& plan, typename L::F x)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    const int count = plan.count;
+    if constexpr (L::Size == 1) {
+        if (x < 0.0f || x > 1.0f || x != x) return Splat<L>(plan.color[0]);
+        // The first present key at or above x (a NaN position never is),
+        // count if none: chosen by selection, since which key it is is as
+        // good as random from one point to the next, and a branch per key
+        // would be mispredicted.
+        int j = count;
+        for (int k = count - 1; k >= 0; --k)
+            j = plan.position[k] >= x ? k : j;
+        // The blend between the keys around j, computed for every j (at the
+        // ends, between a key and itself or its neighbour, and then not used).
+        const int lower = j > 0 ? j - 1 : 0;
+        const int upper = j < count ? j : count - 1;
+        const ColorLanes<L> blend = KeyBlend<L>(plan.color[lower], plan.position[lower],
+                                                Difference(plan.color[upper], plan.color[lower]),
+                                                plan.position[upper] - plan.position[lower], x);
+        // At or below the first key its colour, above every key the last one's.
+        const Text3DRGB& end = plan.color[j == 0 ? 0 : count - 1];
+        const Text3DRGB c = SelectBits(j > 0 && j < count, {blend.r, blend.g, blend.b}, end);
+        return {c.r, c.g, c.b};
+    } else {
+        ColorLanes<L> c = Splat<L>(plan.color[count - 1]);
+        M found = F(1.0f) != F(1.0f);
+        for (int j = 0; j < count; ++j) {
+            const M hit = L::AndNot(F(plan.position[j]) >= x, found);
+            const ColorLanes<L> v = j == 0 ? Splat<L>(plan.color[0])
+                                           : KeyBlend<L>(plan.color[j - 1], plan.position[j - 1],
+                                                         plan.delta[j], plan.span[j], x);
+            c = SelectColor<L>(hit, v, c);
+            found = L::Or(found, hit);
+        }
+        const M outside = L::Or(L::Or(x < F(0.0f), F(1.0f) < x), L::IsNaN(x));
+        return SelectColor<L>(outside, Splat<L>(plan.color[0]), c);
+    }
+}
+
+// ComputeRampColor: the ramp that the five keys define, used in array order
+// (none is sorted); black where no key is present. Inlined into every
+// texture, which saves 2% of a single-point MarbleShader.
 QOR_NOISE_INLINE Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
 {
     // The present keys, compacted in array order: each key is copied to the
     // next slot and the slot kept where it is present, without a branch.
-    ColorCursor present[kRampKeyCount] = {};
-    int count = 0;
+    batch::RampPlan plan{};
     for (int k = 0; k < kRampKeyCount; ++k) {
-        present[count] = keys[k];
-        count += static_cast<int>(IsPresent(keys[k].position));
+        plan.position[plan.count] = keys[k].position;
+        plan.color[plan.count] = keys[k].color;
+        plan.count += static_cast<int>(IsPresent(keys[k].position));
     }
-    if (count == 0) return kBlack;
-    if (x < 0.0f || x > 1.0f || x != x) return present[0].color;
-    // The first present key at or above x (a NaN position never is), count if
-    // none: chosen by selection, since which key it is is as good as random
-    // from one point to the next, and a branch per key would be mispredicted.
-    int j = count;
-    for (int k = count - 1; k >= 0; --k)
-        j = present[k].position >= x ? k : j;
-    // The blend between the keys around j, computed for every j (at the ends,
-    // between a key and itself or its neighbour, and then not used).
-    const int lower = j > 0 ? j - 1 : 0;
-    const int upper = j < count ? j : count - 1;
-    const Text3DRGB blend = InterpolateKeys(present[lower], present[upper], x);
-    // At or below the first key its colour, above every key the last one's.
-    const Text3DRGB& end = present[j == 0 ? 0 : count - 1].color;
-    return SelectBits(j > 0 && j < count, blend, end);
+    if (plan.count == 0) return kBlack;
+    const ColorLanes<PlainLanes> c = RampColorOf<PlainLanes>(plan, x);
+    return {c.r, c.g, c.b};
 }
 
 QOR_LANES_END

@@ -1,6 +1,7 @@
-// What the processor and the operating system offer the batch lanes on
-// x86-64, read on demand with CPUID and XGETBV: no code runs at load, and no
-// compiler or runtime helper is involved.
+// What the processor and the operating system offer the batch lanes, read on
+// demand (on x86-64 with CPUID and XGETBV): no code runs at load, and no
+// compiler or runtime helper is involved. The lane table's CPU checks are
+// expressions over these members.
 #pragma once
 
 namespace shading {
@@ -14,9 +15,14 @@ struct Features {
     bool avx512bw, avx512vbmi;
 };
 
+#if defined(QOR_CPU_PROBE)
 // Reads CPUID leaves 1 and 7 and, where the operating system enables
 // XSAVE, the XCR0 register. Cheap enough to call on every path choice.
 Features Probe();
+#else
+// No probe on this architecture: its lane targets check nothing.
+inline Features Probe() { return {}; }
+#endif
 
 } // namespace cpu
 } // namespace shading

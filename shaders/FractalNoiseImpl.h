@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "shaders/GradientNoiseImpl.h"
+#include "shaders/PointNoiseImpl.h"
 
 namespace shading {
 
@@ -137,21 +137,13 @@ inline float FractalPoint(const Octaves& o, float x, float y, float z)
     return v;
 }
 
-template <bool Turbulence>
-inline float FractalSumOf(const Octaves& o, int dimension, float x, float y, float z)
-{
-    switch (dimension) {
-    case 1: return FractalPoint<1, Turbulence>(o, x, y, z);
-    case 2: return FractalPoint<2, Turbulence>(o, x, y, z);
-    case 3: return FractalPoint<3, Turbulence>(o, x, y, z);
-    default: return FractalPoint<0, Turbulence>(o, x, y, z);
-    }
-}
-
 inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
 {
-    return o.turbulence ? FractalSumOf<true>(o, dimension, x, y, z)
-                        : FractalSumOf<false>(o, dimension, x, y, z);
+    return WithAxisCount(dimension, [&](auto d) {
+        constexpr int D = decltype(d)::value;
+        return o.turbulence ? FractalPoint<D, true>(o, x, y, z)
+                            : FractalPoint<D, false>(o, x, y, z);
+    });
 }
 
 // The fractal sum a texture asks for: Turbulence or Fbm over the same

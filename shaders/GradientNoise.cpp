@@ -1,5 +1,6 @@
-// Exported gradient noise; the tables and the arithmetic live in GradientNoiseImpl.h.
-#include "shaders/GradientNoiseImpl.h"
+// Exported gradient noise; the tables and the arithmetic live in NoiseTablesImpl.h,
+// GradientNoiseImpl.h and PointNoiseImpl.h.
+#include "shaders/PointNoiseImpl.h"
 
 float GNoise(int dimension, float x, float y, float z)
 {

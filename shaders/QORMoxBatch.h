@@ -77,7 +77,7 @@ struct QORChessboardParameters {
     float tileSizeY;      ///< tile height
     float edgeSizeX;      ///< edge width between tiles along x
     float edgeSizeY;      ///< edge width between tiles along y
-    float rowShift;       ///< shift of each row, in tiles
+    float rowShift;       ///< sideways shift of the rows with an odd index, in tiles
     float blur;           ///< width of the blend at tile edges
     Text3DRGB edgeColor;  ///< the edge colour, also the colour outside the limits
     ColorCursor tiles[4]; ///< tile colours 1 to 4 and their positions
@@ -145,6 +145,14 @@ QORMOXSHADERS_API QORBatchPath GetBatchPath();
 /// "plain", "sse2", "avx2", "avx512", "neon" or "avx512vbmi"; "best" for BatchPathBest and
 /// "unknown" for any other value.
 QORMOXSHADERS_API const char* BatchPathName(QORBatchPath path);
+/// The paths this library knows, whether or not this build and this machine
+/// run them (IsBatchPathAvailable tells): BatchPathPlain first, then each
+/// instruction set's path; among the paths of one processor family the
+/// fastest comes last. BatchPathBest is not among them. Writes the first
+/// min(count, capacity) paths to `paths` (which may be null when capacity is
+/// 0 or less) and returns count, the number of paths; each has a name of its
+/// own (BatchPathName).
+QORMOXSHADERS_API int BatchPaths(QORBatchPath* paths, int capacity);
 
 // ---- Gradient noise ---------------------------------------------------------
 

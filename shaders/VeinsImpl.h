@@ -43,22 +43,94 @@ inline bool VeinUsesTurbulence(int useTurbulence)
     return (static_cast<unsigned>(useTurbulence) & 0xFFu) == 1u;
 }
 
+// ---- The band in lanes, one and many ------------------------------------------
+//
+// Selections are made on doubles that hold floats exactly, so each is the
+// float selection itself.
+
+// The phase n * noiseWeight + c (c the axis value), widened, times pi,
+// rounded back to float and widened again, in two halves of double lanes.
+template <class L>
+QOR_NOISE_INLINE void WidePhaseOf(typename L::F n, typename L::F c, float noiseWeight,
+                                  typename L::D& lo, typename L::D& hi)
+{
+    using D = typename L::D;
+    const D pi(QORPI);
+    L::Widen((n * typename L::F(noiseWeight)) + c, lo, hi);
+    L::Widen(L::Narrow(lo * pi, hi * pi), lo, hi);
+}
+
+// The phase less m whole turns of 2 pi where m > 0, rounded to float.
+template <class L>
+QOR_NOISE_INLINE typename L::F ReducedPhaseOf(typename L::D lo, typename L::D hi, typename L::D mlo,
+                                              typename L::D mhi)
+{
+    using D = typename L::D;
+    const D twoPi(QOR2PI), zero(0.0);
+    return L::Narrow(L::SelectD(mlo > zero, lo - (mlo * twoPi), lo),
+                     L::SelectD(mhi > zero, hi - (mhi * twoPi), hi));
+}
+
+// Triangle wave over one turn: 0 at 0, 1 at pi, 0 at 2 pi. Each quotient is
+// rounded to float before use. Past 2 pi (a reduced phase that rounded up to
+// the float above 2 pi) and for NaN the value is 0. Both halves are computed
+// and one is chosen by selection: which half a sample falls in is as good as
+// random, and a branch on it would be mispredicted on half of all samples.
+template <class L> QOR_NOISE_INLINE typename L::F TriangleOf(typename L::F a)
+{
+    using D = typename L::D;
+    const D pi(QORPI), twoPi(QOR2PI), zero(0.0);
+    D lo, hi;
+    L::Widen(a, lo, hi);
+    const typename L::F rising = L::Narrow(lo / pi, hi / pi);
+    const typename L::F falling = typename L::F(1.0f) - L::Narrow((lo - pi) / pi, (hi - pi) / pi);
+    D rlo, rhi, flo, fhi;
+    L::Widen(rising, rlo, rhi);
+    L::Widen(falling, flo, fhi);
+    const auto half = [&](D w, D r, D f) {
+        const D upper = L::SelectD((w > pi) & (twoPi >= w), f, zero);
+        return L::SelectD(pi >= w, r, upper);
+    };
+    return L::Narrow(half(lo, rlo, flo), half(hi, rhi, fhi));
+}
+
+// The band value of every lane from its fractal sum n and its coordinate
+// across the bands (before its magnitude is taken). The whole turns are
+// truncated in lanes only where every lane's count lies within the 32-bit
+// range; otherwise inRange is false and the result is not formed.
+template <class L>
+QOR_NOISE_INLINE typename L::F BandValueOf(typename L::F n, typename L::F axis, float noiseWeight,
+                                           bool& inRange)
+{
+    using D = typename L::D;
+    const D twoPi(QOR2PI);
+    D lo, hi;
+    WidePhaseOf<L>(n, L::Abs(axis), noiseWeight, lo, hi);
+    const D qlo = lo / twoPi, qhi = hi / twoPi;
+    inRange = L::AllTurnsInRange(qlo, qhi);
+    if (!inRange) return typename L::F(0.0f);
+    return TriangleOf<L>(ReducedPhaseOf<L>(lo, hi, L::TruncateD(qlo), L::TruncateD(qhi)));
+}
+
+// ---- One point --------------------------------------------------------------
+
 struct BandPhase {
     float a; // the phase, reduced into its turn when m > 0
     int m;   // whole turns of 2 pi, truncated toward zero
 };
 
 // One turn is 2 units of n * noiseWeight + c: n is the fractal sum, c the
-// axis value.
+// axis value. The whole turns saturate beyond the 32-bit range; a NaN phase
+// gives 0. Below one turn, and for a negative phase, the phase stays as it is.
 inline BandPhase BandPhaseOf(float n, float c, float noiseWeight)
 {
-    float a = Narrow(Wide((n * noiseWeight) + c) * QORPI);
-    // Saturated beyond the 32-bit range of turns; a NaN phase gives 0.
-    const int m = shading::TruncateToInt(Wide(a) / QOR2PI);
-    // Below one turn, and for a negative phase, the phase stays as it is.
-    if (m > 0) a = Narrow(Wide(a) - (static_cast<double>(m) * QOR2PI));
-    return {a, m};
+    double lo, hi;
+    WidePhaseOf<PlainLanes>(n, c, noiseWeight, lo, hi);
+    const int m = shading::TruncateToInt(lo / QOR2PI);
+    return {ReducedPhaseOf<PlainLanes>(lo, hi, static_cast<double>(m), 0.0), m};
 }
+
+inline float BandValue(float a) { return TriangleOf<PlainLanes>(a); }
 
 inline BandPhase ComputeBandPhase(int dimension, QORDirectionText3D direction, float x, float y,
                                   float z, int useTurbulence, float noiseWeight, float octaves,
@@ -68,22 +140,6 @@ inline BandPhase ComputeBandPhase(int dimension, QORDirectionText3D direction, f
     const float n = shading::FractalSum(VeinUsesTurbulence(useTurbulence), dimension, x, y, z,
                                         octaves, lacunarity, gain);
     return BandPhaseOf(n, c, noiseWeight);
-}
-
-// Triangle wave over one turn: 0 at 0, 1 at pi, 0 at 2 pi. Each quotient is
-// rounded to float before use. Past 2 pi (a reduced phase that rounded up to
-// the float above 2 pi) and for NaN the value is 0.
-//
-// Both halves are computed and one is chosen by selection: which half a
-// sample falls in is as good as random, and a branch on it would be
-// mispredicted on half of all samples.
-inline float BandValue(float a)
-{
-    const double wa = Wide(a);
-    const float rising = Narrow(wa / QORPI);
-    const float falling = 1.0f - Narrow((wa - QORPI) / QORPI);
-    const float upper = SelectBits((wa > QORPI) & (QOR2PI >= wa), falling, 0.0f);
-    return SelectBits(QORPI >= wa, rising, upper);
 }
 
 // VeinCursors: the base key, then the present alternate keys packed behind it
@@ -148,41 +204,6 @@ inline bool HasAlternates(const ColorCursor* keys)
     for (int k = 1; k < kRampKeyCount; ++k)
         if (IsPresent(keys[k].position)) return true;
     return false;
-}
-
-// BandPhaseOf and BandValue on one half of the double lanes:
-// the phase's widening, multiplication by pi and rounding back, the whole
-// turns m = trunc(a / 2 pi) and, where m > 0, the reduction a - m * 2 pi;
-// then the triangle wave's two quotients, each rounded to float. Selections
-// are made on doubles that hold floats exactly.
-template <class L>
-QOR_NOISE_INLINE typename L::F BandValueOf(typename L::F n, typename L::F axis, float noiseWeight,
-                                           bool& inRange)
-{
-    using F = typename L::F;
-    using D = typename L::D;
-    const D pi(QORPI), twoPi(QOR2PI);
-    D lo, hi;
-    L::Widen((n * F(noiseWeight)) + L::Abs(axis), lo, hi);
-    L::Widen(L::Narrow(lo * pi, hi * pi), lo, hi);
-    const D qlo = lo / twoPi, qhi = hi / twoPi;
-    inRange = L::AllTurnsInRange(qlo, qhi);
-    if (!inRange) return F(0.0f);
-    const D mlo = L::TruncateD(qlo), mhi = L::TruncateD(qhi);
-    const D zero(0.0);
-    L::Widen(L::Narrow(L::SelectD(mlo > zero, lo - (mlo * twoPi), lo),
-                       L::SelectD(mhi > zero, hi - (mhi * twoPi), hi)),
-             lo, hi);
-    const F rising = L::Narrow(lo / pi, hi / pi);
-    const F falling = F(1.0f) - L::Narrow((lo - pi) / pi, (hi - pi) / pi);
-    D rlo, rhi, flo, fhi;
-    L::Widen(rising, rlo, rhi);
-    L::Widen(falling, flo, fhi);
-    const auto half = [&](D a, D r, D f) {
-        const D upper = L::SelectD((a > pi) & (twoPi >= a), f, zero);
-        return L::SelectD(pi >= a, r, upper);
-    };
-    return L::Narrow(half(lo, rlo, flo), half(hi, rhi, fhi));
 }
 
 QOR_LANES_END

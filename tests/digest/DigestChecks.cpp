@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shaders/QORMoxBatch.h"
+#include "support/BatchPaths.h"
 
 namespace digest {
 
@@ -116,9 +117,7 @@ std::vector<std::string> BatchPathFailures()
     std::vector<std::string> failures;
     const QORBatchPath chosen = GetBatchPath();
     int paths = 0;
-    for (QORBatchPath path : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
-                              BatchPathAVX512VBMI, BatchPathNEON}) {
-        if (!IsBatchPathAvailable(path)) continue;
+    for (QORBatchPath path : testing_support::AvailableBatchPaths()) {
         ++paths;
         SetBatchPath(path);
         for (const Row& row : Rows()) {

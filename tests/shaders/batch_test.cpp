@@ -2,6 +2,7 @@
 // every lane path this machine runs: random and special coordinates (lattice
 // points, huge, infinite, NaN), counts around the lane widths, unaligned
 // arrays, and grids with negative steps.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -22,6 +23,7 @@
 
 #include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"
+#include "support/BatchPaths.h"
 #include "support/ShadingTesting.h"
 
 using namespace shading_testing;
@@ -73,9 +75,8 @@ Points MakePoints(int count, std::uint32_t seed, float specialRate = 0.02f)
 std::vector<QORBatchPath> Paths()
 {
     std::vector<QORBatchPath> paths{BatchPathBest};
-    for (QORBatchPath p : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
-                           BatchPathAVX512VBMI, BatchPathNEON})
-        if (IsBatchPathAvailable(p)) paths.push_back(p);
+    for (QORBatchPath p : testing_support::AvailableBatchPaths())
+        paths.push_back(p);
     return paths;
 }
 
@@ -96,6 +97,17 @@ protected:
     }
     void TearDown() override { SetBatchPath(BatchPathBest); }
 };
+
+// The noise and the fractal sums on the paths with lanes of their own: the
+// plain path's kernels for them are the single-point functions themselves.
+class LanesOnPath : public BatchOnPath {};
+
+std::vector<QORBatchPath> LanePaths()
+{
+    std::vector<QORBatchPath> paths = Paths();
+    paths.erase(std::remove(paths.begin(), paths.end(), BatchPathPlain), paths.end());
+    return paths;
+}
 
 std::string Where(const Points& p, std::size_t k)
 {
@@ -153,7 +165,7 @@ void ExpectSameColors(
     ExpectSameAsSingle<Text3DRGB>(p, batch, single, SameColor);
 }
 
-TEST_P(BatchOnPath, GNoiseAndNormalizeGNoiseGiveTheSingleCallsBits)
+TEST_P(LanesOnPath, GNoiseAndNormalizeGNoiseGiveTheSingleCallsBits)
 {
     const Points p = MakePoints(700, 11);
     for (int dimension : {-1, 0, 1, 2, 3, 4}) {
@@ -188,7 +200,7 @@ std::string Show(const QORFractalParameters& f)
            ", lacunarity " + Show(f.lacunarity) + ", gain " + Show(f.gain);
 }
 
-TEST_P(BatchOnPath, FbmAndTurbulenceGiveTheSingleCallsBits)
+TEST_P(LanesOnPath, FbmAndTurbulenceGiveTheSingleCallsBits)
 {
     const Points p = MakePoints(700, 12);
     for (const QORFractalParameters& f : FractalCases) {
@@ -213,7 +225,7 @@ TEST_P(BatchOnPath, FbmAndTurbulenceGiveTheSingleCallsBits)
 }
 
 // 1024 octaves a point: a few points only.
-TEST_P(BatchOnPath, FractalSumsPastTheOctaveCapGiveTheSingleCallsBits)
+TEST_P(LanesOnPath, FractalSumsPastTheOctaveCapGiveTheSingleCallsBits)
 {
     const Points p = MakePoints(37, 14);
     const QORFractalParameters f{1, 2000.0f, 1.0f, 0.5f};
@@ -497,18 +509,43 @@ TEST_P(BatchOnPath, GridsGiveTheSingleCallsBitsAtTheirPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, BatchOnPath, testing::ValuesIn(Paths()), PathName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, LanesOnPath, testing::ValuesIn(LanePaths()), PathName);
 
 // ---- Paths ----------------------------------------------------------------------
 
-TEST(BatchPath, BestIsAvailableAndIsTheDefault)
+// The list holds every path once, under a name of its own, plain first, and
+// writes no more than it is given room for.
+TEST(BatchPath, TheListNamesEachPathOnce)
 {
+    std::vector<QORBatchPath> known(static_cast<std::size_t>(BatchPaths(nullptr, 0)) + 1,
+                                    BatchPathBest);
+    const int count = BatchPaths(known.data(), static_cast<int>(known.size()) - 1);
+    ASSERT_EQ(static_cast<std::size_t>(count) + 1, known.size());
+    EXPECT_EQ(known.back(), BatchPathBest);
+    EXPECT_EQ(known.front(), BatchPathPlain);
+    std::set<int> values;
+    std::set<std::string> names;
+    for (std::size_t k = 0; k + 1 < known.size(); ++k) {
+        EXPECT_TRUE(values.insert(known[k]).second) << "path " << known[k] << " listed twice";
+        const std::string name = BatchPathName(known[k]);
+        EXPECT_TRUE(name != "unknown" && name != "best" && names.insert(name).second) << name;
+    }
+    QORBatchPath first[2] = {BatchPathBest, BatchPathBest};
+    EXPECT_EQ(BatchPaths(first, 1), count);
+    EXPECT_EQ(first[0], BatchPathPlain);
+    EXPECT_EQ(first[1], BatchPathBest);
+}
+
+// The default is the last available path of the list, and each processor
+// family runs only its own paths.
+TEST(BatchPath, BestIsTheLastAvailablePathAndIsTheDefault)
+{
+    const std::vector<QORBatchPath> available = testing_support::AvailableBatchPaths();
     const QORBatchPath best = SetBatchPath(BatchPathBest);
-    EXPECT_NE(best, BatchPathBest);
-    EXPECT_TRUE(IsBatchPathAvailable(best));
+    EXPECT_EQ(best, available.back());
     EXPECT_EQ(GetBatchPath(), best);
-    EXPECT_TRUE(IsBatchPathAvailable(BatchPathPlain));
+    EXPECT_EQ(available.front(), BatchPathPlain);
 #if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_TRUE(IsBatchPathAvailable(BatchPathSSE2));
     EXPECT_FALSE(IsBatchPathAvailable(BatchPathNEON));
 #elif defined(__aarch64__)
     EXPECT_TRUE(IsBatchPathAvailable(BatchPathNEON));

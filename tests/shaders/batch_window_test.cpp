@@ -12,6 +12,7 @@
 
 #include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"
+#include "support/BatchPaths.h"
 
 namespace {
 
@@ -71,15 +72,6 @@ std::vector<Form> Forms()
     };
 }
 
-std::vector<QORBatchPath> Paths()
-{
-    std::vector<QORBatchPath> paths;
-    for (QORBatchPath p : {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512,
-                           BatchPathAVX512VBMI, BatchPathNEON})
-        if (IsBatchPathAvailable(p)) paths.push_back(p);
-    return paths;
-}
-
 // A step whose multiples do not round to a float's own steps: a chunk that
 // took x0 + column * dx as its float origin would drift from the whole grid.
 const QORBatchGrid Whole{0.1f, -0.3f, 0.5f, 1.0f / 1024.0f + 1e-9f, -0.0071f, 530, 9};
@@ -93,7 +85,7 @@ const QORBatchWindow Inside[] = {
 
 TEST(BatchWindow, AWindowGivesTheWholeGridsBitsOverItsRegion)
 {
-    for (QORBatchPath path : Paths()) {
+    for (QORBatchPath path : testing_support::AvailableBatchPaths()) {
         SetBatchPath(path);
         for (const Form& form : Forms()) {
             std::vector<unsigned char> whole(form.size * 530 * 9);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shaders/GradientNoiseImpl.h"
+#include "shaders/PointNoiseImpl.h"
 #include "shaders/QORMoxShading.h"
 #include "support/FloatBits.h"
 
@@ -286,3 +286,18 @@ TEST_F(NoiseLayout, OtherDimensionsStayZero)
 }
 
 } // namespace
+
+// ---- The lane contract --------------------------------------------------------
+
+// A lane type that leaves Rows out and gives Divide another signature: the
+// contract's checks name both, and nothing else.
+struct LanesMissingRows : shading::PlainLanes {
+    static F Divide(F a, int b) { return a / static_cast<F>(b); }
+    static void Rows() = delete;
+};
+
+static_assert(shading::lane_contract::HasLoad<LanesMissingRows>::value);
+static_assert(shading::lane_contract::HasPermPair<LanesMissingRows>::value);
+static_assert(!shading::lane_contract::HasDivide<LanesMissingRows>::value);
+static_assert(!shading::lane_contract::HasRows<LanesMissingRows>::value);
+static_assert(!shading::lane_contract::HasTypes<int>::value);

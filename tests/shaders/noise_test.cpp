@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shaders/GradientNoiseImpl.h"
+#include "shaders/PointNoiseImpl.h"
 #include "shaders/QORMoxShading.h"
 #include "support/ShadingTesting.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "moxpreview/render/ParallelFor.h"
+#include "moxpreview/render/Views.h"
 
 namespace moxpreview {
 namespace {
@@ -298,6 +299,11 @@ std::vector<Vec3> Slopes(const ObjectScene& scene, const std::vector<float>& xs,
 
 } // namespace
 
+bool IsSolidTexture(const TextureSpec& texture)
+{
+    return static_cast<bool>(Bind(texture, DefaultValues(texture)).window);
+}
+
 std::optional<ObjectShape> ObjectShapeOfName(const std::string& name)
 {
     if (name == "sphere") return ObjectShape::Sphere;
@@ -340,30 +346,33 @@ ObjectScene MakeObjectScene(const RenderRequest& r, const Values& values, const 
     scene.height = r.height;
     scene.region = values.GetRegion(kRegionOption);
     scene.z = FindOption(*r.texture, "z") != nullptr ? values.Scalar("z") : 0.0f;
-    SolidSampler solid = r.texture->makeSolid(values);
-    if (r.levels) {
-        const float low = r.levelsLow, span = r.levelsHigh - r.levelsLow;
-        solid = [solid, low, span](const float* x, const float* y, const float* z, int count,
-                                   Text3DRGB* out) {
-            solid(x, y, z, count, out);
-            const auto show = [=](float v) { return (v - low) / span; };
-            std::transform(out, out + count, out, [&](Text3DRGB c) {
-                return Text3DRGB{show(c.r), show(c.g), show(c.b)};
+    // The views recolour values in place: over a sampler that leaves its
+    // output as it is, they apply to colours already made.
+    const Sampler asIs = [](const float*, const float*, int, Text3DRGB*) {};
+    const Sampler levels = r.levels ? Levels(asIs, r.levelsLow, r.levelsHigh) : Sampler();
+    const Sampler recolour = ramp != nullptr ? ThroughRamp(asIs, *ramp) : Sampler();
+    const BatchCall call = Bind(*r.texture, values);
+    const SolidSampler solid = [call, levels](const float* x, const float* y, const float* z,
+                                              int count, Text3DRGB* out) {
+        if (call.channels == 3) {
+            call.points(x, y, z, count, reinterpret_cast<float*>(out));
+        } else {
+            std::vector<float> grey(static_cast<std::size_t>(count));
+            call.points(x, y, z, count, grey.data());
+            std::transform(grey.begin(), grey.end(), out, [](float v) {
+                return Text3DRGB{v, v, v};
             });
-        };
-    }
+        }
+        if (levels) levels(nullptr, nullptr, count, out);
+    };
     if (r.object.bump != 0.0f) scene.relief = solid;
-    if (ramp != nullptr) {
-        const auto keys = RampKeysOf(*ramp);
-        scene.colour = [solid, keys](const float* x, const float* y, const float* z, int count,
-                                     Text3DRGB* out) {
+    scene.colour = solid;
+    if (recolour)
+        scene.colour = [solid, recolour](const float* x, const float* y, const float* z, int count,
+                                         Text3DRGB* out) {
             solid(x, y, z, count, out);
-            std::transform(out, out + count, out,
-                           [&](Text3DRGB grey) { return ComputeRampColor(grey.r, keys.data()); });
+            recolour(nullptr, nullptr, count, out);
         };
-    } else {
-        scene.colour = solid;
-    }
     return scene;
 }
 

@@ -30,6 +30,15 @@
 
 namespace moxpreview {
 
+// The colours at points of space (x[k], y[k], z[k]), k < count: the points
+// form of the texture's batch call, a grey value as r = g = b.
+using SolidSampler =
+    std::function<void(const float* x, const float* y, const float* z, int count, Text3DRGB* out)>;
+
+// Whether the texture is a solid (or, as the chessboard, a pattern of x and
+// y): one with a grid form; the ramp and the spline vary along x alone.
+bool IsSolidTexture(const TextureSpec& texture);
+
 // "sphere", "cube", "cylinder", "torus", "plane".
 std::optional<ObjectShape> ObjectShapeOfName(const std::string& name);
 
