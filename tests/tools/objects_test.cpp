@@ -220,7 +220,11 @@ TEST(Objects, ObjFilesAreReadOrRefusedWithFileAndLine)
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n",
          ":4: '99999999999' is not a face corner"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 0 2\n", ":4: '0' is not a face corner"},
-        {"v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n", ":2: a vertex coordinate is not a finite"},
+        {"v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n", ":2: '1e999' is not a finite number"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1e-2147483648\nf 1 2 3\n",
+         ":4: '1e-2147483648' is not"},
+        {"v 0 0 0\nv 1 zero 0\nv 0 1 0\nf 1 2 3\n", ":2: 'zero' is not a finite number"},
+        {"v 0 0 0\nv 1 0\nv 0 1 0\nf 1 2 3\n", ":2: a vertex is x y z"},
         {"v 0 0 0\nv 1 0 0\n", ": no faces"},
         {"v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", ": the mesh has no extent"},
     };

@@ -784,22 +784,19 @@ private:
                 return "--view: " + Quoted(*view) +
                        " is not AZIMUTH,ELEVATION[,DISTANCE] with ELEVATION from -90 to 90 and "
                        "DISTANCE above 1 and at most 1000";
-            o.viewAzimuth = v[0];
-            o.viewElevation = v[1];
-            if (v.size() == 3) o.viewDistance = v[2];
+            o.viewAzimuth = static_cast<double>(v[0]);
+            o.viewElevation = static_cast<double>(v[1]);
+            if (v.size() == 3) o.viewDistance = static_cast<double>(v[2]);
         }
         if (const std::string* light = Text("light")) {
             const auto v = *ReadNumbers(*light);
             if (!Angles(v[0], v[1]))
                 return "--light: " + Quoted(*light) +
                        " is not AZIMUTH,ELEVATION with ELEVATION from -90 to 90";
-            o.lightAzimuth = v[0];
-            o.lightElevation = v[1];
+            o.lightAzimuth = static_cast<double>(v[0]);
+            o.lightElevation = static_cast<double>(v[1]);
         }
-        if (const auto bump = Number("bump")) {
-            if (!std::isfinite(*bump)) return std::string("--bump: not a finite number");
-            o.bump = *bump;
-        }
+        if (const auto bump = Number("bump")) o.bump = *bump;
         return std::nullopt;
     }
 

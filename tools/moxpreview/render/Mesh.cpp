@@ -11,6 +11,8 @@
 
 #include <tiny_obj_loader.h>
 
+#include "textures/ValueText.h"
+
 namespace moxpreview {
 namespace {
 
@@ -18,6 +20,7 @@ constexpr int kLeafTriangles = 4;
 // Digits an index may have: tinyobjloader reads indices with atoi, which
 // must not see a number beyond int.
 constexpr std::size_t kMaxIndexDigits = 9;
+constexpr std::size_t kMaxExponentDigits = 4;
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Cross(const Vec3& a, const Vec3& b)
@@ -48,10 +51,10 @@ bool HitsBox(const Vec3& low, const Vec3& high, const Vec3& origin, const Vec3& 
     return true;
 }
 
-// The OBJ statements tinyobjloader does not check enough: the line of every
-// vertex and face, in order, and the faces' index syntax.
+// The OBJ statements tinyobjloader does not check enough (it reads a
+// number it cannot read as 0): every vertex's and normal's numbers, every
+// face's index syntax, and the line of every face, in order.
 struct Statements {
-    std::vector<int> vertexLines;
     std::vector<int> faceLines; // faces of three corners or more
     std::string error;
 };
@@ -63,6 +66,20 @@ bool IsIndex(const std::string& text)
            std::all_of(text.end() - static_cast<std::ptrdiff_t>(digits), text.end(),
                        [](char c) { return c >= '0' && c <= '9'; }) &&
            std::stoi(text) != 0;
+}
+
+// A coordinate: a finite number as the tool reads numbers, with at most
+// kMaxExponentDigits digits of exponent (tinyobjloader sums the exponent in
+// an int).
+bool IsCoordinate(const std::string& text)
+{
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string::npos) {
+        std::size_t digits = text.size() - e - 1;
+        if (digits > 0 && (text[e + 1] == '-' || text[e + 1] == '+')) --digits;
+        if (digits > kMaxExponentDigits) return false;
+    }
+    return static_cast<bool>(ReadScalar(text));
 }
 
 // A face corner: "v", "v/t", "v//n" or "v/t/n", each a non-zero index.
@@ -88,19 +105,35 @@ Statements Scan(const std::string& text, const std::string& name)
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        if (keyword == "v") s.vertexLines.push_back(number);
+        const std::string where = name + ":" + std::to_string(number) + ": ";
+        if (keyword == "v" || keyword == "vn") {
+            // x y z, with w or r g b after them for a vertex.
+            std::size_t count = 0;
+            for (std::string word; words >> word; ++count)
+                if (!IsCoordinate(word)) {
+                    s.error = where + "'" + word + "' is not a finite number";
+                    return s;
+                }
+            const bool vertex = keyword == "v";
+            if (count < 3 || count > (vertex ? 7u : 3u) || (vertex && count == 5)) {
+                s.error = where + (vertex ? "a vertex is x y z, x y z w or x y z r g b"
+                                          : "a normal is x y z");
+                return s;
+            }
+            continue;
+        }
         if (keyword != "f") continue;
         int corners = 0;
         for (std::string corner; words >> corner; ++corners)
             if (!IsCorner(corner)) {
-                s.error = name + ":" + std::to_string(number) + ": '" + corner +
+                s.error = where + "'" + corner +
                           "' is not a face corner (v, v/t, v//n or v/t/n, each a non-zero index "
                           "of at most " +
                           std::to_string(kMaxIndexDigits) + " digits)";
                 return s;
             }
         if (corners < 3) {
-            s.error = name + ":" + std::to_string(number) + ": a face needs three corners or more";
+            s.error = where + "a face needs three corners or more";
             return s;
         }
         s.faceLines.push_back(number);
@@ -115,7 +148,9 @@ std::string LoaderMessage(const std::string& name, std::string message)
         message.pop_back();
     const std::size_t at = message.find("line ");
     if (at == std::string::npos) return name + ": " + message;
-    const std::string number = std::to_string(std::atoi(message.c_str() + at + 5));
+    std::string number;
+    for (std::size_t k = at + 5; k < message.size() && message[k] >= '0' && message[k] <= '9'; ++k)
+        number += message[k];
     std::string what = message.substr(0, at);
     while (!what.empty() && (what.back() == ' ' || what.back() == '(' || what.back() == '.'))
         what.pop_back();
@@ -172,7 +207,7 @@ bool Mesh::Intersect(const Vec3& origin, const Vec3& direction, RayHit& hit) con
     double nearest = HUGE_VAL;
     bool found = false;
     std::array<int, 64> stack{};
-    int depth = 0;
+    std::size_t depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
         const Node& node = nodes_[static_cast<std::size_t>(stack[--depth])];
@@ -224,29 +259,23 @@ std::variant<std::shared_ptr<const Mesh>, std::string> ParseMesh(const std::stri
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
     const auto vertices = static_cast<long>(attrib.vertices.size() / 3);
     const auto normals = static_cast<long>(attrib.normals.size() / 3);
-    const auto corner = [&](int index) {
-        const auto at = static_cast<std::size_t>(index) * 3;
-        return Vec3{attrib.vertices[at], attrib.vertices[at + 1], attrib.vertices[at + 2]};
+    // The three numbers of point `index` in a flat list.
+    const auto at = [](const std::vector<tinyobj::real_t>& list, int index) {
+        const auto k = static_cast<std::size_t>(index) * 3;
+        return Vec3{static_cast<double>(list[k]), static_cast<double>(list[k + 1]),
+                    static_cast<double>(list[k + 2])};
     };
-    for (long k = 0; k < vertices; ++k) {
-        const Vec3 v = corner(static_cast<int>(k));
-        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
-            return name + ":" +
-                   std::to_string(statements.vertexLines[static_cast<std::size_t>(k)]) +
-                   ": a vertex coordinate is not a finite number";
-    }
-
     // The faces in the order of the file, fanned from their first corner.
     std::vector<Mesh::Triangle> triangles;
     std::size_t face = 0;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-        std::size_t at = 0;
+        std::size_t first = 0;
         for (const auto count : shape.mesh.num_face_vertices) {
             const int line = face < statements.faceLines.size() ? statements.faceLines[face] : 0;
             ++face;
             std::vector<Vec3> points, norms;
             for (std::size_t k = 0; k < count; ++k) {
-                const tinyobj::index_t& index = shape.mesh.indices[at + k];
+                const tinyobj::index_t& index = shape.mesh.indices[first + k];
                 if (index.vertex_index < 0 || index.vertex_index >= vertices)
                     return name + ":" + std::to_string(line) + ": the face names vertex " +
                            std::to_string(index.vertex_index + 1) + ", but the file has " +
@@ -255,14 +284,11 @@ std::variant<std::shared_ptr<const Mesh>, std::string> ParseMesh(const std::stri
                     return name + ":" + std::to_string(line) + ": the face names normal " +
                            std::to_string(index.normal_index + 1) + ", but the file has " +
                            std::to_string(normals);
-                points.push_back(corner(index.vertex_index));
-                if (index.normal_index >= 0) {
-                    const auto n = static_cast<std::size_t>(index.normal_index) * 3;
-                    norms.push_back(
-                        {attrib.normals[n], attrib.normals[n + 1], attrib.normals[n + 2]});
-                }
+                points.push_back(at(attrib.vertices, index.vertex_index));
+                if (index.normal_index >= 0)
+                    norms.push_back(at(attrib.normals, index.normal_index));
             }
-            at += count;
+            first += count;
             for (std::size_t k = 1; k + 1 < points.size(); ++k) {
                 Mesh::Triangle t{points[0], points[k], points[k + 1], {}, {}, {}};
                 if (norms.size() == points.size()) {

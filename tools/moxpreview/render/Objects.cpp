@@ -216,7 +216,8 @@ public:
         stepY_ = 2.0 * camera_.tanHalf / scene.height;
         startY_ = camera_.tanHalf;
         const Region& r = scene.region;
-        const double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+        const auto x0 = static_cast<double>(r.x0), y0 = static_cast<double>(r.y0);
+        const auto x1 = static_cast<double>(r.x1), y1 = static_cast<double>(r.y1);
         centreX_ = (x0 + x1) / 2.0;
         centreY_ = (y0 + y1) / 2.0;
         halfX_ = (x1 - x0) / 2.0;
@@ -287,10 +288,10 @@ std::vector<Vec3> Slopes(const ObjectScene& scene, const std::vector<float>& xs,
     if (n > 0) scene.relief(px.data(), py.data(), pz.data(), static_cast<int>(6 * n), h.data());
     std::vector<Vec3> slopes(n);
     for (std::size_t k = 0; k < n; ++k) {
-        float s[3];
-        for (int axis = 0; axis < 3; ++axis) {
+        double s[3];
+        for (std::size_t axis = 0; axis < 3; ++axis) {
             const float plus = h[(2 * axis) * n + k].r, minus = h[(2 * axis + 1) * n + k].r;
-            s[axis] = (plus - minus) / (steps[axis] + steps[axis]);
+            s[axis] = static_cast<double>((plus - minus) / (steps[axis] + steps[axis]));
         }
         slopes[k] = {s[0], s[1], s[2]};
     }
@@ -396,7 +397,7 @@ void RenderObjectRow(const ObjectScene& scene, int row, float* rgb, std::vector<
     for (int column = 0; column < scene.width; ++column)
         for (int s = 0; s < kObjectSamples; ++s) {
             const SurfaceSample sample = tracer.Trace(column, row, s);
-            float& shade = shades[static_cast<std::size_t>(column) * kObjectSamples + s];
+            float& shade = shades[static_cast<std::size_t>(column * kObjectSamples + s)];
             shade = -1.0f;
             if (!sample.hit) continue;
             xs.push_back(sample.x);
@@ -417,7 +418,7 @@ void RenderObjectRow(const ObjectScene& scene, int row, float* rgb, std::vector<
         // The slopes' part along the surface tilts the normal, as a normal
         // map's (-s dh/dx, -s dh/dy, 1) does the plane's.
         const std::vector<Vec3> slopes = Slopes(scene, xs, ys, zs);
-        const double strength = scene.settings.bump;
+        const auto strength = static_cast<double>(scene.settings.bump);
         std::size_t k = 0;
         for (float& shade : shades) {
             if (shade < 0.0f) continue;
@@ -431,7 +432,7 @@ void RenderObjectRow(const ObjectScene& scene, int row, float* rgb, std::vector<
     for (int column = 0; column < scene.width; ++column) {
         float sum[3] = {0.0f, 0.0f, 0.0f};
         for (int s = 0; s < kObjectSamples; ++s) {
-            const float shade = shades[static_cast<std::size_t>(column) * kObjectSamples + s];
+            const float shade = shades[static_cast<std::size_t>(column * kObjectSamples + s)];
             Text3DRGB c{kObjectBackground, kObjectBackground, kObjectBackground};
             if (shade >= 0.0f) {
                 c = texture[next++];
