@@ -8,11 +8,9 @@
 #include <variant>
 #include <vector>
 
-namespace moxpreview {
+#include "moxpreview/render/Vec3.h"
 
-struct Vec3 {
-    double x, y, z;
-};
+namespace moxpreview {
 
 struct RayHit {
     double t;

@@ -26,18 +26,6 @@ constexpr double kTorusEpsilon = 1e-9;
 constexpr double kSampleOffsets[kObjectSamples][2] = {
     {0.375, 0.125}, {0.875, 0.375}, {0.125, 0.625}, {0.625, 0.875}};
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Scale(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Normalised(const Vec3& a)
-{
-    const double length = std::sqrt(Dot(a, a));
-    return length > 0.0 ? Scale(a, 1.0 / length) : a;
-}
 double Radians(double degrees) { return degrees * (kPi / 180.0); }
 
 // The unit vector `azimuth` degrees about z from +x, `elevation` above.
@@ -65,7 +53,7 @@ Camera CameraOf(const ObjectSettings& s)
     return c;
 }
 
-// The smaller root beyond 0 of a t^2 + 2 b t + c, and the larger.
+// The two roots t0 <= t1 of a t^2 + 2 b t + c, a > 0, if real.
 bool Roots(double a, double b, double c, double& t0, double& t1)
 {
     const double d = b * b - a * c;
