@@ -270,14 +270,17 @@ std::variant<std::shared_ptr<const Mesh>, std::string> ParseMesh(const std::stri
             std::vector<Vec3> points, norms;
             for (std::size_t k = 0; k < count; ++k) {
                 const tinyobj::index_t& index = shape.mesh.indices[first + k];
-                if (index.vertex_index < 0 || index.vertex_index >= vertices)
-                    return name + ":" + std::to_string(line) + ": the face names vertex " +
-                           std::to_string(index.vertex_index + 1) + ", but the file has " +
-                           std::to_string(vertices);
+                // Relative indices (-1: the last so far) that reach before
+                // the first are below 0; -1 is also "no normal".
+                const std::string names = name + ":" + std::to_string(line) + ": the face names ";
+                if (index.vertex_index < 0) return names + "a vertex before the first";
+                if (index.vertex_index >= vertices)
+                    return names + "vertex " + std::to_string(index.vertex_index + 1) +
+                           ", but the file has " + std::to_string(vertices);
+                if (index.normal_index < -1) return names + "a normal before the first";
                 if (index.normal_index >= normals)
-                    return name + ":" + std::to_string(line) + ": the face names normal " +
-                           std::to_string(index.normal_index + 1) + ", but the file has " +
-                           std::to_string(normals);
+                    return names + "normal " + std::to_string(index.normal_index + 1) +
+                           ", but the file has " + std::to_string(normals);
                 points.push_back(at(attrib.vertices, index.vertex_index));
                 if (index.normal_index >= 0)
                     norms.push_back(at(attrib.normals, index.normal_index));
