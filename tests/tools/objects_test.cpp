@@ -6,6 +6,8 @@
 
 #include "ToolTesting.h"
 #include "moxpreview/cli/CommandLine.h"
+#include "moxpreview/editor/Editor.h"
+#include "moxpreview/editor/Serve.h"
 #include "moxpreview/images/ImageFiles.h"
 #include "moxpreview/render/Objects.h"
 #include "shaders/QORMoxShading.h"
@@ -248,6 +250,45 @@ TEST(Objects, ObjFilesAreReadOrRefusedWithFileAndLine)
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read " + folder / "none.obj" + ": "), std::string::npos)
         << missing.err;
+}
+
+TEST(Objects, TheEditorRendersTheCommandsBytesAndNamesNoFile)
+{
+    TempFolder folder;
+    const PresetCatalogs catalogs(ShippedPresets());
+    Editor editor(catalogs, 3, OwnHosts("127.0.0.1", 8080));
+    const auto get = [&](std::multimap<std::string, std::string> params) {
+        return editor.Respond(
+            {"GET", "/api/render", "127.0.0.1:8080", "", std::move(params), "same-origin"});
+    };
+    const std::pair<std::multimap<std::string, std::string>, std::vector<std::string>> cases[] = {
+        {{{"texture", "fbm"},
+          {"object", "sphere"},
+          {"bump", "0.2"},
+          {"ramp", "HeatRamp"},
+          {"levels", "0.1,0.9"},
+          {"view", "40,-30,2.5"},
+          {"light", "10,80"},
+          {"size", "36x30"}},
+         {"fbm", "--object", "sphere", "--bump", "0.2", "--ramp", "HeatRamp", "--levels", "0.1,0.9",
+          "--view=40,-30,2.5", "--light", "10,80", "--size", "36x30"}},
+        {{{"texture", "marble"}, {"preset", "WhiteMarble"}, {"object", "torus"}, {"size", "40"}},
+         {"marble", "--preset", "WhiteMarble", "--object", "torus", "--size", "40"}},
+    };
+    for (const auto& [params, args] : cases) {
+        const EditorReply reply = get(params);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        std::vector<std::string> run{"render"};
+        run.insert(run.end(), args.begin(), args.end());
+        run.insert(run.end(), {"-o", folder / "cli.png"});
+        ASSERT_EQ(RunTool(run).status, 0);
+        EXPECT_EQ(reply.body, ReadFile(folder / "cli.png")) << args[0];
+    }
+    // A mesh would be a file of the server's machine, named by a page.
+    folder.Write("mesh.obj", kOctahedron);
+    const EditorReply mesh = get({{"texture", "fbm"}, {"mesh", folder / "mesh.obj"}});
+    EXPECT_EQ(mesh.status, 400);
+    EXPECT_NE(mesh.body.find("unknown parameter mesh"), std::string::npos) << mesh.body;
 }
 
 TEST(Objects, CommandLinesThatCannotShowAnObjectAreRefused)
