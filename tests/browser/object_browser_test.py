@@ -97,6 +97,13 @@ class Objects(unittest.TestCase):
         self.assertEqual(self.option("light"), "-80,55")
         self.assert_shows_its_command()
 
+        # The arrow keys orbit too, away from the form controls.
+        ActionChains(self.browser).move_to_element(self.by_id("status")).click() \
+            .send_keys(Keys.ARROW_RIGHT).perform()
+        generation = self.wait_for_full_image(generation)
+        self.assertEqual(self.option("view"), "65,25,3.2")
+        self.assert_shows_its_command()
+
         # A bump from the texture's own height, on a plane seen from above:
         # the normal map, lit.
         Select(self.by_id("object-shape")).select_by_value("plane")

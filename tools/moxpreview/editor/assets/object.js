@@ -1,6 +1,7 @@
 // The 3D view: the texture on an object, lit, as `render --object` draws it.
 // A drag over the image orbits the camera; a drag with Shift or the right
-// button moves the light; the wheel moves the camera nearer or farther. The
+// button moves the light; the wheel moves the camera nearer or farther; the
+// arrow keys orbit too (with Shift they move the light). The
 // object, camera, light and bump are view state, like zoom: they stay out of
 // the undo history and the presets, and reach the render request and the
 // shown command as --object, --view, --light and --bump (objectViewOptions).
@@ -161,7 +162,30 @@ function bindOrbit() {
   }, { capture: true, passive: false });
 }
 
+// Arrow keys orbit (with Shift: move the light) while an object is shown
+// and no form control has the focus; ahead of the page's own keys.
+const ORBIT_KEYS = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+const ORBIT_KEY_DEGREES = 5;
+
+function bindOrbitKeys() {
+  window.addEventListener("keydown", event => {
+    const step = ORBIT_KEYS[event.key];
+    const inForm = event.target instanceof HTMLElement && event.target.closest("input, select, textarea, button");
+    if (!step || inForm || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (!editor.state || !objectShown(editor.state)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const key = event.shiftKey ? "light" : "view";
+    const v = objectView[key].slice();
+    v[0] = ((v[0] + step[0] * ORBIT_KEY_DEGREES) % 360 + 540) % 360 - 180;
+    v[1] = Math.max(-90, Math.min(90, v[1] + step[1] * ORBIT_KEY_DEGREES * (event.shiftKey ? -1 : 1)));
+    objectView[key] = v;
+    render();
+  }, true);
+}
+
 document.addEventListener("DOMContentLoaded", () => {
   buildObjectRow();
   bindOrbit();
+  bindOrbitKeys();
 });
