@@ -69,6 +69,23 @@ function objectAnglesOf(text, withDistance) {
   return v;
 }
 
+// The 3D view as a link keeps it: its settings, and back from them (what
+// does not read as a setting is left as it was).
+function objectLink() {
+  return { shape: objectView.shape, view: objectView.view, light: objectView.light, bump: objectView.bump };
+}
+
+function applyObjectLink(link) {
+  if (!link || typeof link !== "object") return;
+  if (link.shape === "" || OBJECT_SHAPES.includes(link.shape)) objectView.shape = link.shape;
+  const view = Array.isArray(link.view) && objectAnglesOf(link.view.join(","), true);
+  if (view) objectView.view = view;
+  const light = Array.isArray(link.light) && objectAnglesOf(link.light.join(","), false);
+  if (light) objectView.light = light;
+  if (typeof link.bump === "string" && isNumber(link.bump)) objectView.bump = link.bump.trim();
+  if ($("object-bump")) $("object-bump").value = objectView.bump;
+}
+
 function objectRender() {
   // At most one render a frame while dragging.
   if (objectView.frame) return;
