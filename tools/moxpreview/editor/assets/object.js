@@ -48,6 +48,7 @@ function objectViewOptions(state, options) {
 }
 
 function showObjectRow() {
+  if (!$("object-row")) return; // not built yet
   const texture = objectTexture(editor.state);
   $("object-row").hidden = !texture.solid;
   const on = objectShown(editor.state);
