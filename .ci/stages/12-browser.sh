@@ -1,7 +1,8 @@
 #!/bin/sh
 # The live editor in a real browser: headless Chromium driven by Selenium
 # against `moxpreview serve` on 127.0.0.1 (tests/browser/editor_browser_test.py,
-# and the artist's tools in tests/browser/artist_browser_test.py),
+# the artist's tools in tests/browser/artist_browser_test.py and the 3D view
+# in tests/browser/object_browser_test.py),
 # with the moxpreview of the test build.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -15,3 +16,4 @@ python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 "$python" tests/browser/editor_browser_test.py build/test/bin/moxpreview presets
 "$python" tests/browser/artist_browser_test.py build/test/bin/moxpreview presets
+"$python" tests/browser/object_browser_test.py build/test/bin/moxpreview presets

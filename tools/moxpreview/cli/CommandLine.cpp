@@ -1,10 +1,12 @@
 #include "moxpreview/cli/CommandLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sstream>
 
 #include "moxpreview/editor/Serve.h"
+#include "moxpreview/render/Objects.h"
 #include "textures/Presets.h"
 #include "textures/Spelling.h"
 
@@ -145,6 +147,31 @@ constexpr RunOption kRunOptions[] = {
               "0s and 1s stay. With --normal-map, the normal map is made of the levelled "
               "height, clamped to 0..1")
         .Range(2, 2)
+        .Only(kScalarTexture),
+    RunOption("object", "sphere|cube|cylinder|torus|plane", K::Choice, kRender,
+              "the texture on an object, as a renderer shows a material: the solid texture at "
+              "each visible surface point in the object's own space (it does not swim when the "
+              "view turns), lit by a directional light and an ambient one, four rays a pixel, "
+              "over a grey background. The object is centred on the region's centre at height z, "
+              "its radius half the region's width; the plane is the region's square at height z. "
+              "Not for ramp and spline, nor with --tile, --seamless or --normal-map"),
+    RunOption("mesh", "FILE", K::Text, kRender,
+              "the texture on the mesh of a Wavefront OBJ file (y up), as --object shows it; the "
+              "mesh is centred and scaled to a radius of 1")
+        .Excludes("object"),
+    RunOption("view", "AZIMUTH,ELEVATION[,DISTANCE]", K::Numbers, kRender,
+              "with --object or --mesh: the camera, AZIMUTH degrees about the vertical axis and "
+              "ELEVATION degrees (-90 to 90) above the ground, DISTANCE object radii from the "
+              "centre (more than 1; default 30,25,3.2)")
+        .Range(2, 3),
+    RunOption("light", "AZIMUTH,ELEVATION", K::Numbers, kRender,
+              "with --object or --mesh: where the light comes from, in the angles of --view "
+              "(default -60,45); it stays put when the view turns")
+        .Range(2, 2),
+    RunOption("bump", "STRENGTH", K::Number, kRender,
+              "with --object or --mesh: the surface tilted by the slopes of the texture's own "
+              "height, STRENGTH as in --normal-map (0.05 to 0.3 for fbm and turbulence); on a "
+              "plane seen from above this is the normal map, lit")
         .Only(kScalarTexture),
     RunOption("frames", "N", K::Integer, kRender,
               "N images, {range}, at z, z + D, z + 2D, ... into FILE with a frame number before "
@@ -740,7 +767,59 @@ private:
             render.frames = *frames;
         }
         if (const auto step = Number("z-step")) render.zStep = *step;
+        return ObjectOptions(render);
+    }
+
+    // --object, --mesh, --view, --light and --bump.
+    std::optional<std::string> ObjectOptions(RenderRequest& render) const
+    {
+        ObjectSettings& o = render.object;
+        const std::string* shape = Text("object");
+        const std::string* mesh = Text("mesh");
+        render.onObject = shape != nullptr || mesh != nullptr;
+        const std::string given = shape != nullptr ? "--object" : "--mesh";
+        if (!render.onObject) {
+            for (const char* name : {"view", "light", "bump"})
+                if (Text(name) != nullptr)
+                    return "--" + std::string(name) + " needs --object or --mesh";
+            return std::nullopt;
+        }
+        if (!IsSolidTexture(*render.texture))
+            return given + " shows a solid texture; " + render.texture->name +
+                   " varies along x alone";
+        for (const char* name : {"tile", "seamless", "normal-map"})
+            if (Text(name) != nullptr) return given + " and --" + name + " exclude each other";
+        if (shape != nullptr) o.shape = *ObjectShapeOfName(*shape);
+        if (mesh != nullptr) {
+            o.shape = ObjectShape::Mesh;
+            o.meshFile = *mesh;
+        }
+        if (const std::string* view = Text("view")) {
+            const auto v = *ReadNumbers(*view);
+            if (!Angles(v[0], v[1]) || (v.size() == 3 && !(v[2] > 1.0f && v[2] <= 1000.0f)))
+                return "--view: " + Quoted(*view) +
+                       " is not AZIMUTH,ELEVATION[,DISTANCE] with ELEVATION from -90 to 90 and "
+                       "DISTANCE above 1 and at most 1000";
+            o.viewAzimuth = static_cast<double>(v[0]);
+            o.viewElevation = static_cast<double>(v[1]);
+            if (v.size() == 3) o.viewDistance = static_cast<double>(v[2]);
+        }
+        if (const std::string* light = Text("light")) {
+            const auto v = *ReadNumbers(*light);
+            if (!Angles(v[0], v[1]))
+                return "--light: " + Quoted(*light) +
+                       " is not AZIMUTH,ELEVATION with ELEVATION from -90 to 90";
+            o.lightAzimuth = static_cast<double>(v[0]);
+            o.lightElevation = static_cast<double>(v[1]);
+        }
+        if (const auto bump = Number("bump")) o.bump = *bump;
         return std::nullopt;
+    }
+
+    static bool Angles(float azimuth, float elevation)
+    {
+        return std::isfinite(azimuth) && std::fabs(azimuth) <= 3600.0f && elevation >= -90.0f &&
+               elevation <= 90.0f;
     }
 
     std::vector<Argument> args_;

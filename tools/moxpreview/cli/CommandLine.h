@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "moxpreview/images/ImageFiles.h"
+#include "moxpreview/render/ObjectSettings.h"
 #include "textures/Textures.h"
 
 namespace moxpreview {
@@ -63,6 +64,8 @@ struct RenderRequest {
     float levelsHigh = 1.0f;
     int frames = 0; // 0: one image; else files NAME.0001.EXT... over z
     float zStep = 0.1f;
+    bool onObject = false; // --object or --mesh: the texture on an object, lit
+    ObjectSettings object;
     // Every run option given, by name, with its checked text ("" for a flag).
     std::map<std::string, std::string> runOptions;
 };

@@ -12,6 +12,7 @@
 #include "moxpreview/gallery/Gallery.h"
 #include "moxpreview/images/ImageFiles.h"
 #include "moxpreview/images/OutputFile.h"
+#include "moxpreview/render/Objects.h"
 #include "moxpreview/render/Render.h"
 #include "moxpreview/render/Views.h"
 #include "textures/Presets.h"
@@ -107,23 +108,31 @@ std::string WriteOutput(const std::string& output, const std::function<void(Byte
     return out ? std::string() : std::string("cannot write to standard output");
 }
 
-// Renders, encodes and writes one image under one progress bar, band by band
-// as the rows are done; the message of what failed, or an empty string.
+// Encodes and writes the rows of one image under one progress bar, band by
+// band as the rows are done; the message of what failed, or an empty string.
+std::string ProduceRows(const RowSource& rows, int threads, const OutputSettings& settings,
+                        const std::string& output, ReadOnlyTarget readOnly, std::ostream& out,
+                        std::ostream& err, const std::string& label, bool progress)
+{
+    ProgressBar bar(err, label, progress);
+    return WriteOutput(
+        output, [&](ByteSink& sink) { WriteImage(rows, settings, threads, sink, bar.Function()); },
+        readOnly, out);
+}
+
+// The same for the rows of a sampler over a region.
 std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
                     const OutputSettings& settings, bool tile, const std::string& output,
                     ReadOnlyTarget readOnly, std::ostream& out, std::ostream& err,
                     const std::string& label, bool progress)
 {
-    ProgressBar bar(err, label, progress);
     RowSource rows;
     rows.width = tile ? 2 * width : width;
     rows.height = tile ? 2 * height : height;
     rows.row = [&](int row, float* rgb) {
         RenderRow(sample, region, width, height, tile, row, rgb);
     };
-    return WriteOutput(
-        output, [&](ByteSink& sink) { WriteImage(rows, settings, threads, sink, bar.Function()); },
-        readOnly, out);
+    return ProduceRows(rows, threads, settings, output, readOnly, out, err, label, progress);
 }
 
 // "out.png" with the frame number before the extension: "out.0007.png".
@@ -160,14 +169,28 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
         ramp = RampValues(*catalogs, r.ramp, error);
         if (!ramp) return FailEach(err, kExitUsage, error);
     }
+    std::shared_ptr<const Mesh> mesh;
+    if (r.object.shape == ObjectShape::Mesh) {
+        auto read = ReadMesh(r.object.meshFile);
+        if (auto* problem = std::get_if<std::string>(&read)) return Fail(err, kExitUsage, *problem);
+        mesh = std::get<std::shared_ptr<const Mesh>>(read);
+    }
     const OutputSettings settings = OutputSettingsOf(r);
     const bool bar = environment.progress && !r.quiet;
     const ReadOnlyTarget readOnly =
         r.runOptions.count("force") != 0 ? ReadOnlyTarget::Replace : ReadOnlyTarget::Refuse;
+    // One image of the values as they are now, into `name`.
+    const auto produce = [&](const std::string& name, const std::string& label) {
+        const Values* rampValues = ramp ? &*ramp : nullptr;
+        if (r.onObject)
+            return ProduceRows(ObjectRows(MakeObjectScene(r, *values, rampValues, mesh)), r.threads,
+                               settings, name, readOnly, out, err, label, bar);
+        return Produce(ViewSampler(r, *values, rampValues), values->GetRegion(kRegionOption),
+                       r.width, r.height, r.threads, settings, r.tile, name, readOnly, out, err,
+                       label, bar);
+    };
     if (r.frames == 0) {
-        error = Produce(ViewSampler(r, *values, ramp ? &*ramp : nullptr),
-                        values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
-                        r.tile, r.output, readOnly, out, err, r.texture->name, bar);
+        error = produce(r.output, r.texture->name);
         return error.empty() ? kExitSuccess : Fail(err, kExitFailure, error);
     }
     // Frame k samples the plane at z + k D, computed in double and rounded
@@ -177,11 +200,9 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
         const float z = static_cast<float>(static_cast<double>(std::get<float>(z0.value)) +
                                            k * static_cast<double>(r.zStep));
         values->Set("z", {FormatScalar(z), z, z0.origin});
-        const std::string name = FrameFileName(r.output, k + 1);
-        error = Produce(
-            ViewSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
-            r.width, r.height, r.threads, settings, r.tile, name, readOnly, out, err,
-            r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames), bar);
+        error =
+            produce(FrameFileName(r.output, k + 1),
+                    r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames));
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     return kExitSuccess;

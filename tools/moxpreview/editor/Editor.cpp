@@ -12,6 +12,7 @@
 #include "moxpreview/editor/EditorAssets.h"
 #include "moxpreview/images/ImageFiles.h"
 #include "moxpreview/images/OutputFile.h"
+#include "moxpreview/render/Objects.h"
 #include "moxpreview/render/Render.h"
 #include "moxpreview/render/Views.h"
 #include "textures/ValueText.h"
@@ -76,6 +77,7 @@ nlohmann::json TexturesJson()
                             {"width", t.defaultWidth},
                             {"height", t.defaultHeight},
                             {"scalar", t.scalar},
+                            {"solid", IsSolidTexture(t)},
                             {"options", std::move(options)}});
     }
     return {{"maxPixels", kEditorMaxPixels}, {"textures", std::move(textures)}};
@@ -100,8 +102,11 @@ std::optional<std::string> Single(const EditorRequest& request, const std::strin
 // own: the start preset, the size and the views.
 bool IsViewSetting(const std::string& key)
 {
+    // Objects are the shapes of --object; --mesh would name a file of this
+    // machine, which a request must not.
     return key == "preset" || key == "size" || key == "ramp" || key == "normal-map" ||
-           key == "levels" || key == "seamless-band";
+           key == "levels" || key == "seamless-band" || key == "object" || key == "view" ||
+           key == "light" || key == "bump";
 }
 bool IsViewSwitch(const std::string& key) { return key == "tile" || key == "seamless"; }
 // And for an export, the file's format and depth.
@@ -443,6 +448,12 @@ EditorReply Editor::Render(const EditorRequest& request, RenderKind kind)
     std::atomic<bool> overBudget{false};
     // Checked before each row: a superseded render, or one past its time,
     // fills its remaining rows with black at once, and its image is dropped.
+    const auto running = [&] {
+        if (!overBudget.load(std::memory_order_relaxed) &&
+            std::chrono::steady_clock::now() > deadline)
+            overBudget.store(true, std::memory_order_relaxed);
+        return !superseded() && !overBudget.load(std::memory_order_relaxed);
+    };
     // A histogram is of the texture's values before any levels, ramp or
     // normal map.
     RenderRequest plain = r;
@@ -451,19 +462,22 @@ EditorReply Editor::Render(const EditorRequest& request, RenderKind kind)
                               ? ViewSampler(plain, *values, nullptr)
                               : ViewSampler(r, *values, ramp ? &*ramp : nullptr);
     const Sampler sample = [&](const float* x, const float* y, int count, Text3DRGB* out) {
-        if (!overBudget.load(std::memory_order_relaxed) &&
-            std::chrono::steady_clock::now() > deadline)
-            overBudget.store(true, std::memory_order_relaxed);
-        if (!superseded() && !overBudget.load(std::memory_order_relaxed))
-            return texel(x, y, count, out);
+        if (running()) return texel(x, y, count, out);
         std::fill(out, out + count, Text3DRGB{0.0f, 0.0f, 0.0f});
     };
     const Region region = values->GetRegion(kRegionOption);
+    // The texture on an object, when one is asked for.
+    std::optional<ObjectScene> scene;
+    if (r.onObject && kind != RenderKind::Histogram)
+        scene =
+            WhileRunning(MakeObjectScene(r, *values, ramp ? &*ramp : nullptr, nullptr), running);
     if (exporting) {
         // The file as `render` writes it, through the same streaming writer.
-        const RowSource rows{r.width, r.height, [&](int row, float* rgb) {
-                                 RenderRow(sample, region, r.width, r.height, false, row, rgb);
-                             }};
+        const RowSource rows =
+            scene ? ObjectRows(*scene)
+                  : RowSource{r.width, r.height, [&](int row, float* rgb) {
+                                  RenderRow(sample, region, r.width, r.height, false, row, rgb);
+                              }};
         MemorySink sink;
         WriteImage(rows, OutputSettingsOf(r), r.threads, sink);
         if (superseded()) return Text(409, "superseded");
@@ -477,13 +491,15 @@ EditorReply Editor::Render(const EditorRequest& request, RenderKind kind)
             "attachment; filename=\"" + texture->name + "." + FormatName(r.format) + "\"";
         return reply;
     }
-    Image image = RenderImage(sample, region, r.width, r.height, r.threads);
     if (kind == RenderKind::Histogram) {
+        if (!texture->scalar) return Text(400, "a histogram is of a scalar texture");
+        const Image flat = RenderImage(sample, region, r.width, r.height, r.threads);
         if (superseded()) return Text(409, "superseded");
         if (overBudget.load()) return Text(400, "the histogram took too long");
-        if (!texture->scalar) return Text(400, "a histogram is of a scalar texture");
-        return Json(HistogramJson(image, r));
+        return Json(HistogramJson(flat, r));
     }
+    Image image = scene ? RenderObjectImage(*scene, r.threads)
+                        : RenderImage(sample, region, r.width, r.height, r.threads);
     if (superseded()) return Text(409, "superseded");
     if (overBudget.load())
         return Text(400, "the render took longer than " + DurationText(renderBudget_) +

@@ -214,7 +214,8 @@ function linkOf() {
   const s = start();
   const values = {};
   for (const name of changedNames()) values[name] = editor.state.values[name];
-  return "#" + encodeURIComponent(JSON.stringify({ start: editor.state.start, size: editor.state.size, values, view: editor.state.view, camera: editor.camera, texture: s.texture }));
+  const object = typeof objectLink === "function" ? objectLink() : undefined;
+  return "#" + encodeURIComponent(JSON.stringify({ start: editor.state.start, size: editor.state.size, values, view: editor.state.view, camera: editor.camera, texture: s.texture, object }));
 }
 
 function saveLink() {
@@ -237,6 +238,7 @@ function stateOfLink(hash) {
   const region = link.camera && Array.isArray(link.camera.region) && link.camera.region.length === 4 &&
     link.camera.region.every(Number.isFinite) ? link.camera.region : null;
   return {
+    object: link.object,
     state: { start: link.start, size: ["0.5", "1", "2"].includes(link.size) ? link.size : "1", values, view: Object.assign(defaultView(), link.view || {}) },
     camera: { region, fit: !(link.camera && link.camera.fit === false) },
   };
@@ -247,6 +249,7 @@ function applyLink(hash) {
   if (linked === null) return false;
   editor.state = linked.state;
   editor.camera = linked.camera;
+  if (typeof applyObjectLink === "function") applyObjectLink(linked.object);
   editor.pinned = JSON.stringify(Object.assign({}, linked.state, { values: Object.assign({}, start().values) }));
   $("start").value = editor.state.start;
   $("size").value = editor.state.size;
@@ -570,7 +573,10 @@ function viewOptions(state) {
   if (view.tile) options.push(["tile", null]);
   if (view.seamless) options.push(["seamless", null]);
   if (view.seamless && view.band && view.band !== DEFAULT_BAND) options.push(["seamless-band", view.band]);
-  return options;
+  // The 3D view adds its own and leaves out what only the flat image shows.
+  const shown = typeof objectViewOptions === "function" ? objectViewOptions(state, options) : options;
+  const seamless = shown.some(([name]) => name === "seamless");
+  return shown.filter(([name]) => seamless || name !== "seamless-band");
 }
 
 function bindView() {
