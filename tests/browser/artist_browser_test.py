@@ -806,6 +806,34 @@ class Artist(unittest.TestCase):
         self.assert_shows_its_command()
         self.assertEqual(self.console_errors(), [])
 
+    def test_13_the_object_view_is_kept_in_the_link_and_exported(self):
+        downloads = os.path.join(self.scratch, "object-downloads")
+        os.makedirs(downloads, exist_ok=True)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                     {"behavior": "allow", "downloadPath": downloads})
+        generation = self.open_page("WhiteMarble")
+        Select(self.by_id("size")).select_by_value("0.5")
+        generation = self.wait_for_full_image(generation)
+        Select(self.by_id("object-shape")).select_by_value("sphere")
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "--object=sphere" in self.shown_command())
+        self.wait_for_full_image(generation)
+        shown, command = self.assert_shows_its_command(), self.shown_command()
+        self.browser.execute_script("window.onbeforeunload = null; location.reload();")
+        self.wait_for_full_image(0)
+        self.assertEqual(self.shown_command(), command)
+        self.assertEqual(self.shown_png(), shown)
+        self.by_id("export-button").click()
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: "downloaded" in self.by_id("export-message").text)
+        exported = json.loads(self.by_id("export-link").get_attribute("data-args"))
+        self.assertIn("--object=sphere", exported)
+        WebDriverWait(self.browser, TIMEOUT).until(lambda b: os.listdir(downloads) == ["marble.png"])
+        with open(os.path.join(downloads, "marble.png"), "rb") as f:
+            self.assertEqual(f.read(), self.cli_png(exported))
+        Select(self.by_id("object-shape")).select_by_value("")
+        self.assertEqual(self.console_errors(), [])
+
     def test_9_the_region_is_saved_only_on_request(self):
         generation = self.open_page("WhiteMarble")
         self.by_id("zoom-in").click()
