@@ -211,6 +211,14 @@ class Artist(unittest.TestCase):
                 args.insert(2, "--%s%d=%s" % (name, k, value))
         self.assertEqual(self.fetch_png("ramp-image"), self.cli_png(args), args)
 
+    def download_folder(self, name):
+        """A fresh folder of the scratch folder, where the browser's downloads go."""
+        folder = os.path.join(self.scratch, name)
+        os.makedirs(folder, exist_ok=True)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                     {"behavior": "allow", "downloadPath": folder})
+        return folder
+
     def console_errors(self):
         return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -738,10 +746,7 @@ class Artist(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
 
     def test_11_export_downloads_the_file_of_the_shown_command(self):
-        downloads = os.path.join(self.scratch, "downloads")
-        os.makedirs(downloads, exist_ok=True)
-        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                     {"behavior": "allow", "downloadPath": downloads})
+        downloads = self.download_folder("downloads")
         generation = self.open_page("WhiteMarble")
         self.by_id("view-tile").click()
         self.wait_for_full_image(generation)
@@ -807,10 +812,7 @@ class Artist(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
 
     def test_13_the_object_view_is_kept_in_the_link_and_exported(self):
-        downloads = os.path.join(self.scratch, "object-downloads")
-        os.makedirs(downloads, exist_ok=True)
-        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                     {"behavior": "allow", "downloadPath": downloads})
+        downloads = self.download_folder("object-downloads")
         generation = self.open_page("WhiteMarble")
         Select(self.by_id("size")).select_by_value("0.5")
         generation = self.wait_for_full_image(generation)
