@@ -180,7 +180,8 @@ class Artist(unittest.TestCase):
     def open_page(self, start, url=None):
         # Each test starts afresh: no history kept from an earlier one.
         if self.browser.current_url.startswith("http"):
-            self.browser.execute_script("window.onbeforeunload = null; sessionStorage.clear();")
+            # (and none the page keeps as it goes)
+            self.browser.execute_script("editor.state = null; sessionStorage.clear();")
         self.browser.get((url or self.url) + "?preset=" + start)
         generation = self.wait_for_full_image(0)
         if start.startswith("texture:"):

@@ -163,6 +163,24 @@ function record(key) {
 function updateHistoryButtons() {
   $("undo").disabled = editor.history.length === 0;
   $("redo").disabled = editor.future.length === 0;
+  afterRequests();
+}
+
+// What only the page keeps (the link, the stored history, the export
+// command, the chessboard's note) is brought up to date once the renders of
+// a change are asked for, not before: the input reaches the server first.
+let pendingBookkeeping = 0;
+function afterRequests() {
+  if (pendingBookkeeping) return;
+  pendingBookkeeping = setTimeout(keepBooks, 0);
+}
+function keepBooks() {
+  clearTimeout(pendingBookkeeping);
+  pendingBookkeeping = 0;
+  if (!editor.state) return;
+  showExportCommand();
+  showPeriod();
+  saveLink();
   saveHistory();
 }
 
@@ -1204,15 +1222,14 @@ async function render() {
   const args = commandArgs(state);
   $("command").textContent = commandText(args);
   $("command").dataset.args = JSON.stringify(args);
-  showExportCommand();
-  showPeriod();
   showCamera();
-  saveLink();
-  if ($("compare").checked) renderBefore();
   try {
     const quickSize = imageSize(state, 0.25);
+    const quickImage = fetchImage(state, quickSize, controller.signal, true);
     updateHistogram(state, quickSize, controller.signal).catch(() => {});
-    const quick = await fetchImage(state, quickSize, controller.signal, true);
+    if ($("compare").checked) renderBefore();
+    afterRequests();
+    const quick = await quickImage;
     showImage(quick.blob, false);
     showStatus("quick " + shownSize(state, quickSize) + ": " + quick.milliseconds + " ms; rendering " + shownSize(state, imageSize(state, 1)) + "…", false, true);
     const fullSize = imageSize(state, 1);
@@ -1485,6 +1502,7 @@ document.addEventListener("DOMContentLoaded", () => {
     if (key === "z" && !event.shiftKey) { event.preventDefault(); undo(); }
     else if ((key === "z" && event.shiftKey) || key === "y") { event.preventDefault(); redo(); }
   });
+  window.addEventListener("pagehide", keepBooks);
   window.addEventListener("beforeunload", event => {
     if (!unsaved()) return;
     event.preventDefault();
