@@ -34,19 +34,7 @@ inline constexpr int kRampKeyCount = 5;
 
 inline constexpr Text3DRGB kBlack{0.0f, 0.0f, 0.0f};
 
-// c ? a : b per channel, chosen on the bit patterns with an integer select,
-// so that the compiler has no reason to branch; both are computed before.
-inline float SelectBits(bool c, float a, float b)
-{
-    std::uint32_t ba, bb;
-    std::memcpy(&ba, &a, sizeof ba);
-    std::memcpy(&bb, &b, sizeof bb);
-    const std::uint32_t r = c ? ba : bb;
-    float v;
-    std::memcpy(&v, &r, sizeof v);
-    return v;
-}
-
+// SelectBits per channel.
 inline Text3DRGB SelectBits(bool c, const Text3DRGB& a, const Text3DRGB& b)
 {
     return {SelectBits(c, a.r, b.r), SelectBits(c, a.g, b.g), SelectBits(c, a.b, b.b)};

@@ -29,6 +29,22 @@ template <typename F> struct RowPairLanes {
     GradientRowLanes<F> lower, upper;
 };
 
+// c ? a : b for a float or a double, chosen on the bit patterns with an
+// integer select, so that the compiler has no reason to branch; both are
+// computed before. For selections that are as good as random.
+template <typename V> inline V SelectBits(bool c, V a, V b)
+{
+    using Bits = std::conditional_t<sizeof(V) == 4, std::uint32_t, std::uint64_t>;
+    static_assert(sizeof(Bits) == sizeof(V), "a float or a double");
+    Bits ba, bb;
+    std::memcpy(&ba, &a, sizeof ba);
+    std::memcpy(&bb, &b, sizeof bb);
+    const Bits r = c ? ba : bb;
+    V v;
+    std::memcpy(&v, &r, sizeof v);
+    return v;
+}
+
 // ---- The contract -----------------------------------------------------------
 //
 // Types: F (float lanes), I (int32 lanes), M (lane masks), D and DM (double
@@ -145,18 +161,8 @@ struct PlainLanes {
     static F Narrow(D lo, D) { return static_cast<F>(lo); }
     // Truncation toward zero; only applied within the 32-bit range.
     static D TruncateD(D v) { return static_cast<D>(static_cast<std::int32_t>(v)); }
-    // Chosen on the bit patterns with an integer select, so that the compiler
-    // has no reason to branch (the vein band's halves are as good as random).
-    static D SelectD(DM m, D a, D b)
-    {
-        std::uint64_t ba, bb;
-        std::memcpy(&ba, &a, sizeof ba);
-        std::memcpy(&bb, &b, sizeof bb);
-        const std::uint64_t r = m ? ba : bb;
-        D v;
-        std::memcpy(&v, &r, sizeof v);
-        return v;
-    }
+    // Without a branch: the vein band's halves are as good as random.
+    static D SelectD(DM m, D a, D b) { return SelectBits(m, a, b); }
     static bool AllTurnsInRange(D lo, D)
     {
         return std::fabs(lo) < static_cast<double>(kInt32Limit);
