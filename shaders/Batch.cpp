@@ -176,14 +176,12 @@ RampPlan MakeRampPlan(const ColorCursor* keys)
     RampPlan plan{};
     for (int k = 0; k < shading::kRampKeyCount; ++k) {
         if (!shading::IsPresent(keys[k].position)) continue;
-        const int j = plan.count++;
-        plan.position[j] = keys[k].position;
-        plan.color[j] = keys[k].color;
+        const int j = plan.present.count++;
+        const ColorCursor* key = plan.present.key;
+        plan.present.key[j] = keys[k];
         if (j == 0) continue;
-        const Text3DRGB& p = plan.color[j - 1];
-        const Text3DRGB& q = plan.color[j];
-        plan.delta[j] = {q.r - p.r, q.g - p.g, q.b - p.b};
-        plan.span[j] = plan.position[j] - plan.position[j - 1];
+        plan.delta[j] = shading::Difference(key[j].color, key[j - 1].color);
+        plan.span[j] = key[j].position - key[j - 1].position;
     }
     return plan;
 }
@@ -191,7 +189,7 @@ RampPlan MakeRampPlan(const ColorCursor* keys)
 void RampColors(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
 {
     // No present key: black, for every value.
-    if (plan.count == 0) {
+    if (plan.present.count == 0) {
         for (int k = 0; k < count; ++k)
             out[k] = shading::kBlack;
         return;

@@ -149,7 +149,7 @@ QOR_LANES_FLATTEN inline void RampKernel(const RampPlan& plan, const float* t, i
     ForEachGroup<L>(
         count,
         [&](const float* in, Text3DRGB* o) {
-            StoreColors<L>(RampColorOf<L>(plan, L::Load(in)), o);
+            StoreColors<L>(RampColorOf<L>(plan.present, plan.delta, plan.span, L::Load(in)), o);
             return true;
         },
         NoScalar(), out, t);

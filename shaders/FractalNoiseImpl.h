@@ -137,13 +137,19 @@ inline float FractalPoint(const Octaves& o, float x, float y, float z)
     return v;
 }
 
-inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
-{
-    return WithAxisCount(dimension, [&](auto d) {
-        constexpr int D = decltype(d)::value;
+struct FractalSumAt {
+    const Octaves& o;
+    float x, y, z;
+    template <int D> QOR_NOISE_INLINE float operator()(AxisCount<D>) const
+    {
         return o.turbulence ? FractalPoint<D, true>(o, x, y, z)
                             : FractalPoint<D, false>(o, x, y, z);
-    });
+    }
+};
+
+inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
+{
+    return WithAxisCount(dimension, FractalSumAt{o, x, y, z});
 }
 
 // The fractal sum a texture asks for: Turbulence or Fbm over the same
