@@ -44,7 +44,7 @@ void MarblePng(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const Sampler sample = marble.makeSampler(*values);
+    const Sampler sample = MakeSampler(marble, *values);
     const Region region = values->GetRegion(kRegionOption);
     const RowSource rows{kSide, kSide, [&](int row, float* rgb) {
                              RenderRow(sample, region, kSide, kSide, false, row, rgb);

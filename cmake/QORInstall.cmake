@@ -30,11 +30,27 @@ install(FILES ${PROJECT_BINARY_DIR}/QORMoxShadersConfig.cmake
   ${PROJECT_BINARY_DIR}/QORMoxShadersConfigVersion.cmake
   DESTINATION ${qor_cmake_destination} COMPONENT development)
 
-# The pkg-config file is relocatable: its prefix is the path from its own
-# folder back up to the install prefix.
-file(RELATIVE_PATH QOR_PC_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+# The pkg-config file. Installed under /usr, where a distribution package
+# puts it and nothing moves it, its prefix is written as is, so pkg-config
+# prints /usr/include/QORMoxShaders and drops the -L of the system's library
+# folder. Any other prefix gets the relocatable form: the path from the file's
+# own folder back up to the prefix. The choice is made at install time, when
+# the final prefix is known (cpack's .deb installs to /usr under DESTDIR).
+file(RELATIVE_PATH qor_pc_up ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
   ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" qor_pc_up "${qor_pc_up}")
+set(QOR_PC_PREFIX "\${pcfiledir}/${qor_pc_up}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/QORMoxShaders.pc.in
-  ${PROJECT_BINARY_DIR}/QORMoxShaders.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/QORMoxShaders.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+  ${PROJECT_BINARY_DIR}/pkgconfig/relocatable/QORMoxShaders.pc @ONLY)
+set(QOR_PC_PREFIX /usr)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/QORMoxShaders.pc.in
+  ${PROJECT_BINARY_DIR}/pkgconfig/usr/QORMoxShaders.pc @ONLY)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(qor_pc_variant usr)
+  else()
+    set(qor_pc_variant relocatable)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
+    TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pkgconfig/\${qor_pc_variant}/QORMoxShaders.pc\")"
+  COMPONENT development)

@@ -57,10 +57,18 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${QOR_PYTHON_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS moxpreview)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-zarr")
 # Other packages' binaries that link the libraries get their dependency from
-# the runtime package's shlibs file (only it holds libraries with a SONAME):
-# this version or a later one of the same major version.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# the runtime package's shlibs file: this version or a later one of the same
+# major version. It is written here for the two libraries rather than by
+# cpack's GENERATE_SHLIBS, which looks at every package's shared objects and
+# warns that the Python extension module has no SONAME (a module needs none).
+set(qor_shlibs "")
+foreach(library QORMoxShaders QORHost)
+  get_target_property(soversion ${library} SOVERSION)
+  string(APPEND qor_shlibs
+    "lib${library} ${soversion} ${qor_runtime_package} (>= ${PROJECT_VERSION})\n")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/debian/runtime/shlibs "${qor_shlibs}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/runtime/shlibs)
 find_program(QOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QOR_DPKG_SHLIBDEPS)
   # The system libraries the binaries link; the project's own two come from

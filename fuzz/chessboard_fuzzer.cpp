@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    got.g, got.b);
         return 0;
     }
-    // An infinite sum follows the written steps (the unit tests hold those
-    // cases); the reference below is built for finite sums only.
+    // An infinite sum goes through the same arithmetic, u = (x * 10) / p = 0
+    // and h = 0 (the unit tests hold those cases); the reference below is
+    // built for finite sums only.
     if (!std::isfinite(periodX) || !std::isfinite(periodY)) return 0;
     const float u = (x * 10.0f) / periodX;
     const float v = (y * 10.0f) / periodY;
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int index =
         static_cast<int>(Mod(static_cast<float>(static_cast<int>(k)), static_cast<float>(count)));
     FUZZ_CHECK(index >= 0 && index < count, "k=%lld count=%d index=%d", k, count, index);
-    // A weight that the steps make NaN takes the edge colour.
+    // A NaN blend weight, profileY * profileX, takes the edge colour.
     const float weight = ey * ex;
     const Text3DRGB want = weight != weight ? edge : MixRGB(edge, table[index], weight);
     FUZZ_CHECK(SameColor(got, want), "x=%a y=%a u'=%a v=%a got=(%a %a %a) want=(%a %a %a)", x, y,

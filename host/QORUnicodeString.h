@@ -22,10 +22,14 @@ public:
     /// The UTF-8 text, valid while this string lives unchanged; never null.
     const char* ConvertToChar() const;
 
-    /// The number of characters. A byte that does not begin a well-formed UTF-8
-    /// sequence (a stray continuation byte, an overlong form, a surrogate, a
-    /// code point above U+10FFFF, a truncated sequence) counts as one
-    /// character, as a decoder that replaces it by U+FFFD would count it.
+    /// The number of characters: each well-formed UTF-8 sequence counts one,
+    /// and so does each byte that does not begin one (a stray continuation
+    /// byte, a byte of an overlong form, a surrogate or a code point above
+    /// U+10FFFF, a byte of a truncated sequence), as a decoder that replaces
+    /// every such byte by U+FFFD counts. A truncated sequence thus counts one
+    /// per byte: "\xE2\x82" counts 2, where a decoder that replaces each
+    /// maximal ill-formed subpart by one U+FFFD (Unicode's recommended
+    /// practice) counts 1.
     int GetLengthInChar() const;
 
     /// Reads the whole text as a decimal integer when `format` is "%d" (the one

@@ -5,10 +5,11 @@
 /// A trace is on when its name is listed in the environment variable ZNV_TRACE
 /// (names separated by commas, semicolons or blanks; "all" turns every trace
 /// on). Records go to standard error as one line "<trace name>: <text>", line
-/// breaks written as `\n` and `\r` and every other control character but tab as
-/// `\xNN`. Nothing is thrown: a handle that cannot be made is null, a record that
-/// cannot be written is not. The test-support host also lets a test force
-/// traces on or off and install a sink of its own, which gets the text as it is
+/// breaks written as `\n` and `\r`; every other C0 control character but tab,
+/// DEL, and every byte that is not part of well-formed UTF-8 as `\xNN`; the C1
+/// controls U+0080..U+009F (CSI, OSC, ...) as `\u00NN`. Nothing is thrown: a handle that cannot be
+/// made is null, a record that cannot be written is not. The test-support host also lets a test
+/// force traces on or off and install a sink of its own, which gets the text as it is
 /// (host/testing/ServicesTesting.h).
 #pragma once
 

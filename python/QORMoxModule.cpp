@@ -1,13 +1,13 @@
 // The extension module qormox._qormox: the batch functions of the library
-// over NumPy arrays, split over threads with the GIL released, and the
-// library's configuration lookup for the presets. The Python package around
-// it (qormox/__init__.py) broadcasts, casts, names and checks the parameters;
-// this module takes flat float32 arrays and a dict of checked parameters.
+// over NumPy arrays, split over threads with the GIL released, bound from the
+// texture layer's description (QORMoxTextures.cpp), and the single calls
+// (QORMoxSingle.cpp). The Python package around it (qormox/__init__.py)
+// broadcasts, casts, names and checks the parameters; this module takes flat
+// float32 arrays and a dict of checked parameters.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,8 +17,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "configuration/QORMoxConfiguration.h"
-#include "host/QORString.h"
+#include "QORMoxImages.h"
+#include "QORMoxSingle.h"
+#include "QORMoxTextures.h"
 #include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"
 
@@ -33,41 +34,6 @@ using Floats = py::array_t<float, py::array::c_style>;
 constexpr std::int64_t kMinPointsPerThread = 1 << 14;
 // The most points one batch call takes (its count is an int).
 constexpr std::int64_t kMaxPointsPerCall = std::int64_t{1} << 30;
-
-float Scalar(const py::dict& p, const char* key) { return p[key].cast<float>(); }
-
-Text3DRGB Color(const py::dict& p, const std::string& key)
-{
-    const auto c = p[key.c_str()].cast<std::vector<float>>();
-    if (c.size() != 3) throw py::value_error(key + " must be a colour of three numbers");
-    return {c[0], c[1], c[2]};
-}
-
-QORFractalParameters Fractal(const py::dict& p)
-{
-    return {p["dimension"].cast<int>(), Scalar(p, "octaves"), Scalar(p, "lacunarity"),
-            Scalar(p, "gain")};
-}
-
-void Keys(const py::dict& p, ColorCursor* keys)
-{
-    for (int k = 0; k < 5; ++k) {
-        const std::string n = std::to_string(k);
-        keys[k] = {Color(p, "color" + n), Scalar(p, ("position" + n).c_str())};
-    }
-}
-
-QORVeinParameters Vein(const py::dict& p)
-{
-    QORVeinParameters v{Fractal(p),
-                        static_cast<QORDirectionText3D>(p["direction"].cast<int>()),
-                        p["turbulence"].cast<int>(),
-                        Scalar(p, "noise_weight"),
-                        Scalar(p, "fade_size"),
-                        {}};
-    Keys(p, v.keys);
-    return v;
-}
 
 // Runs work(first, count) over [0, total) in pieces of at least `grain`,
 // spread over up to `threads` threads without the GIL. Each point is
@@ -157,99 +123,21 @@ void CheckThreads(int threads)
     if (threads < 1) throw py::value_error("threads must be 1 or more");
 }
 
-// Fills `out` with the texture `kind` at the points (x[k], y[k], z[k]).
-void Points(const std::string& kind, const py::dict& p, std::int64_t n, const Floats& x,
-            const Floats& y, const Floats& z, py::array out, int threads)
+// Fills `out` with the texture `kind` at the points (x[k], y[k], z[k]); a
+// texture of x and y alone takes no z.
+void Points(const std::string& kind, const py::dict& params, std::int64_t n, const Floats& x,
+            const Floats& y, const std::optional<Floats>& z, py::array out, int threads)
 {
     CheckThreads(threads);
-    const Coordinates points = Take(n, &x, &y, &z);
-    const auto floats = [&](auto batch) {
-        CheckOut(out, n, 1);
-        float* po = static_cast<float*>(out.mutable_data());
-        Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-            OverPoints(points, first, count,
-                       [&](const float* a, const float* b, const float* d, int m, std::int64_t at) {
-                           batch(a, b, d, m, po + at);
-                       });
-        });
-    };
-    const auto colors = [&](auto batch) {
-        CheckOut(out, n, 3);
-        auto* po = reinterpret_cast<Text3DRGB*>(static_cast<float*>(out.mutable_data()));
-        Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-            OverPoints(points, first, count,
-                       [&](const float* a, const float* b, const float* d, int m, std::int64_t at) {
-                           batch(a, b, d, m, po + at);
-                       });
-        });
-    };
-    if (kind == "gnoise" || kind == "normalize_gnoise") {
-        const int d = p["dimension"].cast<int>();
-        const bool normalize = kind == "normalize_gnoise";
-        return floats([=](const float* a, const float* b, const float* c, int m, float* r) {
-            (normalize ? NormalizeGNoiseBatch : GNoiseBatch)(d, a, b, c, m, r);
-        });
-    }
-    if (kind == "fbm" || kind == "turbulence") {
-        const QORFractalParameters f = Fractal(p);
-        const auto batch = kind == "fbm" ? FbmBatch : TurbulenceBatch;
-        return floats([=](const float* a, const float* b, const float* c, int m, float* r) {
-            batch(f, a, b, c, m, r);
-        });
-    }
-    if (kind == "marble") {
-        QORMarbleParameters m{Fractal(p),
-                              static_cast<unsigned char>(p["turbulence"].cast<int>()),
-                              Scalar(p, "fade_size"),
-                              {}};
-        Keys(p, m.keys);
-        return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* r) {
-            MarbleShaderBatch(m, a, b, c, k, r);
-        });
-    }
-    if (kind == "rock") {
-        const QORRockParameters r{Fractal(p),
-                                  static_cast<unsigned char>(p["turbulence"].cast<int>()),
-                                  Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
-        return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* o) {
-            RockBatch(r, a, b, c, k, o);
-        });
-    }
-    if (kind == "vein" || kind == "vein_alternate") {
-        const QORVeinParameters v = Vein(p);
-        const auto batch = kind == "vein" ? VeinPatternBatch : VeinAlternateColorPatternBatch;
-        return colors([&](const float* a, const float* b, const float* c, int k, Text3DRGB* o) {
-            batch(v, a, b, c, k, o);
-        });
-    }
-    throw py::value_error("unknown texture '" + kind + "'");
-}
-
-QORChessboardParameters Tiles(const py::dict& p)
-{
-    QORChessboardParameters t{Scalar(p, "tile_size_x"), Scalar(p, "tile_size_y"),
-                              Scalar(p, "edge_size_x"), Scalar(p, "edge_size_y"),
-                              Scalar(p, "row_shift"),   Scalar(p, "blur"),
-                              Color(p, "edge_color"),   {}};
-    for (int k = 0; k < 4; ++k) {
-        const std::string n = std::to_string(k + 1);
-        t.tiles[k] = {Color(p, "tile_color" + n), Scalar(p, ("tile_position" + n).c_str())};
-    }
-    return t;
-}
-
-void ChessboardPoints(const py::dict& p, std::int64_t n, const Floats& x, const Floats& y,
-                      py::array out, int threads)
-{
-    CheckThreads(threads);
-    const Coordinates c = Take(n, &x, &y, nullptr);
-    CheckOut(out, n, 3);
-    const QORChessboardParameters t = Tiles(p);
-    auto* po = reinterpret_cast<Text3DRGB*>(static_cast<float*>(out.mutable_data()));
+    const moxpreview::BatchCall call = qormox::BindKeywords(qormox::TextureOf(kind), params);
+    const Coordinates points = Take(n, &x, &y, z ? &*z : nullptr);
+    CheckOut(out, n, call.channels);
+    float* po = static_cast<float*>(out.mutable_data());
+    const auto channels = static_cast<std::int64_t>(call.channels);
     Split(n, threads, kMinPointsPerThread, [&](std::int64_t first, std::int64_t count) {
-        OverPoints(c, first, count,
-                   [&](const float* a, const float* b, const float*, int m, std::int64_t at) {
-                       ChessboardBatch(t, a, b, m, po + at);
+        OverPoints(points, first, count,
+                   [&](const float* a, const float* b, const float* d, int m, std::int64_t at) {
+                       call.points(a, b, d, m, po + at * channels);
                    });
     });
 }
@@ -257,73 +145,29 @@ void ChessboardPoints(const py::dict& p, std::int64_t n, const Floats& x, const 
 // Fills `out` (height x width results) with the window (column, row, width,
 // height) of the grid at (x0, y0, z0) with steps dx, dy; rows spread over
 // the threads, each a window of its own.
-void Grid(const std::string& kind, const py::dict& p, float x0, float y0, float z0, float dx,
+void Grid(const std::string& kind, const py::dict& params, float x0, float y0, float z0, float dx,
           float dy, int column, int row, int width, int height, py::array out, int threads)
 {
     CheckThreads(threads);
     if (width < 0 || height < 0) throw py::value_error("width and height must be 0 or more");
     if (height > 0 && static_cast<std::int64_t>(row) + (height - 1) > INT32_MAX)
         throw py::value_error("row + height - 1 must not pass 2**31 - 1");
-    const bool color =
-        kind != "gnoise" && kind != "normalize_gnoise" && kind != "fbm" && kind != "turbulence";
+    const moxpreview::BatchCall call = qormox::BindKeywords(qormox::TextureOf(kind), params);
     const std::int64_t points = static_cast<std::int64_t>(width) * height;
-    CheckOut(out, points, color ? 3 : 1);
+    CheckOut(out, points, call.channels);
+    if (points == 0) return;
     const QORBatchGrid grid{x0, y0, z0, dx, dy, width, height};
     auto* fo = static_cast<float*>(out.mutable_data());
-    auto* co = reinterpret_cast<Text3DRGB*>(fo);
-    using Rows = std::function<void(const QORBatchWindow&, std::size_t)>;
-    Rows rows;
-    QORFractalParameters f{};
-    QORMarbleParameters m{};
-    QORRockParameters r{};
-    QORVeinParameters v{};
-    QORChessboardParameters t{};
-    int d = 0;
-    if (kind == "gnoise" || kind == "normalize_gnoise") {
-        d = p["dimension"].cast<int>();
-        const auto fn = kind == "gnoise" ? GNoiseGridWindow : NormalizeGNoiseGridWindow;
-        rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(d, grid, w, fo + at); };
-    } else if (kind == "fbm" || kind == "turbulence") {
-        f = Fractal(p);
-        const auto fn = kind == "fbm" ? FbmGridWindow : TurbulenceGridWindow;
-        rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(f, grid, w, fo + at); };
-    } else if (kind == "marble") {
-        m = {Fractal(p),
-             static_cast<unsigned char>(p["turbulence"].cast<int>()),
-             Scalar(p, "fade_size"),
-             {}};
-        Keys(p, m.keys);
-        rows = [&](const QORBatchWindow& w, std::size_t at) {
-            MarbleShaderGridWindow(m, grid, w, co + at);
-        };
-    } else if (kind == "rock") {
-        r = {Fractal(p), static_cast<unsigned char>(p["turbulence"].cast<int>()),
-             Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
-        rows = [&](const QORBatchWindow& w, std::size_t at) {
-            RockGridWindow(r, grid, w, co + at);
-        };
-    } else if (kind == "vein" || kind == "vein_alternate") {
-        v = Vein(p);
-        const auto fn =
-            kind == "vein" ? VeinPatternGridWindow : VeinAlternateColorPatternGridWindow;
-        rows = [&, fn](const QORBatchWindow& w, std::size_t at) { fn(v, grid, w, co + at); };
-    } else if (kind == "chessboard") {
-        t = Tiles(p);
-        rows = [&](const QORBatchWindow& w, std::size_t at) {
-            ChessboardGridWindow(t, grid, w, co + at);
-        };
-    } else {
-        throw py::value_error("unknown texture '" + kind + "'");
-    }
-    if (points == 0) return;
+    const auto channels = static_cast<std::size_t>(call.channels);
     // Threads take whole rows, each piece a window of its own.
     const std::int64_t grainRows = std::max<std::int64_t>(1, kMinPointsPerThread / width);
     const std::int64_t rowsPerCall = std::max<std::int64_t>(1, kMaxPointsPerCall / width);
     Split(height, threads, grainRows, [&](std::int64_t first, std::int64_t count) {
         for (std::int64_t at = first; at < first + count; at += rowsPerCall) {
             const int h = static_cast<int>(std::min(rowsPerCall, first + count - at));
-            rows({column, static_cast<int>(row + at), width, h},
-                 static_cast<std::size_t>(at) * static_cast<std::size_t>(width));
+            call.window(grid, {column, static_cast<int>(row + at), width, h},
+                        fo + static_cast<std::size_t>(at) * static_cast<std::size_t>(width) *
+                                 channels);
         }
     });
 }
@@ -364,48 +208,6 @@ std::vector<std::string> AvailablePaths()
     return names;
 }
 
-// ---- Configuration ----------------------------------------------------------------
-
-void SetSearchPath(const std::string& folder)
-{
-    // The host reads its catalog search path from the environment, as
-    // moxpreview sets it for its presets folder.
-    setenv("QOR_CATALOG_PATH", folder.c_str(), 1);
-}
-
-// The value of `key` in the chain of catalogs from `catalog`, or None.
-py::object Lookup(const std::string& catalog, const std::string& key)
-{
-    QORString value;
-    if (QORMoxConfiguration::GetHierarchicalValue(QORString(catalog.c_str()),
-                                                  QORString(key.c_str()), value) != 0)
-        return py::none();
-    return py::str(value.ConvertToChar());
-}
-
-// Reloads the catalogs of the chain from `catalog`, so that a changed file or
-// folder is read afresh.
-void Reload(const std::string& catalog)
-{
-    QORMoxConfiguration::HierarchicalReload(QORString(catalog.c_str()));
-}
-
-// The library's readers of a number and of three numbers (the catalogs'
-// text forms); None where they read fewer.
-py::object ReadScalar(const std::string& text)
-{
-    float v = 0.0f;
-    if (sscanfScalar(text.c_str(), &v) != 1) return py::none();
-    return py::float_(static_cast<double>(v));
-}
-
-py::object ReadVector(const std::string& text)
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    if (sscanfVector(text.c_str(), &x, &y, &z) != 3) return py::none();
-    return py::make_tuple(static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-}
-
 } // namespace
 
 PYBIND11_MODULE(_qormox, m)
@@ -413,18 +215,16 @@ PYBIND11_MODULE(_qormox, m)
     m.doc() = "The QORMoxShaders batch functions over NumPy arrays (see the qormox package).";
     m.def("points", &Points, py::arg("kind"), py::arg("params"), py::arg("count"), py::arg("x"),
           py::arg("y"), py::arg("z"), py::arg("out"), py::arg("threads"));
-    m.def("chessboard_points", &ChessboardPoints, py::arg("params"), py::arg("count"), py::arg("x"),
-          py::arg("y"), py::arg("out"), py::arg("threads"));
     m.def("grid", &Grid, py::arg("kind"), py::arg("params"), py::arg("x0"), py::arg("y0"),
           py::arg("z0"), py::arg("dx"), py::arg("dy"), py::arg("column"), py::arg("row"),
           py::arg("width"), py::arg("height"), py::arg("out"), py::arg("threads"));
     m.def("batch_path", [] { return std::string(BatchPathName(GetBatchPath())); });
     m.def("set_batch_path", &SetPath, py::arg("name"));
     m.def("batch_paths", &AvailablePaths);
-    m.def("set_search_path", &SetSearchPath, py::arg("folder"));
-    m.def("lookup", &Lookup, py::arg("catalog"), py::arg("key"));
-    m.def("reload", &Reload, py::arg("catalog"));
-    m.def("read_scalar", &ReadScalar, py::arg("text"));
-    m.def("read_vector", &ReadVector, py::arg("text"));
+    qormox::AddSingleCalls(m);
+    qormox::AddTextures(m);
+#ifdef QORMOX_IMAGES
+    qormox::AddImageWriter(m);
+#endif
     m.attr("hardware_threads") = std::max(1u, std::thread::hardware_concurrency());
 }

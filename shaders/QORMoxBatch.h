@@ -77,7 +77,7 @@ struct QORChessboardParameters {
     float tileSizeY;      ///< tile height
     float edgeSizeX;      ///< edge width between tiles along x
     float edgeSizeY;      ///< edge width between tiles along y
-    float rowShift;       ///< shift of each row, in tiles
+    float rowShift;       ///< sideways shift of the rows with an odd index, in tiles
     float blur;           ///< width of the blend at tile edges
     Text3DRGB edgeColor;  ///< the edge colour, also the colour outside the limits
     ColorCursor tiles[4]; ///< tile colours 1 to 4 and their positions

@@ -2,8 +2,13 @@
 /// Procedural shading: the shared types, the shading primitives and every
 /// exported texture, noise, ramp, colour-model, spline and text-reader function.
 ///
-/// All arithmetic is single precision, evaluated in the order each function
-/// documents; results are reproducible to the bit on every target. Every
+/// The arithmetic is single precision, evaluated in the order each function
+/// documents, but for a few fixed steps taken in double, each widening and
+/// each rounding back to float part of the result: the vein textures' band
+/// phase and triangle wave (the products with pi and the quotients by pi and
+/// 2 pi), the turn count of HLStoRGB()'s hue, and the cell of a noise
+/// coordinate beyond ±2^31 (a remainder, exact in double). Results are
+/// reproducible to the bit on every target. Every
 /// function is pure: it keeps no state, writes only through the pointers and
 /// references it is given, and any number of threads may call it at once.
 /// Nothing is reported: every input yields a value. Colours are plain numbers,
@@ -159,8 +164,14 @@ QORMOXSHADERS_API float Turbulence(int dimension, float x, float y, float z, flo
 /// two present keys around x. Keys are used in array order, never sorted, and
 /// are expected in ascending position; a key whose position is exactly -1 is
 /// left out (any other position, NaN included, counts as present). A value
-/// equal to a key's position gives that key's colour; two keys at the same
-/// position make a sharp edge.
+/// equal to the first present key's position gives that key's colour
+/// exactly. At a later key's position the value is the blend from the key
+/// before, ((to - from) * span) / span + from per channel, which rounding can
+/// leave off the key's colour in the last bits: for channels in 0..1, about
+/// half of all keys, by at most 2 units in the last place of the larger
+/// channel of the two keys (measured over 12 million random keys). Two keys
+/// at the same position make a sharp edge: the value at it takes the earlier
+/// key's colour, any value above it blends from the later one.
 /// \param x The ramp value, 0..1. Below 0, above 1 or NaN: the colour of the
 ///   first present key.
 /// \param keys Exactly five records, only read.
@@ -192,10 +203,15 @@ QORMOXSHADERS_API Text3DRGB MarbleShader(int dimension, float x, float y, float 
                                          float position4);
 
 /// Rock: the faded fractal value f (as in MarbleShader()) blends linearly from
-/// color0 (f = 0) to color1 (f = 1), channel by channel. fadeSize 0 gives
-/// color1 everywhere, a fade size above 0 up to 5/3 gives color0; an octave
-/// count of 0 gives color0 (for a fade size other than 0). The other
-/// parameters are those of MarbleShader().
+/// color0 (f = 0) to color1 (f = 1), channel by channel, as
+/// ((color1 - color0) * f) + color0. fadeSize 0 gives f = 1 everywhere, so
+/// each channel is (color1 - color0) + color0: color1 where that difference
+/// is exact (as for equal channels, or two within a factor of 2 of each
+/// other), otherwise color1 to the difference's rounding (color1.r = 1e-8
+/// over color0.r = 0.1 gives 7.45e-9, over 0.5 gives 0). A fade size above 0
+/// up to 5/3 gives f = 0, color0 exactly; so does an octave count of 0 (for
+/// a fade size other than 0). The other parameters are those of
+/// MarbleShader().
 /// \see RockBatch(), RockGrid() for many points in one call.
 QORMOXSHADERS_API Text3DRGB Rock(int dimension, float x, float y, float z,
                                  unsigned char useTurbulence, float octaves, float lacunarity,
@@ -256,6 +272,18 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 /// diagonals (two give a chessboard, three or four diagonal bands), with a
 /// soft band of the edge colour along every tile boundary. One tile period
 /// spans (tileSize + edgeSize) / 10 in the coordinates' units.
+///
+/// The arithmetic, per axis (x shown; y likewise with v, without the shift):
+/// the period p = edgeSize + tileSize, the tile coordinate u = (x * 10) / p,
+/// shifted to u + rowShift in rows whose index is odd (Mod(v * 0.5, 1) > 0.5),
+/// and the half band h = (edgeSize * 0.5) / p. The edge profile of the
+/// fraction f = u - Floor(u) is, plain, Smoothstep1(0, h, f) -
+/// Smoothstep1(1 - h, 1, f); filtered, with w = min(blur, 0.5) and the ramp
+/// R(t) = max(0, (t - Floor(t)) - h) + (1 - 2h) * Floor(t), it is
+/// (R(w + u) - R(u)) / w. The tile colour is the entry
+/// Mod(Floor(u) + Floor(v) + 2, n) of the n present tile colours, and the
+/// result MixRGB(edgeColor, tile colour, profileY * profileX), that product
+/// being the blend weight.
 /// \see ChessboardBatch(), ChessboardGrid() for many points in one call.
 /// \param x,y The point; only the plane matters.
 /// \param tileSizeX,tileSizeY Size of the plain part of a tile, positive.
@@ -265,9 +293,10 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 ///   whose fraction rounds to 1: there the edge colour shows whole. With blur
 ///   above 0 the filtered profile is a difference of two values that grow
 ///   with the tile coordinate, and its rounding lets some edge colour through
-///   at edge size 0 too: below 2e-5 of it for |x|, |y| under 10 with tile
-///   size 0.7 and blur 0.3, but 1/6 of it at x = -90000.1, y = 0.05, and all
-///   of it at some points beyond 10^5.
+///   at edge size 0 too: at most 0x1.01p-15 (3.07e-5) of it for |x|, |y|
+///   under 10 with tile size 0.7, blur 0.3 and no row shift (the largest
+///   share over every float of that range, at x = y = 8.939026), but 1/6 of
+///   it at x = -90000.1, y = 0.05, and all of it at some points beyond 10^5.
 /// \param rowShift Sideways shift of every other row, in tiles (0.5: half a
 ///   tile, a brick bond); rows with an odd index are shifted.
 /// \param blur Width of a box filter over the edge profile, in tiles; at most
@@ -284,10 +313,11 @@ QORMOXSHADERS_API Text3DRGB VeinAlternateColorPattern(
 ///   three or four it takes the third present one. Out of limits the result is
 ///   edgeColor: a size sum tileSize + edgeSize along an axis that is zero,
 ///   negative or NaN, tile coordinates that are NaN, infinite or beyond
-///   ±2^31, a tile index sum beyond ±2^24, and a blend weight that the steps
-///   make NaN (an infinite edge size gives inf / inf). A size sum of +inf
-///   otherwise follows the steps: with a finite point and edge size, u = 0
-///   and h = 0: the point lies in tile 0 along that axis, with no edge band.
+///   ±2^31, a tile index sum beyond ±2^24, and a blend weight that is NaN
+///   (an infinite edge size gives h = inf / inf). A size sum of +inf
+///   otherwise goes through the arithmetic above: with a finite point and
+///   edge size, u = 0 and h = 0, so the point lies in tile 0 along that axis,
+///   with no edge band.
 QORMOXSHADERS_API Text3DRGB Chessboard(const float& x, const float& y, const float& tileSizeX,
                                        const float& tileSizeY, const float& edgeSizeX,
                                        const float& edgeSizeY, const float& rowShift,
@@ -304,8 +334,12 @@ QORMOXSHADERS_API Text3DRGB Chessboard(const float& x, const float& y, const flo
 QORMOXSHADERS_API void RGBtoHLS(float r, float g, float b, float& h, float& l, float& s);
 /// Hue (degrees, any angle: it is brought into one turn), lightness and
 /// saturation to RGB. Lightness is clamped to 0..1 first; saturation 0 gives
-/// the grey of the lightness. A hue beyond about 7.7e11 degrees, or NaN, takes
-/// the value at both ends of the hue circle.
+/// the grey of the lightness. Each channel brings its own hue (h + 120, h,
+/// h - 120) into one turn; one beyond about ±7.7e11 degrees, whose turn count
+/// does not fit 32 bits, or NaN, takes the value the channel has from 240 to
+/// 360 degrees, m1 = 2l - m2 (m2 = l + s - l * s where l > 0.5, else
+/// (1 + s) * l). A NaN hue or one of that size thus gives the grey m1 in
+/// every channel (black for l = 0.5, s = 1), where hue 0 gives red.
 QORMOXSHADERS_API void HLStoRGB(float h, float l, float s, float& r, float& g, float& b);
 /// RGB to hue (degrees, 0..360), saturation and value (the largest component).
 /// Every grey and black gives hue 0 and saturation 0. Nothing is clamped.
@@ -320,15 +354,20 @@ QORMOXSHADERS_API void HSVtoRGB(float h, float s, float v, float& r, float& g, f
 /// A uniform Catmull-Rom spline through knots 1 .. nknots - 2 at x in 0..1
 /// (the first and the last knot only shape the ends), over nknots - 3 spans.
 /// |x| is limited to 1: x = 1 gives knot nknots - 2. A negative x selects the
-/// span of |x| and runs it backwards (x = -1 gives the last knot). The curve
-/// overshoots between knots where they turn.
+/// span of |x| and runs it backwards (x = -1 gives the last knot). The span
+/// is the truncation of the float product (nknots - 3) * |x|, so those two
+/// ends hold for every nknots up to 2^24 + 3, and beyond wherever
+/// nknots - 3 converts to a float exactly or rounds up; where it rounds down,
+/// to m, x = 1 gives knot m + 1 and x = -1 knot m + 2 (nknots = 2^24 + 4:
+/// knots 2^24 + 1 and 2^24 + 2). The curve overshoots between knots where
+/// they turn.
 /// \param x The parameter, -1..1.
 /// \param nknots Number of knots; fewer than 4 give 0 without reading any.
 /// \param knots At least nknots values, only read; a non-finite knot in the
-///   span's window of four gives NaN. At |x| >= 1 only the end knot is read
-///   and returned exactly (knot nknots - 2 for x >= 1, the last knot for
-///   x <= -1), whatever the others hold: with knots {0, inf, 2, 3},
-///   SplineFloat(1, 4, knots) is 2.
+///   span's window of four gives NaN. At |x| >= 1, with the ends above,
+///   only the end knot is read and returned exactly (knot nknots - 2 for
+///   x >= 1, the last knot for x <= -1), whatever the others hold: with
+///   knots {0, inf, 2, 3}, SplineFloat(1, 4, knots) is 2.
 /// \return The curve's value; 0 for a NaN x.
 QORMOXSHADERS_API float SplineFloat(float x, int nknots, float* knots);
 /// SplineFloat() for each channel, with one span and local parameter for all
@@ -351,7 +390,13 @@ QORMOXSHADERS_API float SplineUInt(float x, int nknots, unsigned char* knots);
 /// "0x1p-149" the smallest subnormal); inf, infinity, nan and nan(...) are
 /// read in any case ("infx" reads inf, "nan(" reads NaN, "infinit" reads
 /// nothing); a NaN read is the quiet NaN 0x7fc00000 (0xffc00000 after '-');
-/// out of range, decimals give +-inf or +-0.
+/// out of range, decimals give +-inf or +-0. One exception, where this
+/// reader keeps the correctly rounded result: a hexadecimal float whose
+/// value lies among the subnormals (below 2^-126), which glibc 2.36 can round
+/// one unit too low ("0x1.000001p-150" reads 2^-149 here and 0 in glibc; of
+/// 2 million random hexadecimal texts, 179 differ, all of them subnormal and
+/// each in the last bit, glibc's reading being the one not correctly
+/// rounded).
 /// \param text A NUL-terminated text; null reads as empty.
 /// \param value Written only when a number converts; null: nothing is read.
 /// \return 1 when a number converted, 0 when the text does not begin with one

@@ -1,5 +1,6 @@
 #include "textures/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -75,6 +76,64 @@ std::string ExpectedForm(const OptionSpec& option)
                " colours r,g,b separated by ';'";
     }
     return "a value";
+}
+
+std::string CheckValue(const OptionSpec& option, const Value& value)
+{
+    const auto within = [&](int v, int low, int high) { return v >= low && v <= high; };
+    bool fits = false;
+    switch (option.kind) {
+    case Kind::Scalar: fits = std::holds_alternative<float>(value); break;
+    case Kind::Integer:
+        fits = std::holds_alternative<int>(value) &&
+               within(std::get<int>(value), option.min, option.max);
+        break;
+    case Kind::Switch:
+        fits = std::holds_alternative<int>(value) && within(std::get<int>(value), 0, 1);
+        break;
+    case Kind::Direction:
+        fits = std::holds_alternative<int>(value) && within(std::get<int>(value), 0, 2);
+        break;
+    case Kind::Color: fits = std::holds_alternative<Text3DRGB>(value); break;
+    case Kind::Region: fits = std::holds_alternative<Region>(value); break;
+    case Kind::ColorList: {
+        const auto* colors = std::get_if<std::vector<Text3DRGB>>(&value);
+        fits =
+            colors != nullptr && within(static_cast<int>(colors->size()), option.min, option.max);
+        break;
+    }
+    }
+    return fits ? std::string() : ExpectedForm(option);
+}
+
+std::string ValueText(const OptionSpec& option, const Value& value)
+{
+    switch (option.kind) {
+    case Kind::Scalar: return FormatScalar(std::get<float>(value));
+    case Kind::Integer: return std::to_string(std::get<int>(value));
+    case Kind::Switch: return std::get<int>(value) != 0 ? "on" : "off";
+    case Kind::Direction: return std::string(1, "xyz"[std::get<int>(value)]);
+    case Kind::Color: return FormatColor(std::get<Text3DRGB>(value));
+    case Kind::Region: {
+        const Region r = std::get<Region>(value);
+        return FormatScalar(r.x0) + "," + FormatScalar(r.y0) + "," + FormatScalar(r.x1) + "," +
+               FormatScalar(r.y1);
+    }
+    case Kind::ColorList: {
+        std::string text;
+        for (const Text3DRGB& c : std::get<std::vector<Text3DRGB>>(value))
+            text += (text.empty() ? "" : ";") + FormatColor(c);
+        return text;
+    }
+    }
+    return {};
+}
+
+std::string Identifier(const std::string& optionName)
+{
+    std::string identifier = optionName;
+    std::replace(identifier.begin(), identifier.end(), '-', '_');
+    return identifier;
 }
 
 std::string CatalogKey(const std::string& optionName)

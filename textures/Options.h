@@ -46,6 +46,9 @@ struct OptionSpec {
     int min = 0;            // Integer: the smallest value; ColorList: the fewest colours
     int max = 0;            // Integer: the largest value; ColorList: the most colours
     SliderRange range = {}; // Scalar: the useful range
+    // The sampled plane (region, z), not a parameter of the library function:
+    // a scripting front end takes the points instead.
+    bool view = false;
 };
 
 using Value = std::variant<float, int, Text3DRGB, Region, std::vector<Text3DRGB>>;
@@ -58,10 +61,24 @@ std::optional<Value> ConvertValue(const OptionSpec& option, const std::string& t
 // "an integer from 1 to 3", "on or off", ...
 std::string ExpectedForm(const OptionSpec& option);
 
+// An empty string when `value` is of the option's kind and within its
+// limits (an integer from min to max, a switch 0 or 1, a direction 0 to 2, a
+// colour list of min to max colours), else what it should be
+// (ExpectedForm). For values that come from elsewhere than text.
+std::string CheckValue(const OptionSpec& option, const Value& value);
+
+// The value in the text form ConvertValue reads (the shortest text for a
+// number), for the gallery index and for values given as numbers.
+std::string ValueText(const OptionSpec& option, const Value& value);
+
 // "fade-size" -> "FadeSize", "color0" -> "Color0".
 std::string CatalogKey(const std::string& optionName);
 
-// Where a resolved value came from, for the gallery index.
+// "fade-size" -> "fade_size": the option's name in a programming language.
+std::string Identifier(const std::string& optionName);
+
+// Where a resolved value came from, for the gallery index. CommandLine: given
+// by the caller (on moxpreview's command line, as a keyword argument, ...).
 enum class Origin { BuiltIn, Preset, CommandLine };
 
 struct ResolvedValue {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "shaders/QORMoxBatch.h"
@@ -36,6 +37,8 @@ Options View(const char* region, bool height)
                   "the rectangle of the plane that is sampled; the image's top edge is y1"}};
     if (height)
         view.push_back(Number("z", "0.5", "the height of the sampled plane", {-4.0f, 4.0f, 0.01f}));
+    for (OptionSpec& option : view)
+        option.view = true;
     return view;
 }
 
@@ -137,49 +140,45 @@ QORFractalParameters FractalFrom(const Values& v)
 
 Text3DRGB Grey(float v) { return {v, v, v}; }
 
-// ---- Samplers: one batch call of the library function per call -------------
+// ---- Batch calls: the library's batch and grid-window forms, bound --------
 
-// The sampler of a batch function of (x, y, z, count, out) over the plane at
-// height z.
-template <class Batch> Sampler OnPlane(float z, Batch batch)
+static_assert(sizeof(Text3DRGB) == 3 * sizeof(float), "a colour is three floats");
+
+// The batch call of a texture with parameters p: Points(p, x, y, z, count,
+// out) and Window(p, grid, window, out), Out the result of one point.
+template <class Out, class P, class Points, class Window>
+BatchCall Bound(P p, Points points, Window window)
 {
-    return [=](const float* x, const float* y, int count, Text3DRGB* out) {
-        const std::vector<float> zs(static_cast<std::size_t>(count), z);
-        batch(x, y, zs.data(), count, out);
+    BatchCall call;
+    call.channels = static_cast<int>(sizeof(Out) / sizeof(float));
+    call.points = [p, points](const float* x, const float* y, const float* z, int count,
+                              float* out) {
+        points(p, x, y, z, count, reinterpret_cast<Out*>(out));
     };
+    call.window = [p, window](const QORBatchGrid& grid, const QORBatchWindow& w, float* out) {
+        window(p, grid, w, reinterpret_cast<Out*>(out));
+    };
+    return call;
 }
 
-// The same for a batch function of one float a point, shown as grey.
-template <class Batch> Sampler GreyOnPlane(float z, Batch batch)
+BatchCall BindGNoise(const Values& v)
 {
-    return OnPlane(z,
-                   [=](const float* x, const float* y, const float* zs, int count, Text3DRGB* out) {
-                       std::vector<float> values(static_cast<std::size_t>(count));
-                       batch(x, y, zs, count, values.data());
-                       std::transform(values.begin(), values.end(), out, Grey);
-                   });
+    return Bound<float>(v.Integer("dimension"), GNoiseBatch, GNoiseGridWindow);
 }
 
-Sampler MakeNoise(const Values& v)
+BatchCall BindNoise(const Values& v)
 {
-    const int dimension = v.Integer("dimension");
-    return GreyOnPlane(v.Scalar("z"),
-                       [dimension](auto... points) { NormalizeGNoiseBatch(dimension, points...); });
+    return Bound<float>(v.Integer("dimension"), NormalizeGNoiseBatch, NormalizeGNoiseGridWindow);
 }
 
-Sampler MakeFbm(const Values& v)
+BatchCall BindFbm(const Values& v) { return Bound<float>(FractalFrom(v), FbmBatch, FbmGridWindow); }
+
+BatchCall BindTurbulence(const Values& v)
 {
-    const QORFractalParameters p = FractalFrom(v);
-    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { FbmBatch(p, points...); });
+    return Bound<float>(FractalFrom(v), TurbulenceBatch, TurbulenceGridWindow);
 }
 
-Sampler MakeTurbulence(const Values& v)
-{
-    const QORFractalParameters p = FractalFrom(v);
-    return GreyOnPlane(v.Scalar("z"), [p](auto... points) { TurbulenceBatch(p, points...); });
-}
-
-Sampler MakeMarble(const Values& v)
+BatchCall BindMarble(const Values& v)
 {
     QORMarbleParameters p{FractalFrom(v),
                           static_cast<unsigned char>(v.Integer("turbulence")),
@@ -187,21 +186,18 @@ Sampler MakeMarble(const Values& v)
                           {}};
     const auto keys = Keys(v);
     std::copy(keys.begin(), keys.end(), p.keys);
-    return OnPlane(v.Scalar("z"), [p](auto... points) { MarbleShaderBatch(p, points...); });
+    return Bound<Text3DRGB>(p, MarbleShaderBatch, MarbleShaderGridWindow);
 }
 
-Sampler MakeRock(const Values& v)
+BatchCall BindRock(const Values& v)
 {
     const QORRockParameters p{FractalFrom(v), static_cast<unsigned char>(v.Integer("turbulence")),
                               v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
-    return OnPlane(v.Scalar("z"), [p](auto... points) { RockBatch(p, points...); });
+    return Bound<Text3DRGB>(p, RockBatch, RockGridWindow);
 }
 
-using VeinBatch = void (*)(const QORVeinParameters&, const float*, const float*, const float*, int,
-                           Text3DRGB*);
-
 // Both vein textures take the same parameters.
-Sampler MakeVeinWith(VeinBatch vein, const Values& v)
+QORVeinParameters VeinFrom(const Values& v)
 {
     QORVeinParameters p{
         FractalFrom(v),          static_cast<QORDirectionText3D>(v.Integer("direction")),
@@ -209,16 +205,21 @@ Sampler MakeVeinWith(VeinBatch vein, const Values& v)
         v.Scalar("fade-size"),   {}};
     const auto keys = Keys(v);
     std::copy(keys.begin(), keys.end(), p.keys);
-    return OnPlane(v.Scalar("z"), [vein, p](auto... points) { vein(p, points...); });
+    return p;
 }
 
-Sampler MakeVein(const Values& v) { return MakeVeinWith(VeinPatternBatch, v); }
-Sampler MakeVeinAlternate(const Values& v)
+BatchCall BindVein(const Values& v)
 {
-    return MakeVeinWith(VeinAlternateColorPatternBatch, v);
+    return Bound<Text3DRGB>(VeinFrom(v), VeinPatternBatch, VeinPatternGridWindow);
 }
 
-Sampler MakeChessboard(const Values& v)
+BatchCall BindVeinAlternate(const Values& v)
+{
+    return Bound<Text3DRGB>(VeinFrom(v), VeinAlternateColorPatternBatch,
+                            VeinAlternateColorPatternGridWindow);
+}
+
+BatchCall BindChessboard(const Values& v)
 {
     QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
                               v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
@@ -228,31 +229,36 @@ Sampler MakeChessboard(const Values& v)
         const std::string n = std::to_string(k + 1);
         p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
     }
-    return [p](const float* x, const float* y, int count, Text3DRGB* out) {
-        ChessboardBatch(p, x, y, count, out);
-    };
+    // A texture of x and y: no z.
+    const auto points = [](const QORChessboardParameters& q, const float* x, const float* y,
+                           const float*, int count,
+                           Text3DRGB* out) { ChessboardBatch(q, x, y, count, out); };
+    return Bound<Text3DRGB>(p, points, ChessboardGridWindow);
 }
 
-// The ramp and the spline have no batch form: one call a point.
-Sampler MakeRamp(const Values& v)
+// The ramp and the spline have no batch form: one call a point, over x.
+template <class Color> BatchCall OverX(Color color)
+{
+    BatchCall call;
+    call.points = [color](const float* x, const float*, const float*, int count, float* out) {
+        std::transform(x, x + count, reinterpret_cast<Text3DRGB*>(out), color);
+    };
+    return call;
+}
+
+BatchCall BindRamp(const Values& v)
 {
     const auto keys = Keys(v);
-    return [keys](const float* x, const float*, int count, Text3DRGB* out) {
-        std::transform(x, x + count, out,
-                       [&](float t) { return ComputeRampColor(t, keys.data()); });
-    };
+    return OverX([keys](float t) { return ComputeRampColor(t, keys.data()); });
 }
 
-Sampler MakeSpline(const Values& v)
+BatchCall BindSpline(const Values& v)
 {
     // SplineRGB takes a pointer to non-const knots but only reads them, so
     // one copy serves every thread.
     auto knots = std::make_shared<std::vector<Text3DRGB>>(v.Colors("knots"));
-    return [knots](const float* x, const float*, int count, Text3DRGB* out) {
-        std::transform(x, x + count, out, [&](float t) {
-            return SplineRGB(t, static_cast<int>(knots->size()), knots->data());
-        });
-    };
+    return OverX(
+        [knots](float t) { return SplineRGB(t, static_cast<int>(knots->size()), knots->data()); });
 }
 
 // ---- The table -------------------------------------------------------------
@@ -315,23 +321,23 @@ std::vector<TextureSpec> MakeTable()
 {
     const auto noiseView = [] { return View("0,0,8,8", true); };
     return {
-        {"marble", "five-key colour ramp over fractal noise (MarbleShader)", 512, 512,
+        {"marble", "marble", "five-key colour ramp over fractal noise (MarbleShader)", 512, 512,
          Join({View("0,0,4,4", true),
                {Dimension(), TurbulenceSwitch("on")},
                FractalSum("6", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kMarbleKeys)}),
-         MakeMarble},
-        {"rock", "blend of two colours by fractal noise (Rock)", 512, 512,
+         BindMarble},
+        {"rock", "rock", "blend of two colours by fractal noise (Rock)", 512, 512,
          Join({View("0,0,6,6", true),
                {Dimension(), TurbulenceSwitch("off")},
                FractalSum("8", "2.1", "0.6"),
                {FadeSize("10"),
                 {"color0", Kind::Color, "0.22,0.2,0.19", "colour where the noise is 0"},
                 {"color1", Kind::Color, "0.72,0.68,0.62", "colour where the noise is 1"}}}),
-         MakeRock},
-        {"vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)", 512,
-         512,
+         BindRock},
+        {"vein", "vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)",
+         512, 512,
          Join({View("0,0,6,6", true),
                {Dimension(),
                 {"direction", Kind::Direction, "x", "the axis along which the bands are stacked"},
@@ -340,8 +346,8 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kVeinKeys)}),
-         MakeVein},
-        {"vein-alternate",
+         BindVein},
+        {"vein-alternate", "vein_alternate",
          "bands in alternating colours over a base colour (VeinAlternateColorPattern)", 512, 512,
          Join({View("0,0,10,10", true),
                {Dimension(),
@@ -351,32 +357,96 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                BandKeys(kBandKeys)}),
-         MakeVeinAlternate},
-        {"chessboard", "tiles in up to four colours with soft edges (Chessboard)", 512, 512,
-         Join({View("0,0,1,1", false), ChessboardOptions()}), MakeChessboard},
-        {"fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeFbm, true},
-        {"turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), MakeTurbulence, true},
-        {"noise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)", 512, 512,
-         Join({noiseView(), {Dimension()}}), MakeNoise, true},
-        {"ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
-         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), MakeRamp},
-        {"spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
+         BindVeinAlternate},
+        {"chessboard", "chessboard", "tiles in up to four colours with soft edges (Chessboard)",
+         512, 512, Join({View("0,0,1,1", false), ChessboardOptions()}), BindChessboard},
+        {"fbm", "fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindFbm, true},
+        {"turbulence", "turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512,
+         512, Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindTurbulence,
+         true},
+        {"noise", "normalize_gnoise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)",
+         512, 512, Join({noiseView(), {Dimension()}}), BindNoise, true},
+        {"ramp", "ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
+         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), BindRamp},
+        {"spline", "spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
          Join({View("0,0,1,1", false),
                {{"knots", Kind::ColorList,
                  "0.05,0.05,0.2;0.05,0.05,0.2;0.2,0.4,0.7;0.9,0.85,0.6;0.8,0.3,0.1;0.8,0.3,0.1",
                  "the knots; the curve runs through all but the first and the last", 4, 64}}}),
-         MakeSpline},
+         BindSpline},
+        {"gnoise", "gnoise", "gradient noise in -1..1 (GNoise)", 512, 512,
+         Join({noiseView(), {Dimension()}}), BindGNoise, true, false},
     };
+}
+
+const std::vector<TextureSpec>& AllTextures()
+{
+    static const std::vector<TextureSpec> table = MakeTable();
+    return table;
 }
 
 } // namespace
 
 const std::vector<TextureSpec>& Textures()
 {
-    static const std::vector<TextureSpec> table = MakeTable();
-    return table;
+    static const std::vector<TextureSpec> previewed = [] {
+        std::vector<TextureSpec> shown;
+        std::copy_if(AllTextures().begin(), AllTextures().end(), std::back_inserter(shown),
+                     [](const TextureSpec& t) { return t.previewed; });
+        return shown;
+    }();
+    return previewed;
+}
+
+const std::vector<const TextureSpec*>& BatchTextures()
+{
+    static const std::vector<const TextureSpec*> batch = [] {
+        std::vector<const TextureSpec*> all;
+        const auto take = [&](const TextureSpec& t) {
+            if (Bind(t, DefaultValues(t)).window) all.push_back(&t);
+        };
+        for (const TextureSpec& t : Textures())
+            take(t);
+        for (const TextureSpec& t : AllTextures())
+            if (!t.previewed) take(t);
+        return all;
+    }();
+    return batch;
+}
+
+const TextureSpec* FindBatchTexture(const std::string& identifier)
+{
+    for (const TextureSpec* texture : BatchTextures())
+        if (texture->identifier == identifier) return texture;
+    return nullptr;
+}
+
+bool ReadsZ(const TextureSpec& texture) { return FindOption(texture, "z") != nullptr; }
+
+Values DefaultValues(const TextureSpec& texture)
+{
+    Values values;
+    for (const OptionSpec& option : texture.options)
+        values.Set(option.name, {option.defaultText, *ConvertValue(option, option.defaultText),
+                                 Origin::BuiltIn});
+    return values;
+}
+
+Sampler MakeSampler(const TextureSpec& texture, const Values& values)
+{
+    const BatchCall call = Bind(texture, values);
+    const bool readsZ = ReadsZ(texture);
+    const float z = readsZ ? values.Scalar("z") : 0.0f;
+    return [call, readsZ, z](const float* x, const float* y, int count, Text3DRGB* out) {
+        const auto n = static_cast<std::size_t>(count);
+        const std::vector<float> zs(readsZ ? n : 0, z);
+        const float* pz = readsZ ? zs.data() : nullptr;
+        if (call.channels == 3) return call.points(x, y, pz, count, reinterpret_cast<float*>(out));
+        std::vector<float> grey(n);
+        call.points(x, y, pz, count, grey.data());
+        std::transform(grey.begin(), grey.end(), out, Grey);
+    };
 }
 
 Sampler ThroughRamp(Sampler scalar, const Values& ramp)

@@ -1,12 +1,20 @@
-// The table of every texture moxpreview renders: its name, its options (one
-// for every parameter of the library function, plus the sampled region and
-// its height) and the sampler that calls the library.
+// The table of every texture: its name, its options (one for every
+// parameter of the library function, plus the sampled region and its
+// height), and how a set of their values becomes the library's batch calls.
+//
+// A front end (moxpreview, its editor, the Python module) takes everything
+// from here: Textures() or BatchTextures() for the list, each option's
+// name, kind, default, range and help for its own arguments (Identifier()
+// for a name in a programming language), a Values of every option (default
+// values from DefaultValues(), each one replaced by Values::Set after
+// CheckValue), and Bind() for the batch calls over points or a grid window.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "shaders/QORMoxBatch.h"
 #include "textures/Options.h"
 
 namespace moxpreview {
@@ -18,8 +26,26 @@ namespace moxpreview {
 // A sampler is pure and may be called from several threads at once.
 using Sampler = std::function<void(const float* x, const float* y, int count, Text3DRGB* out)>;
 
+// The batch forms of one texture with its values bound. out holds `channels`
+// floats a point: 1 for a grey texture (one float), 3 for r, g, b (one
+// Text3DRGB). Both are pure and may run on several threads at once.
+struct BatchCall {
+    int channels = 3;
+    // The points (x[k], y[k], z[k]), k < count; a texture without a "z"
+    // option reads no z, which may then be null.
+    std::function<void(const float* x, const float* y, const float* z, int count, float* out)>
+        points;
+    // The window of the grid, row by row (see QORBatchWindow); empty where
+    // the library has no grid form (the ramp and the spline).
+    std::function<void(const QORBatchGrid& grid, const QORBatchWindow& window, float* out)> window;
+};
+
 struct TextureSpec {
+    // The name on moxpreview's command line and in presets ("vein-alternate").
     std::string name;
+    // The name in a programming language, letters, digits and '_': the
+    // Python function's ("vein_alternate"; "normalize_gnoise" for noise).
+    std::string identifier;
     std::string summary;
     // The image size when none is asked for: square for the solid textures,
     // a wide strip for the ramp and the spline.
@@ -27,14 +53,41 @@ struct TextureSpec {
     int defaultHeight;
     // Every option; "region" is always among them.
     std::vector<OptionSpec> options;
-    Sampler (*makeSampler)(const Values& values);
+    // The batch calls with `values`, the resolved values of every option.
+    BatchCall (*bind)(const Values& values);
     // A grey texture of one value (r = g = b), which --ramp colours and
     // --normal-map takes as a height.
     bool scalar = false;
+    // Whether moxpreview shows it (GNoise, in -1..1, is left to the
+    // scripting front ends: NormalizeGNoise is its image).
+    bool previewed = true;
 };
 
-// Every texture, in the order of the help text and the gallery.
+// Every texture moxpreview shows, in the order of the help text and the
+// gallery.
 const std::vector<TextureSpec>& Textures();
+
+// Every texture the library has batch and grid forms of, moxpreview's and
+// the ones it leaves out: the textures of a scripting front end.
+const std::vector<const TextureSpec*>& BatchTextures();
+const TextureSpec* FindBatchTexture(const std::string& identifier);
+
+// The batch calls of `texture` with `values` (texture.bind).
+inline BatchCall Bind(const TextureSpec& texture, const Values& values)
+{
+    return texture.bind(values);
+}
+
+// Whether the texture reads z (it has a "z" option); else it is a texture of
+// x and y alone.
+bool ReadsZ(const TextureSpec& texture);
+
+// The sampler of the plane at the height of the "z" option (or of x and y
+// alone): the points form of Bind(), a grey texture's value as r = g = b.
+Sampler MakeSampler(const TextureSpec& texture, const Values& values);
+
+// The built-in default of every option, as Values (Origin::BuiltIn).
+Values DefaultValues(const TextureSpec& texture);
 
 const TextureSpec* FindTexture(const std::string& name);
 const OptionSpec* FindOption(const TextureSpec& texture, const std::string& name);

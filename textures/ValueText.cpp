@@ -1,5 +1,6 @@
 #include "textures/ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -189,6 +190,29 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
+namespace {
+
+// The code point of the well-formed sequence of `length` bytes at `at`.
+char32_t CodePointAt(const std::string& text, std::size_t at, std::size_t length)
+{
+    static const unsigned leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(text[at]) & leadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+    return point;
+}
+
+// The C1 controls (CSI, OSC, ...), and the characters that reorder, hide or
+// break a line where a reader does not see it: the bidirectional embeddings,
+// overrides, isolates and marks, and the line and paragraph separators.
+bool IsHiddenFormatting(char32_t c)
+{
+    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
 std::string TerminalText(const std::string& text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -202,15 +226,29 @@ std::string TerminalText(const std::string& text)
             ++at;
             continue;
         }
-        // U+0080..U+009F are the two bytes C2 80..C2 9F.
-        const auto second = length == 2 ? static_cast<unsigned char>(text[at + 1]) : 0u;
-        if (lead == 0xC2 && second <= 0x9F)
-            line += {'\\', 'u', '0', '0', digits[second >> 4], digits[second & 15]};
+        const char32_t point = CodePointAt(text, at, length);
+        if (IsHiddenFormatting(point))
+            line += {'\\',
+                     'u',
+                     digits[(point >> 12) & 15],
+                     digits[(point >> 8) & 15],
+                     digits[(point >> 4) & 15],
+                     digits[point & 15]};
         else
             line.append(text, at, length);
         at += length;
     }
     return line;
+}
+
+std::string Excerpt(const std::string& text)
+{
+    constexpr std::size_t kMaxCharacters = 80;
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < kMaxCharacters; ++characters)
+        at += std::max<std::size_t>(1, Utf8SequenceAt(text, at));
+    if (at >= text.size()) return TerminalText(text);
+    return TerminalText(text.substr(0, at)) + "...";
 }
 
 std::string FormatScalar(float value)

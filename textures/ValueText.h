@@ -53,9 +53,16 @@ bool IsValidUtf8(const std::string& text);
 
 // `text` as one line that cannot steer a terminal: C0 controls and DEL, and
 // every byte that is not part of well-formed UTF-8, as \xNN; the C1 controls
-// U+0080..U+009F (CSI, OSC, ...) as \u00NN. Everything else, printable
-// UTF-8 included, is kept.
+// U+0080..U+009F (CSI, OSC, ...) and the characters that reorder or break a
+// line unseen (the bidirectional controls U+202A..U+202E, U+2066..U+2069,
+// the marks U+200E, U+200F, U+061C, the separators U+2028, U+2029) as
+// \uNNNN. Everything else, printable UTF-8 included, is kept.
 std::string TerminalText(const std::string& text);
+
+// At most the first 80 characters of `text` (whole UTF-8 sequences), then
+// "..." where it was cut, as TerminalText: how a message quotes text read
+// from a file or given by a caller.
+std::string Excerpt(const std::string& text);
 
 // The shortest text that reads back as the same float (for the help text, the
 // gallery index and error messages).

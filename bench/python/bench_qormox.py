@@ -8,7 +8,11 @@
    and qormox.gnoise against GNoiseBatch; best of several repetitions.
 2. python3-noise's pnoise3/snoise3 per point, through a Python loop and
    numpy.vectorize (on a sample of the points), against qormox per point.
-3. A size x size Fbm 8 grid baked to Zarr on a dask.distributed LocalCluster
+3. Single calls with Python floats, one point a call in a Python loop:
+   qormox.gnoise(x, y, z) against noise.pnoise3(x, y, z), and
+   qormox.fbm(x, y, z, octaves=8) against noise.pnoise3(x, y, z, octaves=8),
+   both in this process, interleaved, best of several repetitions.
+4. A size x size Fbm 8 grid baked to Zarr on a dask.distributed LocalCluster
    of 1, 2, 4, 8 worker processes (one thread each, on loopback): seconds,
    points per second, scaling against one worker, and each worker's peak
    resident memory (its process's ru_maxrss).
@@ -125,6 +129,34 @@ def bench_against_noise(n, sample, repeat):
     print("   (1 octave against qormox.gnoise, 8 octaves against qormox.fbm octaves=8)")
 
 
+def bench_single_calls(sample, repeat):
+    try:
+        import noise
+    except ImportError:
+        print("\n3. python3-noise is not installed: skipped")
+        return
+    rng = np.random.default_rng(3)
+    points = [tuple(p) for p in (rng.random((sample, 3)) * 64).tolist()]
+    gnoise, fbm, pnoise3 = qormox.gnoise, qormox.fbm, noise.pnoise3
+    pairs = [
+        ("gnoise(x, y, z) / pnoise3(x, y, z)",
+         lambda: [gnoise(x, y, z) for x, y, z in points],
+         lambda: [pnoise3(x, y, z) for x, y, z in points]),
+        ("fbm(x, y, z, octaves=8) / pnoise3(x, y, z, octaves=8)",
+         lambda: [fbm(x, y, z, octaves=8) for x, y, z in points],
+         lambda: [pnoise3(x, y, z, octaves=8) for x, y, z in points]),
+    ]
+    print(f"\n3. Single calls with Python floats, {sample} calls in a Python loop")
+    print(f"   {'calls':54} {'qormox ns':>10} {'noise ns':>9} {'ratio':>7}")
+    for what, ours, theirs in pairs:
+        o, t = [], []
+        for _ in range(repeat):
+            o.append(best_of(1, ours))
+            t.append(best_of(1, theirs))
+        o, t = min(o) / sample, min(t) / sample
+        print(f"   {what:54} {o * 1e9:10.1f} {t * 1e9:9.1f} {o / t:7.2f}")
+
+
 def peak_rss_mb():
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
 
@@ -134,7 +166,7 @@ def bench_bake(size, chunk, workers, store):
 
     points = size * size
     chunk_mb = chunk * chunk * 4 / 2**20
-    print(f"\n3. {size} x {size} Fbm 8 baked to Zarr, chunks {chunk} x {chunk} "
+    print(f"\n4. {size} x {size} Fbm 8 baked to Zarr, chunks {chunk} x {chunk} "
           f"({chunk_mb:.0f} MB), store in {store}")
     print(f"   {'workers':>7} {'seconds':>8} {'Mpt/s':>8} {'scaling':>8} {'efficiency':>10} "
           f"{'peak MB/worker':>15}")
@@ -170,7 +202,7 @@ def main():
     parser.add_argument("--chunk", type=int, default=2048)
     parser.add_argument("--workers", default="1,2,4,8")
     parser.add_argument("--store", default=None, help="folder for the Zarr bakes (a temporary one)")
-    parser.add_argument("--skip", default="", help="comma-separated parts to skip: cpp,noise,bake")
+    parser.add_argument("--skip", default="", help="comma-separated parts to skip: cpp,noise,single,bake")
     args = parser.parse_args()
     if args.quick:
         args.points, args.bake_size, args.chunk = 100_000, 4096, 1024
@@ -182,6 +214,8 @@ def main():
         bench_against_cpp(args.points, repeat=7)
     if "noise" not in skip:
         bench_against_noise(args.points, sample=min(args.points, 100_000), repeat=5)
+    if "single" not in skip:
+        bench_single_calls(sample=min(args.points, 100_000), repeat=7)
     if "bake" not in skip:
         store = args.store or tempfile.mkdtemp(prefix="qormox-bake-")
         try:

@@ -4,8 +4,10 @@
 # package the shared libraries, the -dev package headers, unversioned links,
 # CMake package and pkg-config file, the tool package moxpreview and the
 # presets, the Python package python3-qormox where it is built), names its
-# maintainer, carries a copyright file and depends on the
-# runtime package as it should. The runtime and -dev packages are unpacked
+# maintainer, carries a copyright file in Debian's machine-readable format
+# that names the Apache-2.0 licence, and depends on the runtime package as it
+# should. The CMake package and the pkg-config file carry the licence's SPDX
+# identifier; pkg-config prints plain /usr paths and no system -L. The runtime and -dev packages are unpacked
 # into a scratch root with dpkg -x, the consumer project is built against that
 # root and run; so is moxpreview, unpacked beside them. The runtime package's
 # shlibs file gives other packages their dependency on it.
@@ -56,6 +58,16 @@ check() {
     done | grep -q x && failures=$((failures + 1))
     dpkg-deb -f "$deb" Maintainer | grep -Eq '^.+ <[^@ ]+@[^> ]+>$' ||
         fail "$(basename "$deb"): no maintainer with an address"
+    name=$(dpkg-deb -f "$deb" Package)
+    copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright")
+    printf '%s\n' "$copyright" | head -n 1 |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$name: the copyright file is not in the machine-readable format"
+    for field in "Files: \*" "License: Apache-2.0" \
+        ' can be found in "/usr/share/common-licenses/Apache-2.0".'; do
+        printf '%s\n' "$copyright" | grep -qx "$field" ||
+            fail "$name: the copyright file lacks the line '$field'"
+    done
 }
 
 runtime=$(package libqormoxshaders1)
@@ -81,6 +93,16 @@ done
 dpkg -x "$runtime" "$work/root"
 dpkg -x "$dev" "$work/root"
 prefix="$work/root/usr"
+for metadata in "$lib/pkgconfig/QORMoxShaders.pc" "$lib/cmake/QORMoxShaders/QORMoxShadersConfig.cmake"; do
+    grep -qx '# SPDX-License-Identifier: Apache-2.0' "$work/root/$metadata" ||
+        fail "$metadata carries no SPDX licence identifier"
+done
+if command -v pkg-config >/dev/null 2>&1; then
+    flags=$(PKG_CONFIG_PATH="$work/root/$lib/pkgconfig" pkg-config --cflags --libs QORMoxShaders |
+        sed 's/ *$//')
+    [ "$flags" = "-I/usr/include/QORMoxShaders -lQORMoxShaders -lQORHost" ] ||
+        fail "pkg-config on the .deb's file prints: $flags"
+fi
 "$ctest" --build-and-test "$consumer" "$work/consumer" --build-generator "$generator" \
     --build-options -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER="$cxx" \
@@ -89,11 +111,28 @@ prefix="$work/root/usr"
 if [ "$has_moxpreview" = 1 ]; then
     tool=$(package moxpreview)
     check "$tool" "usr/bin/moxpreview" "usr/share/QORMoxShaders/presets/.+\.rsc" \
-        "usr/share/doc/moxpreview/copyright"
+        "usr/share/doc/moxpreview/copyright" "usr/share/man/man1/moxpreview\.1\.gz"
     dpkg-deb -f "$tool" Depends | grep -q "libqormoxshaders1 (= $version)" ||
         fail "moxpreview does not depend on libqormoxshaders1 (= $version)"
     dpkg -x "$tool" "$work/root"
     "$prefix/bin/moxpreview" list >/dev/null
+    # The manual page names every run option and every texture option of the
+    # help texts, and groff reads it without a warning.
+    manual=$(gzip -dc "$prefix/share/man/man1/moxpreview.1.gz")
+    options=$("$prefix/bin/moxpreview" help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')
+    for texture in $("$prefix/bin/moxpreview" list | sed -n 's/^  \([a-z-]*\)$/\1/p'); do
+        options="$options $("$prefix/bin/moxpreview" help "$texture" |
+            sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')"
+    done
+    [ "$(echo "$options" | wc -w)" -gt 20 ] || fail "moxpreview help lists no options: $options"
+    for option in $options; do
+        printf '%s\n' "$manual" | sed 's/\\-/-/g' | grep -q -e "^\.B $option\b" ||
+            fail "the manual page lacks $option"
+    done
+    if command -v groff >/dev/null 2>&1; then
+        warnings=$(printf '%s\n' "$manual" | groff -man -Tutf8 -ww -z 2>&1)
+        [ -z "$warnings" ] || fail "groff warns on the manual page: $warnings"
+    fi
 fi
 # The Python package, where the build made it: its files, its dependencies,
 # and Debian's interpreter importing it from the unpacked root, where it finds

@@ -44,7 +44,7 @@ def points(count, seed, special_rate=0.05):
 
 def expected(name, x, y, z, **params):
     """The single-point function at every point, one call a point."""
-    texture = qormox._parameters.TEXTURES[name]
+    texture = qormox._textures.TEXTURES[name]
     values = texture.resolve(params, name)
     flat = [np.ascontiguousarray(np.broadcast_to(np.asarray(a, np.float32),
                                                  np.broadcast_shapes(np.shape(x), np.shape(y),
@@ -57,7 +57,7 @@ def expected(name, x, y, z, **params):
 
 def call(name, x, y, z, **kwargs):
     function = getattr(qormox, name)
-    if qormox._parameters.TEXTURES[name].planar:
+    if qormox._textures.TEXTURES[name].planar:
         return function(x, y, **kwargs)
     return function(x, y, z, **kwargs)
 

@@ -60,7 +60,7 @@ def shape_forms():
 @pytest.mark.parametrize("name", NAMES)
 def test_every_shape_form_broadcasts_to_the_single_point_bits(name, form):
     _, x, y, z = form
-    if qormox._parameters.TEXTURES[name].planar:
+    if qormox._textures.TEXTURES[name].planar:
         z = 0.0
     actual = call(name, x, y, z)
     wanted = expected(name, x, y, z)
@@ -113,3 +113,39 @@ def test_grid_windows_tile_the_whole_grid(name):
                         **base)
             parts[r0:r0 + tile.shape[0], c0:c0 + tile.shape[1]] = tile
     assert_same_bits(parts, whole, name)
+
+
+# Numbers of every type a single call reads itself, and ones it hands to the
+# array form (a bool, an integer past 2^24, a double past float's range, a
+# NaN, a 0-d array): each must give the single-point function's bits.
+SINGLE_POINTS = [
+    (0.25, 1.5, -2.0),
+    (1, -3, 7),
+    (np.float32(3.5), np.float64(-1.25), np.int16(4)),
+    (np.uint64(2**63 + 2**40), np.int64(-(2**40) - 1), 2**24 + 1),
+    (True, 1e39, -1e-46),
+    (np.nan, np.inf, -0.0),
+    (np.array(0.75), np.float16(0.5), np.uint8(200)),
+]
+SINGLE_KEYWORDS = {
+    "fbm": [dict(octaves=8), dict(octaves=np.float32(2.5), gain=1, dimension=2),
+            dict(octaves=2**24 + 1, lacunarity=np.float64(1.9)), dict(dimension=np.int64(1))],
+    "marble": [dict(turbulence=False, color1=[1, 0.5, np.float32(0.25)], position2=-1),
+               dict(color0=np.array([0.1, 0.2, 0.3]), fade_size=1)],
+    "vein": [dict(direction="y"), dict(direction=2, turbulence=np.True_)],
+    "chessboard": [dict(blur=0.2, tile_color2=(0.5, 0.5, 0.5))],
+}
+
+
+@pytest.mark.filterwarnings("ignore:overflow encountered in cast")
+@pytest.mark.parametrize("name", NAMES)
+def test_single_calls_with_numbers_give_the_single_point_bits(name):
+    color = qormox._textures.TEXTURES[name].color
+    for params in CASES[name] + SINGLE_KEYWORDS.get(name, []):
+        for x, y, z in SINGLE_POINTS:
+            if qormox._textures.TEXTURES[name].planar:
+                z = 0.0
+            actual = call(name, x, y, z, **params)
+            assert isinstance(actual, np.ndarray if color else np.float32), (name, type(actual))
+            wanted = expected(name, x, y, z, **params)
+            assert_same_bits(np.asarray(actual), wanted, f"{name}({x!r}, {y!r}, {z!r}, {params})")

@@ -55,3 +55,49 @@ def test_bad_arguments_fail_when_the_array_is_made_not_in_a_worker():
         qormox.dask.fbm_grid(width=10, height=10, dimension=5)
     with pytest.raises(ValueError, match="chunks"):
         qormox.dask.fbm_grid(width=10, height=10, chunks=(1, 2, 3))
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (dict(width=4.0, height=4), "TypeError: width must be an integer"),
+    (dict(width=10, height=10, chunks=(0, 16)), r"chunks must be \(rows, columns\) of integers 1"),
+    (dict(width=10, height=10, chunks=(4, -1)), "integers 1 or more"),
+    (dict(width=2**40, height=1), "width must be from 0 to 2147483647"),
+    (dict(width=20, height=1, column=2**31 - 10), r"column \+ width - 1 must not pass"),
+    (dict(width=1, height=10, row=2**31 - 5), r"row \+ height - 1 must not pass"),
+    (dict(width=2**20, height=2**20, chunks=(64, 64)), r"use chunks of at least \((\d+), \1\)"),
+])
+def test_what_the_one_call_refuses_is_refused_before_anything_is_built(arguments, message):
+    error = TypeError if message.startswith("TypeError: ") else ValueError
+    with pytest.raises(error, match=message.removeprefix("TypeError: ")) as raised:
+        qormox.dask.fbm_grid(**arguments)
+    if "at least" in message:
+        side = int(raised.value.args[0].rsplit("(", 1)[1].split(",")[0])
+        assert (-(-2**20 // side)) ** 2 <= qormox.dask.MAX_BLOCKS
+
+
+def test_numpy_integers_are_taken_as_the_one_call_takes_them():
+    lazy = qormox.dask.fbm_grid(width=np.int64(40), height=np.int32(30), chunks=np.int16(16),
+                                column=np.int64(5), **GRID)
+    assert lazy.shape == (30, 40) and lazy.numblocks == (2, 3)
+
+
+def test_to_zarr_says_what_it_takes_and_how_to_replace_a_store(client, tmp_path):
+    store = str(tmp_path / "twice.zarr")
+    with pytest.raises(TypeError, match="writes a dask array"):
+        qormox.dask.to_zarr(np.zeros((4, 4), np.float32), store)
+    lazy = qormox.dask.fbm_grid(width=64, height=32, chunks=32, **GRID)
+    qormox.dask.to_zarr(lazy, store)
+    with pytest.raises(FileExistsError, match="overwrite=True"):
+        qormox.dask.to_zarr(lazy, store)
+    qormox.dask.to_zarr(lazy, store, overwrite=True)
+
+
+def test_without_dask_the_import_names_the_debian_packages(monkeypatch):
+    import importlib
+    import sys
+    for module in ("dask", "dask.array", "qormox.dask"):
+        monkeypatch.setitem(sys.modules, module, None)
+    monkeypatch.delitem(sys.modules, "qormox.dask")
+    with pytest.raises(ModuleNotFoundError,
+                       match="python3-dask python3-distributed python3-zarr"):
+        importlib.import_module("qormox.dask")

@@ -306,10 +306,11 @@ TEST(Chessboard, InputsOutsideTheLimitsTakeTheEdgeColour)
     }
 }
 
-// An infinite tile size with finite edges and coordinates gives u = 0 and
-// h = 0 in the written steps: every point lies at the start of tile 0 along
-// that axis, where a board with no edge band along it shows its plain part.
-TEST(Chessboard, InfiniteTileSizesFollowTheWrittenSteps)
+// An infinite tile size with finite edges and coordinates gives the period
+// p = inf, so u = (x * 10) / p = 0 and h = (edgeSize * 0.5) / p = 0: every
+// point lies at the start of tile 0 along that axis, where a board with no
+// edge band along it shows its plain part.
+TEST(Chessboard, InfiniteTileSizesPutEveryPointInTileZero)
 {
     Board issue;
     issue.tileSizeX = kInf;
@@ -360,7 +361,7 @@ TEST(Chessboard, InfiniteTileSizesFollowTheWrittenSteps)
     }
 }
 
-// Where the steps would blend with a NaN weight, the edge colour shows.
+// Where the blend weight profileY * profileX is NaN, the edge colour shows.
 TEST(Chessboard, NaNWeightsTakeTheEdgeColour)
 {
     const float tiny = std::numeric_limits<float>::denorm_min();

@@ -85,16 +85,18 @@ TEST(CommandLine, ViewsOfARender)
     EXPECT_TRUE(std::get<moxpreview::GalleryRequest>(gallery.request).seamless);
 }
 
+// --presets DIR replaces the per-user folder and comes before the installed
+// one, which is then searched for parents only.
 TEST(CommandLine, PresetsGivenReplaceTheUserFolder)
 {
+    using Folders = std::vector<std::string>;
     const auto folders = [](const std::vector<std::string>& args) {
         auto parsed = moxpreview::ParseCommandLine(args, 1, "installed", "user");
         const auto& p = std::get<moxpreview::ParsedCommandLine>(parsed);
-        return std::make_pair(p.presetsFolder, p.userPresetsFolder);
+        return Folders{p.presetsFolder, p.userPresetsFolder, p.parentPresetsFolder};
     };
-    EXPECT_EQ(folders({"list"}), std::make_pair(std::string("installed"), std::string("user")));
-    EXPECT_EQ(folders({"list", "--presets", "mine"}),
-              std::make_pair(std::string("mine"), std::string()));
+    EXPECT_EQ(folders({"list"}), (Folders{"installed", "user", ""}));
+    EXPECT_EQ(folders({"list", "--presets", "mine"}), (Folders{"mine", "", "installed"}));
 }
 
 TEST(CommandLine, SizeAndFormatRules)

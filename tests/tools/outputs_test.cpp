@@ -258,7 +258,7 @@ RowSource MarbleRows(int width, int height, bool tile)
     std::string error;
     const auto values =
         ResolveValues(*FindTexture("marble"), {{"octaves", "3"}}, nullptr, "", error);
-    const Sampler sample = FindTexture("marble")->makeSampler(*values);
+    const Sampler sample = MakeSampler(*FindTexture("marble"), *values);
     const Region region = values->GetRegion(kRegionOption);
     return {tile ? 2 * width : width, tile ? 2 * height : height,
             [=](int row, float* rgb) { RenderRow(sample, region, width, height, tile, row, rgb); }};
@@ -292,7 +292,7 @@ TEST(Stream, SmallBandsGiveTheBytesOfTheWholeImage)
             std::string error;
             const auto values =
                 ResolveValues(*FindTexture("marble"), {{"octaves", "3"}}, nullptr, "", error);
-            image = RenderImage(FindTexture("marble")->makeSampler(*values),
+            image = RenderImage(MakeSampler(*FindTexture("marble"), *values),
                                 values->GetRegion(kRegionOption), size.width, size.height, 2);
             if (size.tile) image = Tiled2x2(image);
             for (const auto& f : formats) {

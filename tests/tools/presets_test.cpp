@@ -13,6 +13,8 @@
 
 #include "ToolTesting.h"
 #include "host/QORCatalog.h"
+#include "moxpreview/editor/Editor.h"
+#include "moxpreview/editor/Serve.h"
 #include "moxpreview/render/Render.h"
 #include "textures/Presets.h"
 
@@ -240,6 +242,116 @@ TEST(Presets, ListMarksAndGalleryReportsEveryBrokenPreset)
     EXPECT_EQ(gallery.err, "moxpreview: error: " + key + "\nmoxpreview: error: " + parent +
                                "\nmoxpreview: error: " + value + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+// Every problem of a chain in one run: file by file from the preset up, in
+// line order within each, whatever kind each problem is.
+TEST(Presets, EveryProblemOfAChainIsReportedAtOnceInLineOrder)
+{
+    TempFolder folder;
+    folder.Write("AllFamily.rsc", "Texture = marble\nOctaves = x\n");
+    folder.Write("AllChild.rsc",
+                 "InheritsFrom = AllFamily\nDimesion = 2\nGain = y\nbogus line\nLacunarity = 2\n");
+    const std::string at = "moxpreview: error: " + (folder / "");
+    const std::string expected =
+        at + "AllChild.rsc:2: unknown key 'Dimesion' (did you mean 'Dimension'?) (a marble " +
+        "catalog)\n" + at + "AllChild.rsc:3: Gain = 'y' is not a number\n" + at +
+        "AllChild.rsc:4: not a 'Key = Value' line: bogus line (a marble catalog)\n" + at +
+        "AllFamily.rsc:2: Octaves = 'x' is not a number\n";
+    for (int run = 0; run < 2; ++run) {
+        const auto r = RunTool({"render", "marble", "--preset", "AllChild", "-o", folder / "m.png"},
+                               folder.Path().string());
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err, expected);
+    }
+    const auto g = RunTool({"gallery", folder / "g"}, folder.Path().string());
+    EXPECT_EQ(g.err, expected);
+    EXPECT_FALSE(std::filesystem::exists(folder / "g"));
+}
+
+// A preset whose InheritsFrom line the host would skip, or whose file it
+// cannot read, has no parent to the host, yet is no family: it is listed as
+// broken with its first problem, and the gallery reports it and writes nothing.
+TEST(Presets, APresetTheHostCannotReadIsShownBrokenNeverHidden)
+{
+    TempFolder folder;
+    folder.Write("ShownFamily.rsc", "Texture = noise\n");
+    folder.Write("ShownGood.rsc", "InheritsFrom = ShownFamily\n");
+    std::string big = "InheritsFrom = ShownFamily\n";
+    big.resize(16u * 1024u * 1024u + 1u, '#');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string problem; // after "<folder>/<name>.rsc"
+    } cases[] = {
+        {"ShownUtf8", "InheritsFrom = ShownFamily\xFF\n", ":1: not valid UTF-8"},
+        {"ShownNoEquals", "InheritsFrom ShownFamily\n",
+         ":1: not a 'Key = Value' line: InheritsFrom ShownFamily"},
+        {"ShownTypo", "InheritFrom = ShownFamily\n",
+         ":1: unknown key 'InheritFrom' (did you mean 'InheritsFrom'?)"},
+        {"ShownLarge", big, " is larger than 16 MiB"},
+    };
+    std::string listed = "  ShownGood (noise)\n", reported;
+    for (const auto& c : cases) {
+        folder.Write(std::string(c.name) + ".rsc", c.text);
+        const std::string problem = (folder / c.name) + ".rsc" + c.problem;
+        listed += std::string("  ") + c.name + " (broken: " + problem + ")\n";
+        reported += "moxpreview: error: " + problem + "\n";
+    }
+    const auto list = RunTool({"list"}, folder.Path().string());
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::string shown;
+    std::istringstream lines(list.out.substr(list.out.find("Presets in ")));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  ", 0) == 0) shown += line + "\n";
+    // In name order, as listed.
+    std::vector<std::string> expected, got;
+    std::istringstream e(listed), g(shown);
+    for (std::string line; std::getline(e, line);)
+        expected.push_back(line);
+    for (std::string line; std::getline(g, line);)
+        got.push_back(line);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+
+    const auto gallery = RunTool({"gallery", folder / "out"}, folder.Path().string());
+    EXPECT_EQ(gallery.status, kExitUsage);
+    std::vector<std::string> errors;
+    std::istringstream r(gallery.err);
+    for (std::string line; std::getline(r, line);)
+        errors.push_back(line);
+    EXPECT_EQ(errors.size(), std::size(cases)) << gallery.err;
+    for (const auto& c : cases)
+        EXPECT_NE(gallery.err.find((folder / c.name) + ".rsc" + c.problem + "\n"),
+                  std::string::npos)
+            << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+
+    // The editor's list holds each with its problem.
+    const PresetCatalogs catalogs(folder.Path().string());
+    Editor editor(catalogs, 1, OwnHosts("127.0.0.1", 8080));
+    const EditorReply presets = editor.Respond(
+        {"GET", "/api/presets", "127.0.0.1:8080", "", {}, "same-origin", false, false});
+    ASSERT_EQ(presets.status, 200);
+    for (const auto& c : cases)
+        EXPECT_NE(presets.body.find(std::string("{\"name\":\"") + c.name + "\",\"error\":"),
+                  std::string::npos)
+            << c.name;
+}
+
+// A message quotes at most 80 characters of a line.
+TEST(Presets, MessagesQuoteAtMostEightyCharactersOfALine)
+{
+    TempFolder folder;
+    folder.Write("LongFamily.rsc", "Texture = noise\n");
+    const std::string word(200, 'w');
+    folder.Write("LongChild.rsc", "InheritsFrom = LongFamily\n" + word + "\nZ = " + word + "\n");
+    const auto r = RunTool({"render", "noise", "--preset", "LongChild", "-o", folder / "n.png"},
+                           folder.Path().string());
+    const std::string at = "moxpreview: error: " + (folder / "LongChild.rsc");
+    EXPECT_EQ(r.err, at + ":2: not a 'Key = Value' line: " + word.substr(0, 80) +
+                         "... (a noise catalog)\n" + at + ":3: Z = '" + word.substr(0, 80) +
+                         "...' is not a number\n");
 }
 
 // Catalog text reaches the terminal only escaped: C0 and C1 controls, and

@@ -38,7 +38,7 @@ Image RenderTexture(const std::string& name, int width, int height, int threads,
                     const std::map<std::string, std::string>& cli = {})
 {
     const Values values = Resolve(name, cli);
-    return RenderImage(FindTexture(name)->makeSampler(values), values.GetRegion(kRegionOption),
+    return RenderImage(MakeSampler(*FindTexture(name), values), values.GetRegion(kRegionOption),
                        width, height, threads);
 }
 
@@ -109,7 +109,7 @@ TEST(Render, ProgressEndsAtEveryRow)
 {
     int lastDone = -1, calls = 0;
     const Values values = Resolve("noise");
-    RenderImage(FindTexture("noise")->makeSampler(values), values.GetRegion(kRegionOption), 9, 31,
+    RenderImage(MakeSampler(*FindTexture("noise"), values), values.GetRegion(kRegionOption), 9, 31,
                 4, [&](int done, int rows) {
                     EXPECT_EQ(rows, 31);
                     EXPECT_GE(done, lastDone);

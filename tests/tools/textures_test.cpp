@@ -1,7 +1,9 @@
 // The texture table: well-formed options with defaults that convert, and a
 // sampler for every texture that runs on its defaults.
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,7 @@ TEST(TextureTable, EverySamplerRunsOnItsDefaults)
         ASSERT_TRUE(values) << error;
         const float x = 0.3f, y = 0.7f;
         Text3DRGB c{};
-        t.makeSampler (*values)(&x, &y, 1, &c);
+        MakeSampler(t, *values)(&x, &y, 1, &c);
         EXPECT_TRUE(c.r == c.r && c.g == c.g && c.b == c.b);
         for (const OptionSpec& o : t.options)
             EXPECT_EQ(values->Get(o.name).origin, Origin::BuiltIn);
@@ -57,6 +59,76 @@ TEST(TextureTable, FindsByName)
     EXPECT_EQ(FindTexture("vein-alternate")->name, "vein-alternate");
     EXPECT_EQ(FindTexture("Marble"), nullptr);
     EXPECT_EQ(FindOption(*FindTexture("marble"), "octave"), nullptr);
+}
+
+// The grid-window form bound for a texture is the same texture as its points
+// form: at every point of a window, bit for bit, with z where it is read.
+TEST(TextureTable, EveryGridWindowIsItsPointsForm)
+{
+    const QORBatchGrid grid{-1.25f, 2.5f, 0.375f, 0.3f, -0.2f, 5, 4};
+    const QORBatchWindow window{2, 1, 3, 2};
+    std::vector<float> x, y;
+    for (int r = 0; r < window.height; ++r)
+        for (int c = 0; c < window.width; ++c) {
+            x.push_back(
+                static_cast<float>(double{grid.x0} + (window.column + c) * double{grid.dx}));
+            y.push_back(static_cast<float>(double{grid.y0} + (window.row + r) * double{grid.dy}));
+        }
+    const std::vector<float> z(x.size(), grid.z0);
+    std::set<std::string> identifiers;
+    ASSERT_FALSE(BatchTextures().empty());
+    for (const TextureSpec* t : BatchTextures()) {
+        SCOPED_TRACE(t->name);
+        EXPECT_TRUE(identifiers.insert(t->identifier).second);
+        EXPECT_EQ(FindBatchTexture(t->identifier), t);
+        Values values = DefaultValues(*t);
+        // Away from the defaults, so that a parameter bound to the wrong field shows.
+        if (FindOption(*t, "octaves")) values.Set("octaves", {"3.5", 3.5f, Origin::CommandLine});
+        const BatchCall call = Bind(*t, values);
+        ASSERT_TRUE(call.window);
+        const std::size_t n = x.size() * static_cast<std::size_t>(call.channels);
+        std::vector<float> byPoints(n), byWindow(n);
+        call.points(x.data(), y.data(), ReadsZ(*t) ? z.data() : nullptr, static_cast<int>(x.size()),
+                    byPoints.data());
+        call.window(grid, window, byWindow.data());
+        EXPECT_EQ(std::memcmp(byPoints.data(), byWindow.data(), n * sizeof(float)), 0);
+    }
+    EXPECT_EQ(FindBatchTexture("ramp"), nullptr);
+    ASSERT_NE(FindBatchTexture("gnoise"), nullptr);
+    EXPECT_EQ(FindTexture("gnoise"), nullptr);
+}
+
+// Values given as values, not text: checked against the option's limits
+// and written back in the form the text reader takes.
+TEST(TextureTable, GivenValuesAreCheckedAndReadBack)
+{
+    const TextureSpec& vein = *FindTexture("vein");
+    const struct {
+        const char* option;
+        Value value;
+        bool fits;
+    } cases[] = {
+        {"dimension", 2, true},
+        {"dimension", 4, false},
+        {"dimension", 2.0f, false},
+        {"turbulence", 1, true},
+        {"turbulence", 2, false},
+        {"direction", 2, true},
+        {"direction", -1, false},
+        {"fade-size", 0.1f, true},
+        {"color1", Text3DRGB{1, 0.5f, 0}, true},
+        {"color1", 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const OptionSpec& option = *FindOption(vein, c.option);
+        EXPECT_EQ(CheckValue(option, c.value).empty(), c.fits);
+        if (!c.fits) continue;
+        const auto back = ConvertValue(option, ValueText(option, c.value));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ValueText(option, *back), ValueText(option, c.value));
+    }
+    EXPECT_EQ(Identifier("tile-size-x"), "tile_size_x");
 }
 
 } // namespace

@@ -191,6 +191,18 @@ TEST(TerminalText, EscapesControlsAndBytesThatAreNotUtf8)
         {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"\xE2\x82", "\\xe2\\x82"},
         {"\xC2", "\\xc2"},
+        // Bidirectional overrides, isolates and marks reorder what is shown,
+        // and the separators break the line: each as its code point.
+        {"gpj.\xE2\x80\xAEtxt", "gpj.\\u202etxt"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202a\\u202b\\u202c\\u202d"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200e\\u200f\\u061c"},
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "a\\u2028b\\u2029"},
+        // Their neighbours are printable and kept.
+        {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x8D",
+         "\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x8D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.text));

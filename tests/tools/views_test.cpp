@@ -130,7 +130,7 @@ TEST(Seamless, OppositeEdgesContinueEachOther)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texture);
         const TextureSpec& texture = *FindTexture(c.texture);
-        const Sampler plain = texture.makeSampler(Defaults(texture));
+        const Sampler plain = MakeSampler(texture, Defaults(texture));
         // The check tells a seam: the plain texture fails it.
         EXPECT_FALSE(TilesWithoutSeams(RenderImage(plain, c.region, c.size, c.size, 2)));
         EXPECT_TRUE(
@@ -141,7 +141,7 @@ TEST(Seamless, OppositeEdgesContinueEachOther)
 TEST(Seamless, LeavesTheTextureAsItIsOutsideTheBands)
 {
     const TextureSpec& texture = *FindTexture("marble");
-    const Sampler plain = texture.makeSampler(Defaults(texture));
+    const Sampler plain = MakeSampler(texture, Defaults(texture));
     const Region region{0.0f, 0.0f, 4.0f, 4.0f};
     const int size = 64;
     const Image a = RenderImage(plain, region, size, size, 1);
@@ -164,7 +164,7 @@ TEST(Seamless, LeavesTheTextureAsItIsOutsideTheBands)
 TEST(Seamless, RegionOfNoSizeIsLeftAsItIs)
 {
     const TextureSpec& texture = *FindTexture("noise");
-    const Sampler plain = texture.makeSampler(Defaults(texture));
+    const Sampler plain = MakeSampler(texture, Defaults(texture));
     const Region flat{1.0f, 1.0f, 1.0f, 3.0f};
     EXPECT_EQ(ImageDigest(RenderImage(Seamless(plain, flat), flat, 8, 8, 1)),
               ImageDigest(RenderImage(plain, flat, 8, 8, 1)));

@@ -158,12 +158,15 @@ constexpr RunOption kRunOptions[] = {
               "start from the preset catalog NAME; options given on the command line override "
               "it"),
     RunOption("presets", "DIR", K::Text, kRender | kGallery | kList | kServe,
-              "the one folder of the preset catalogs, searched and written (by serve's \"Save "
-              "as preset\") alone. Without it presets are searched in the installed "
-              "folder, " MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, then in the "
-              "per-user folder $XDG_DATA_HOME/QORMoxShaders/presets "
+              "the folder of the preset catalogs, listed and written (by serve's \"Save as "
+              "preset\"); a catalog is searched in it, then in the installed folder, so its "
+              "presets may inherit from installed ones. Without it presets are searched in the "
+              "installed folder, " MOXPREVIEW_PRESETS_RELATIVE " from the program's folder, "
+              "then in the per-user folder $XDG_DATA_HOME/QORMoxShaders/presets "
               "(~/.local/share/QORMoxShaders/presets when XDG_DATA_HOME is unset; "
-              "%LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where serve saves"),
+              "%LOCALAPPDATA%\\QORMoxShaders\\presets on Windows), where serve saves. The "
+              "per-user folder, DIR, their files and every folder above them must be yours or "
+              "root's and not writable by group or others"),
     RunOption("port", "N", K::Integer, kServe,
               "serve: the port to listen on, {range}; 0 takes any free port (default 8080)")
         .Range(0, kMaxPort),
@@ -419,7 +422,7 @@ public:
 private:
     std::variant<ParsedCommandLine, std::string> Done(Request request)
     {
-        return ParsedCommandLine{std::move(request), presets_, userPresets_};
+        return ParsedCommandLine{std::move(request), presets_, userPresets_, parentPresets_};
     }
 
     // --help anywhere: the help of the texture named after render or help,
@@ -476,8 +479,10 @@ private:
             if (o.excludes != nullptr && run_.count(o.excludes) != 0)
                 return "--" + std::string(o.name) + " and --" + o.excludes + " exclude each other";
         }
-        // --presets DIR names the one folder: the per-user one is left out.
+        // --presets DIR comes first, then the installed folder for the parents
+        // of its presets; the per-user folder is left out.
         if (const auto it = run_.find("presets"); it != run_.end()) {
+            parentPresets_ = presets_;
             presets_ = it->second;
             userPresets_.clear();
         }
@@ -726,6 +731,7 @@ private:
     int threads_;
     std::string presets_;
     std::string userPresets_;
+    std::string parentPresets_;
     std::map<std::string, std::string> run_;
 };
 

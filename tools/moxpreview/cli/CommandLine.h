@@ -85,13 +85,16 @@ using Request = std::variant<HelpRequest, VersionRequest, ListRequest, RenderReq
 struct ParsedCommandLine {
     Request request;
     std::string presetsFolder;
-    std::string userPresetsFolder; // empty when --presets names the one folder
+    std::string userPresetsFolder; // empty when --presets names the folder
+    // With --presets DIR: the installed folder, searched after DIR for the
+    // parents of its presets; empty otherwise.
+    std::string parentPresetsFolder;
 };
 
 // `args` without the program name. `defaultThreads` and `presetsFolder` are
 // used where the command line does not give --threads and --presets;
 // `userPresetsFolder` is searched after `presetsFolder` unless --presets is
-// given. Returns
+// given, and then `presetsFolder` is searched after it. Returns
 // the request, or the one-line message of the first error (without the
 // program's name).
 std::variant<ParsedCommandLine, std::string>

@@ -20,6 +20,18 @@
 namespace moxpreview {
 namespace {
 
+// The lines of a message of several problems, one a line.
+std::vector<std::string> Lines(const std::string& message)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = message.find('\n', start);
+        lines.push_back(message.substr(start, end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
 int Fail(std::ostream& err, int status, const std::string& message)
 {
     // The message may quote command-line or catalog text: one line, no
@@ -28,8 +40,16 @@ int Fail(std::ostream& err, int status, const std::string& message)
     return status;
 }
 
-// The textures, and the presets with their texture, or the first problem of
-// a broken one.
+// The problems of a preset, one a line (each already escaped by the reader).
+int FailEach(std::ostream& err, int status, const std::string& problems)
+{
+    for (const std::string& line : Lines(problems))
+        Fail(err, status, line);
+    return status;
+}
+
+// The textures, and the presets of the listed folders with their texture,
+// or the first problem of a broken one.
 std::string ListText(const PresetCatalogs& catalogs)
 {
     std::string text = "Textures:\n";
@@ -38,7 +58,7 @@ std::string ListText(const PresetCatalogs& catalogs)
     // By folder, in the order they are searched; a per-user folder only once
     // it exists.
     const auto names = catalogs.PresetNames();
-    for (const std::string& folder : catalogs.Folders()) {
+    for (const std::string& folder : catalogs.ListedFolders()) {
         std::error_code error;
         if (folder != catalogs.Folder() &&
             !std::filesystem::is_directory(std::filesystem::u8path(folder), error))
@@ -48,11 +68,11 @@ std::string ListText(const PresetCatalogs& catalogs)
             if (catalogs.File(name).parent_path() != std::filesystem::u8path(folder)) continue;
             const auto resolved = ResolvePreset(catalogs, name);
             const auto* preset = std::get_if<ResolvedPreset>(&resolved);
-            text +=
-                "  " + name + " (" +
-                (preset != nullptr ? preset->texture->name
-                                   : "broken: " + TerminalText(std::get<std::string>(resolved))) +
-                ")\n";
+            text += "  " + name + " (" +
+                    (preset != nullptr
+                         ? preset->texture->name
+                         : "broken: " + TerminalText(Lines(std::get<std::string>(resolved))[0])) +
+                    ")\n";
         }
     }
     return text;
@@ -125,7 +145,7 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     if (!r.preset.empty()) {
         std::string error;
         const TextureSpec* texture = PresetTexture(*catalogs, r.preset, error);
-        if (texture == nullptr) return Fail(err, kExitUsage, error);
+        if (texture == nullptr) return FailEach(err, kExitUsage, error);
         if (texture != r.texture)
             return Fail(err, kExitUsage,
                         "preset '" + r.preset + "' is a " + texture->name + " preset, not " +
@@ -133,11 +153,11 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     }
     std::string error;
     auto values = ResolveValues(*r.texture, r.overrides, catalogs, r.preset, error);
-    if (!values) return Fail(err, kExitUsage, error);
+    if (!values) return FailEach(err, kExitUsage, error);
     std::optional<Values> ramp;
     if (!r.ramp.empty()) {
         ramp = RampValues(*catalogs, r.ramp, error);
-        if (!ramp) return Fail(err, kExitUsage, error);
+        if (!ramp) return FailEach(err, kExitUsage, error);
     }
     const OutputSettings settings = OutputSettingsOf(r);
     const bool bar = environment.progress && !r.quiet;
@@ -175,8 +195,9 @@ GalleryEntries(const PresetCatalogs& catalogs, int size)
     for (const std::string& name : catalogs.PresetNames()) {
         auto resolved = ResolvePreset(catalogs, name);
         if (auto* problem = std::get_if<std::string>(&resolved)) {
-            if (std::find(problems.begin(), problems.end(), *problem) == problems.end())
-                problems.push_back(std::move(*problem));
+            for (std::string& line : Lines(*problem))
+                if (std::find(problems.begin(), problems.end(), line) == problems.end())
+                    problems.push_back(std::move(line));
             continue;
         }
         auto& preset = std::get<ResolvedPreset>(resolved);
@@ -216,7 +237,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     for (const GalleryEntry& e : entries) {
         const std::string path = (folder / (e.name + ".png")).u8string();
         const Region region = e.values.GetRegion(kRegionOption);
-        Sampler sample = e.texture->makeSampler(e.values);
+        Sampler sample = MakeSampler(*e.texture, e.values);
         if (e.seamless) sample = Seamless(std::move(sample), region);
         const std::string error = Produce(sample, region, e.width, e.height, g.threads,
                                           {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
@@ -258,7 +279,8 @@ int RunMoxPreview(const std::vector<std::string>& args, std::ostream& out, std::
     const auto* render = std::get_if<RenderRequest>(&command.request);
     if (render != nullptr && render->preset.empty() && render->ramp.empty())
         return Render(*render, nullptr, out, err, environment);
-    auto opened = OpenPresetCatalogs(command.presetsFolder, command.userPresetsFolder);
+    auto opened = OpenPresetCatalogs(command.presetsFolder, command.userPresetsFolder,
+                                     command.parentPresetsFolder);
     if (auto* error = std::get_if<std::string>(&opened)) return Fail(err, kExitUsage, *error);
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
     if (std::holds_alternative<ListRequest>(command.request)) {

@@ -46,26 +46,13 @@ std::string DefaultPresetsFolder()
     return (folder / MOXPREVIEW_PRESETS_RELATIVE).lexically_normal().u8string();
 }
 
-// The per-user presets folder, from the environment.
-std::string UserPresetsFolder()
-{
-#if defined(_WIN32)
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || *local == L'\0') return {};
-    const std::string folder = std::filesystem::path(local).u8string();
-    return moxpreview::UserPresetsFolder(folder.c_str(), nullptr);
-#else
-    return moxpreview::UserPresetsFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     moxpreview::Environment environment;
     environment.presetsFolder = DefaultPresetsFolder();
-    environment.userPresetsFolder = UserPresetsFolder();
+    environment.userPresetsFolder = moxpreview::UserPresetsFolder();
     environment.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     environment.progress = moxpreview::StandardErrorIsTerminal();
     environment.outputIsTerminal = moxpreview::StandardOutputIsTerminal();

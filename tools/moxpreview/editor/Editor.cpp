@@ -15,10 +15,6 @@
 #include "moxpreview/render/Views.h"
 #include "textures/ValueText.h"
 
-#include "host/QORCatalog.h"
-
-#include <sys/stat.h>
-
 namespace moxpreview {
 namespace {
 
@@ -204,55 +200,9 @@ std::string JsonString(const std::string& text)
     return json + "\"";
 }
 
-void FreshCatalogs::Check()
-{
-    std::map<std::string, Identity> now;
-    std::error_code code;
-    for (const std::string& folder : folders_)
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::u8path(folder), code)) {
-            const std::filesystem::path& path = entry.path();
-            // Only preset names are ever looked up; the first folder's file of a
-            // name is the one the host reads.
-            if (path.extension() != ".rsc" || !IsPresetName(path.stem().u8string()) ||
-                now.count(path.stem().u8string()) != 0)
-                continue;
-            Identity identity{};
-#if defined(_WIN32)
-            struct _stat64 info {};
-            if (_wstat64(path.c_str(), &info) != 0) continue;
-            identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtime, 0, info.st_ctime, 0};
-#else
-            // The file a link leads to, as the host opens it.
-            struct stat info {};
-            if (stat(path.c_str(), &info) != 0) continue;
-            identity = {static_cast<std::int64_t>(info.st_dev),
-                        static_cast<std::int64_t>(info.st_ino),
-                        info.st_size,
-                        info.st_mtim.tv_sec,
-                        info.st_mtim.tv_nsec,
-                        info.st_ctim.tv_sec,
-                        info.st_ctim.tv_nsec};
-#endif
-            now.emplace(path.stem().u8string(), identity);
-        }
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [name, identity] : seen_) {
-        const auto it = now.find(name);
-        if (it == now.end() || it->second != identity)
-            QORRscCatalog::UnloadRscCatalog(name.c_str());
-    }
-    // A new file's catalog may have been loaded from an earlier file of its
-    // name, before this check first saw it.
-    for (const auto& [name, identity] : now)
-        if (seen_.count(name) == 0) QORRscCatalog::UnloadRscCatalog(name.c_str());
-    seen_ = std::move(now);
-}
-
 Editor::Editor(const PresetCatalogs& catalogs, int threads, std::vector<std::string> hosts,
                std::chrono::milliseconds renderBudget)
-    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget),
-      fresh_(catalogs.Folders())
+    : catalogs_(catalogs), threads_(threads), hosts_(std::move(hosts)), renderBudget_(renderBudget)
 {
 }
 
@@ -291,7 +241,7 @@ EditorReply Editor::Respond(const EditorRequest& request)
                              kPageHeader + ": 1)");
     if (request.params.size() > kMaxParams) return Text(400, "too many parameters");
     // Files edited, added or removed since the last request are read afresh.
-    if (request.path == "/api/presets" || request.path == "/api/render") fresh_.Check();
+    if (request.path == "/api/presets" || request.path == "/api/render") catalogs_.Refresh();
 
     if (request.method == "POST") {
         if (request.path == "/api/presets") return Save(request);
@@ -327,9 +277,7 @@ EditorReply Editor::PresetsJson() const
             presets += "{\"name\":" + JsonString(name) + ",\"error\":" + JsonString(error) + "}";
             continue;
         }
-        std::string root = name;
-        for (auto parent = catalogs_.Parent(root); parent; parent = catalogs_.Parent(root))
-            root = *parent;
+        const std::string root = catalogs_.Family(name);
         presets += "{\"name\":" + JsonString(name) + ",\"texture\":" + JsonString(texture->name) +
                    ",\"parent\":" + JsonString(catalogs_.Parent(name).value_or("")) +
                    ",\"family\":" + JsonString(root) + ",\"description\":" +
@@ -546,7 +494,7 @@ EditorReply Editor::Save(const EditorRequest& request)
     if (created.taken) return Text(409, taken);
     if (!created.error.empty()) return Text(500, created.error);
     // The host may still hold an earlier file of this name, since removed.
-    QORRscCatalog::UnloadRscCatalog(name->c_str());
+    catalogs_.Forget(*name);
 
     // Read back as `render --preset` reads it: the same texts, or no file.
     const auto saved = PresetTexture(catalogs_, *name, error) == texture
@@ -557,7 +505,7 @@ EditorReply Editor::Save(const EditorRequest& request)
                       });
     if (!same) {
         std::filesystem::remove(file, code);
-        QORRscCatalog::UnloadRscCatalog(name->c_str());
+        catalogs_.Forget(*name);
         return Text(500, "the saved preset did not read back as sent" +
                              (error.empty() ? "" : ": " + error));
     }

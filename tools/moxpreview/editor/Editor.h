@@ -54,25 +54,6 @@ inline constexpr std::size_t kEditorMaxBody = 8 * 1024;
 // The most time a render may take; it is abandoned between rows beyond it.
 inline constexpr std::chrono::milliseconds kEditorRenderBudget{10000};
 
-// Keeps the host's copies of the folders' catalogs as fresh as their files:
-// each check compares every catalog file's identity (device, inode, size,
-// modification and change time) with the last one seen, and unloads the
-// catalogs whose file changed, appeared or went, so that the next lookup
-// reads the file again.
-class FreshCatalogs {
-public:
-    // The folders in the order they are searched.
-    explicit FreshCatalogs(std::vector<std::string> folders) : folders_(std::move(folders)) {}
-    // May be called from several threads at once.
-    void Check();
-
-private:
-    using Identity = std::array<std::int64_t, 7>;
-    std::vector<std::string> folders_;
-    std::mutex mutex_;
-    std::map<std::string, Identity> seen_; // by catalog name
-};
-
 class Editor {
 public:
     // `hosts`: every Host header value that names this server ("127.0.0.1:8080",
@@ -99,7 +80,6 @@ private:
     int threads_;
     std::vector<std::string> hosts_;
     std::chrono::milliseconds renderBudget_;
-    FreshCatalogs fresh_;
     std::atomic<int> renders_{0};
     std::mutex mutex_; // guards generations_ and serialises saves
     std::map<std::string, std::shared_ptr<std::atomic<long>>> generations_;

@@ -128,7 +128,7 @@ std::optional<Values> RampValues(const PresetCatalogs& catalogs, const std::stri
 
 Sampler ViewSampler(const RenderRequest& r, const Values& values, const Values* ramp)
 {
-    Sampler sample = r.texture->makeSampler(values);
+    Sampler sample = MakeSampler(*r.texture, values);
     const Region region = values.GetRegion(kRegionOption);
     if (r.seamless) sample = Seamless(std::move(sample), region);
     if (r.levels) sample = Levels(std::move(sample), r.levelsLow, r.levelsHigh);
