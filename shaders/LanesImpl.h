@@ -64,6 +64,7 @@ template <typename V> inline V SelectBits(bool c, V a, V b)
 //   Divide                the correctly rounded quotient
 //   PermPair              Perm[i] | Perm[i + 1] << 16 of each lane's byte i
 //   Rows                  the hashed gradient rows h and h + 1 of each lane
+//   SharedLane            whether every lane holds the same value, and that value
 #define QOR_LANE_CONTRACT(X)                                                                       \
     X(Load, F (*)(const float*))                                                                   \
     X(Store, void (*)(float*, F))                                                                  \
@@ -83,7 +84,8 @@ template <typename V> inline V SelectBits(bool c, V a, V b)
     X(AllTurnsInRange, bool (*)(D, D))                                                             \
     X(Divide, F (*)(F, F))                                                                         \
     X(PermPair, I (*)(I))                                                                          \
-    X(Rows, RowPairLanes<F> (*)(I))
+    X(Rows, RowPairLanes<F> (*)(I))                                                                \
+    X(SharedLane, bool (*)(I, std::int32_t&))
 
 namespace lane_contract {
 
@@ -176,6 +178,11 @@ struct PlainLanes {
         const NoiseGradient& a = kHashedGradients.row[h];
         const NoiseGradient& b = kHashedGradients.row[h + 1];
         return {{a.gx, a.gy, a.gz}, {b.gx, b.gy, b.gz}};
+    }
+    static bool SharedLane(I i, std::int32_t& value)
+    {
+        value = i;
+        return true;
     }
 };
 
