@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -223,20 +222,17 @@ template <class L> QOR_NOISE_INLINE void StoreColors(const ColorLanes<L>& c, Tex
 
 // ---- Groups ---------------------------------------------------------------------
 
-// A group's input of N floats: the last, partial group's values followed by
-// zeros.
-template <int N> struct PaddedInput {
-    float v[N] = {};
-};
-
-template <int N, typename> using PaddedInputFor = PaddedInput<N>;
-
-template <int N> inline PaddedInput<N> PadInput(const float* in, int rest)
+// The last, partial group: each input's rest values copied into a
+// zero-padded group, and group called on those copies and a padded output.
+template <int N, typename T, typename Group, std::size_t... J, typename... In>
+inline bool PaddedGroup(Group& group, int rest, T* out, std::index_sequence<J...>, const In*... in)
 {
-    PaddedInput<N> p;
-    for (int j = 0; j < rest; ++j)
-        p.v[j] = in[j];
-    return p;
+    const float* inputs[] = {in...};
+    float padded[sizeof...(In)][N] = {};
+    for (std::size_t a = 0; a < sizeof...(In); ++a)
+        for (int j = 0; j < rest; ++j)
+            padded[a][j] = inputs[a][j];
+    return group(static_cast<const float*>(padded[J])..., out);
 }
 
 // The one loop over groups: group(in + k..., out + k) for each whole group of
@@ -245,7 +241,7 @@ template <int N> inline PaddedInput<N> PadInput(const float* in, int rest)
 // for a group it hands back; those points, k to k + n - 1, go through
 // scalar(k, n), which writes their results itself.
 template <class L, typename T, typename Group, typename Scalar, typename... In>
-QOR_NOISE_INLINE void ForEachGroup(int count, Group group, Scalar scalar, T* out, const In*... in)
+inline void ForEachGroup(int count, Group group, Scalar scalar, T* out, const In*... in)
 {
     constexpr int N = L::Size;
     int k = 0;
@@ -253,11 +249,9 @@ QOR_NOISE_INLINE void ForEachGroup(int count, Group group, Scalar scalar, T* out
         if (!group((in + k)..., out + k)) scalar(k, N);
     const int rest = count - k;
     if (rest <= 0) return;
-    const std::tuple<PaddedInputFor<N, In>...> padded{PadInput<N>(in + k, rest)...};
     T po[N] = {};
-    const bool done = std::apply(
-        [&](const auto&... p) { return group(static_cast<const float*>(p.v)..., po); }, padded);
-    if (!done) return scalar(k, rest);
+    if (!PaddedGroup<N>(group, rest, po, std::index_sequence_for<In...>(), (in + k)...))
+        return scalar(k, rest);
     for (int j = 0; j < rest; ++j)
         out[k + j] = po[j];
 }
