@@ -268,6 +268,24 @@ def batch():
     write("batch", "noise_none", call(0, 1, 3, 1, 0, []))
 
 
+def http():
+    host = b"Host: 127.0.0.1:8080\r\n"
+    page = b"GET /?a=1&b=%41+c HTTP/1.1\r\n" + host + b"Sec-Fetch-Site: same-origin\r\n\r\n"
+    form = (b"POST /api/presets HTTP/1.1\r\n" + host + b"Content-Type: application/"
+            b"x-www-form-urlencoded;charset=UTF-8\r\nContent-Length: 13\r\n\r\nname=A&from=B")
+    write("http", "page_whole", byte(255) + page)
+    write("http", "page_bytewise", byte(0) + page)
+    write("http", "form_pipelined", byte(6) + b"\r\n" + form + page + b"GET / HTTP/1.0\r\n\r\n")
+    write("http", "folded", byte(3) + b"GET / HTTP/1.1\r\n" + host + b"X: a\r\n b\r\n\r\n")
+    write("http", "two_lengths", byte(9) + b"POST / HTTP/1.1\r\n" + host +
+          b"Content-Length: 1\r\nContent-Length: 1\r\n\r\nx")
+    write("http", "chunked", byte(5) + b"POST / HTTP/1.1\r\n" + host +
+          b"Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n")
+    write("http", "many_lines", byte(63) + b"GET / HTTP/1.1\r\n" + host + b"A: 1\r\n" * 101 + b"\r\n")
+    write("http", "absolute", byte(17) + b"GET http://127.0.0.1:8080?a=%00 HTTP/1.1\r\nHost: x\r\n\r\n")
+    write("http", "bare_lf", byte(1) + b"GET / HTTP/1.1\n" + host + b"\n")
+
+
 if __name__ == "__main__":
     noise()
     fractal()
@@ -279,3 +297,4 @@ if __name__ == "__main__":
     catalogs()
     configuration()
     batch()
+    http()

@@ -199,7 +199,7 @@ bool ReadColor(PyObject* o, std::array<float, 3>& out)
 {
     if (!(PyTuple_Check(o) || PyList_Check(o)) || PySequence_Fast_GET_SIZE(o) != 3) return false;
     PyObject** items = PySequence_Fast_ITEMS(o);
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < 3; ++k)
         if (!ReadNumber(items[k], out[k])) return false;
     return true;
 }
@@ -244,7 +244,9 @@ bool ReadKeywords(const SingleCall& call, PyObject* const* values, PyObject* nam
     const Py_ssize_t count = PyTuple_GET_SIZE(names);
     for (Py_ssize_t k = 0; k < count; ++k) {
         const int at = IndexOf(call, PyTuple_GET_ITEM(names, k));
-        if (at < 0 || !ReadValue(call.parameters[at], values[k], into.value[at])) return false;
+        if (at < 0) return false;
+        const auto i = static_cast<std::size_t>(at);
+        if (!ReadValue(call.parameters[i], values[k], into.value[i])) return false;
     }
     return true;
 }
@@ -268,10 +270,11 @@ PyObject* Colour(Text3DRGB c)
     return array;
 }
 
-PyObject* CallSingle(const SingleCall& call, PyObject* const* args, Py_ssize_t nargsf,
+// `nargs` counts the positional arguments exactly (the fast-call convention
+// sets no flag bits in it).
+PyObject* CallSingle(const SingleCall& call, PyObject* const* args, Py_ssize_t nargs,
                      PyObject* names)
 {
-    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     float p[3] = {0.0f, 0.0f, 0.0f};
     bool single = nargs == call.axes;
     for (Py_ssize_t k = 0; single && k < nargs; ++k)
@@ -282,7 +285,8 @@ PyObject* CallSingle(const SingleCall& call, PyObject* const* args, Py_ssize_t n
             values.value[k] = call.parameters[k].value;
         single = ReadKeywords(call, args + nargs, names, values);
     }
-    if (!single) return PyObject_Vectorcall(call.fallback, args, nargsf, names);
+    if (!single)
+        return PyObject_Vectorcall(call.fallback, args, static_cast<std::size_t>(nargs), names);
     try {
         return call.point(values, p[0], p[1], p[2]);
     } catch (const std::exception& e) {

@@ -9,12 +9,18 @@
 // So every function this object defines is named in its own namespace, and
 // no copy built for one instruction set can stand in for another's at link
 // time (Library.LaneObjectsDefineOnlyTheirNamespace checks the symbol tables).
+#if defined(QOR_BATCH_ROWS_SIMD128)
+// WebAssembly SIMD128, for which xsimd has no lanes: the project's own.
+#include "shaders/Simd128LanesImpl.h"
+#else
 #include <xsimd/xsimd.hpp>
+#endif
 
 #include "shaders/BatchImpl.h"
 
 QOR_LANES_BEGIN
 
+#if !defined(QOR_BATCH_ROWS_SIMD128)
 namespace {
 
 using Arch = xsimd::QOR_BATCH_ARCH;
@@ -288,6 +294,7 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 #endif
 
 } // namespace
+#endif
 
 extern const batch::Kernels kKernels;
 const batch::Kernels kKernels = KernelsOf<SimdLanes>;

@@ -82,7 +82,7 @@ void RGBtoHLS(float r, float g, float b, float& h, float& l, float& s)
 
 void HLStoRGB(float h, float l, float s, float& r, float& g, float& b)
 {
-    const float lc = l >= 1.0f ? 1.0f : (l < 0.0f ? 0.0f : l);
+    const float lc = l >= 1.0f ? 1.0f : (shading::AsWritten(l < 0.0f) ? 0.0f : l);
     const float m2 = lc > 0.5f ? (lc + s) - (lc * s) : (s + 1.0f) * lc;
     const float m1 = (lc + lc) - m2;
     if (s == 0.0f) {

@@ -146,7 +146,7 @@ struct PlainLanes {
     static F ToFloat(I i) { return static_cast<F>(i); }
     // n - 1 where m holds, else n.
     static I DecrementWhere(I n, M m) { return n - static_cast<I>(m); }
-    static F Select(M m, F a, F b) { return m ? a : b; }
+    static F Select(M m, F a, F b) { return AsWritten(m) ? a : b; }
     static M AndNot(M a, M b) { return a && !b; }
     static M Or(M a, M b) { return a || b; }
     static M IsNaN(F v) { return v != v; }

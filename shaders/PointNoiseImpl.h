@@ -10,6 +10,9 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #define QOR_NOISE_SSE2 1
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+// WebAssembly built with SIMD128: the same four corner lanes in its vectors.
+#include <wasm_simd128.h>
 #endif
 
 #include "shaders/GradientNoiseImpl.h"
@@ -192,6 +195,53 @@ QOR_NOISE_INLINE CornerCell<Sse2Corners> Sse2Corners::Cell(float x, float y, flo
 }
 
 using NativeCorners = Sse2Corners;
+#elif defined(__wasm_simd128__)
+
+// The corners in SIMD128 lanes, whose packed addition, subtraction and
+// multiplication round as the scalar ones do; the cell from the scalar axes.
+struct Simd128Corners {
+    struct F {
+        v128_t v;
+        F operator+(F b) const { return {wasm_f32x4_add(v, b.v)}; }
+        F operator-(F b) const { return {wasm_f32x4_sub(v, b.v)}; }
+        F operator*(F b) const { return {wasm_f32x4_mul(v, b.v)}; }
+    };
+    using I = PortableCorners::I;
+    static F Splat(float v) { return {wasm_f32x4_splat(v)}; }
+    static F Make(float l0, float l1, float l2, float l3)
+    {
+        return {wasm_f32x4_make(l0, l1, l2, l3)};
+    }
+    static F Even(F a) { return {wasm_i32x4_shuffle(a.v, a.v, 0, 2, 0, 2)}; }
+    static F Odd(F a) { return {wasm_i32x4_shuffle(a.v, a.v, 1, 3, 1, 3)}; }
+    static float Lane0(F a) { return wasm_f32x4_extract_lane(a.v, 0); }
+    static float Lane1(F a) { return wasm_f32x4_extract_lane(a.v, 1); }
+    // Each padded row one load, the four transposed into their components.
+    static GradientRowLanes<F> Load(const NoiseGradient* r, I h, unsigned next)
+    {
+        const v128_t r0 = wasm_v128_load(&r[h.h[0] + next].gx);
+        const v128_t r1 = wasm_v128_load(&r[h.h[1] + next].gx);
+        const v128_t r2 = wasm_v128_load(&r[h.h[2] + next].gx);
+        const v128_t r3 = wasm_v128_load(&r[h.h[3] + next].gx);
+        const v128_t xy01 = wasm_i32x4_shuffle(r0, r1, 0, 4, 1, 5);
+        const v128_t xy23 = wasm_i32x4_shuffle(r2, r3, 0, 4, 1, 5);
+        const v128_t zw01 = wasm_i32x4_shuffle(r0, r1, 2, 6, 3, 7);
+        const v128_t zw23 = wasm_i32x4_shuffle(r2, r3, 2, 6, 3, 7);
+        return {{wasm_i32x4_shuffle(xy01, xy23, 0, 1, 4, 5)},
+                {wasm_i32x4_shuffle(xy01, xy23, 2, 3, 6, 7)},
+                {wasm_i32x4_shuffle(zw01, zw23, 0, 1, 4, 5)}};
+    }
+    static RowPairLanes<F> Rows(I h)
+    {
+        return {Load(kHashedGradients.row, h, 0u), Load(kHashedGradients.row, h, 1u)};
+    }
+    static CornerCell<Simd128Corners> Cell(float x, float y, float z)
+    {
+        return CellFromAxes<Simd128Corners>(x, y, z);
+    }
+};
+
+using NativeCorners = Simd128Corners;
 #else
 using NativeCorners = PortableCorners;
 #endif

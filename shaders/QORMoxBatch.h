@@ -121,7 +121,9 @@ struct QORBatchWindow {
 /// they differ in speed only. BatchPathPlain (one plain float a lane) exists
 /// everywhere; x86-64 has SSE2 always and AVX2, AVX-512 and AVX-512 with its
 /// byte permutes (VBMI, which look the permutation table up in registers)
-/// where the CPU and the operating system support them; aarch64 has NEON.
+/// where the CPU and the operating system support them; aarch64 has NEON;
+/// WebAssembly has SIMD128 where the build includes it (no engine probe: a
+/// module with SIMD128 loads only where the engine has it).
 enum QORBatchPath : int {
     BatchPathBest = -1,      ///< the fastest path this machine has
     BatchPathPlain = 0,      ///< one plain float a lane, on every machine
@@ -130,6 +132,7 @@ enum QORBatchPath : int {
     BatchPathAVX512 = 3,     ///< sixteen lanes, x86-64 with AVX-512
     BatchPathNEON = 4,       ///< four lanes, aarch64
     BatchPathAVX512VBMI = 5, ///< sixteen lanes, x86-64 with AVX-512 VBMI and BW
+    BatchPathSIMD128 = 6,    ///< eight lanes (two vectors), WebAssembly built with SIMD128
 };
 
 /// Whether this build and this machine can run the path; BatchPathBest: always.
@@ -142,8 +145,8 @@ QORMOXSHADERS_API bool IsBatchPathAvailable(QORBatchPath path);
 QORMOXSHADERS_API QORBatchPath SetBatchPath(QORBatchPath path);
 /// The path batch calls use now (never BatchPathBest).
 QORMOXSHADERS_API QORBatchPath GetBatchPath();
-/// "plain", "sse2", "avx2", "avx512", "neon" or "avx512vbmi"; "best" for BatchPathBest and
-/// "unknown" for any other value.
+/// "plain", "sse2", "avx2", "avx512", "neon", "avx512vbmi" or "simd128"; "best" for
+/// BatchPathBest and "unknown" for any other value.
 QORMOXSHADERS_API const char* BatchPathName(QORBatchPath path);
 /// The paths this library knows, whether or not this build and this machine
 /// run them (IsBatchPathAvailable tells): BatchPathPlain first, then each

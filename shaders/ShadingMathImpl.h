@@ -24,6 +24,22 @@ inline constexpr float kInt32Limit = 2147483648.0f;
 inline constexpr float kAbsentPosition = -1.0f;
 inline bool IsPresent(float position) { return position != kAbsentPosition; }
 
+// A condition that a select takes as written. On WebAssembly, clang 14 turns
+// a select between a strict comparison's own operands (x < 0 ? 0 : x) into
+// f32.min or f32.max, which order -0 below +0 where the comparison takes them
+// as equal; a condition passed through an empty asm is no comparison it can
+// match. Elsewhere it is the condition itself.
+inline bool AsWritten(bool condition)
+{
+#if defined(__wasm__)
+    int held = condition;
+    __asm__("" : "+r"(held));
+    return held != 0;
+#else
+    return condition;
+#endif
+}
+
 // Truncation toward zero to a 32-bit integer, defined for every input: NaN
 // gives 0 and values beyond the range saturate to INT_MIN / INT_MAX. Within
 // the range it is the plain conversion.

@@ -28,7 +28,7 @@ Span SelectSpan(float x, int nknots)
     // A NaN parameter selects no span and gives 0 (black), like too few knots.
     if (x != x) return {};
     const int n = nknots - 3;
-    const float a = std::fabs(x) > 1.0f ? 1.0f : std::fabs(x);
+    const float a = shading::AsWritten(std::fabs(x) > 1.0f) ? 1.0f : std::fabs(x);
     const float s = shading::ToFloat(n) * a;
     const int truncated = shading::TruncateToInt(s);
     const int j = truncated > n ? n : truncated;

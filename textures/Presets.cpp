@@ -48,11 +48,16 @@ constexpr char kSearchPathSeparator = ';';
 constexpr char kSearchPathSeparator = ':';
 #endif
 
+// The folder as an absolute path without "." or ".." steps or a trailing
+// separator, so that it compares equal to the folder of its files.
 std::filesystem::path Absolute(const std::string& folder)
 {
     std::error_code error;
-    const auto path = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-    return error ? std::filesystem::u8path(folder) : path;
+    auto path = std::filesystem::absolute(std::filesystem::u8path(folder), error);
+    if (error) return std::filesystem::u8path(folder);
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
 }
 
 // The folder as one entry of the host's search path, which splits at the
@@ -148,12 +153,8 @@ std::string Located(const std::filesystem::path& file, std::size_t line)
     return TerminalText(file.u8string()) + ":" + std::to_string(line) + ": ";
 }
 
-// A problem of a file at a line (0: of the file as a whole).
-struct Problem {
-    std::size_t line;
-    std::string text; // "FILE:LINE: ..." or "FILE ..."
-};
-using Problems = std::vector<Problem>;
+// The problems of a file or a chain, one a line ("FILE:LINE: ...").
+using Problems = std::vector<std::string>;
 
 // A catalog file as this layer read it: its lines, or why it was not read.
 struct CatalogFile {
@@ -183,9 +184,8 @@ struct Link {
     std::string error;  // the chain is broken: missing parent or a loop
     std::string root;   // the catalog at the root of the chain
     std::string parent; // empty at the root
-    // The nearest Texture entry of the chain, and its file; null where none.
+    // The nearest Texture entry of the chain; null where none.
     const CatalogLine* texture = nullptr;
-    std::string textureCatalog;
 };
 
 std::string ChainText(const std::vector<std::string>& chain)
@@ -333,6 +333,29 @@ std::string OwnershipProblem(const std::filesystem::path& path)
 #endif
 }
 
+std::string MakePresetsFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path = Absolute(folder.u8string());
+    if (std::filesystem::is_directory(path, error)) return {};
+    if (path.has_relative_path() && path.parent_path() != path)
+        if (std::string problem = MakePresetsFolder(path.parent_path()); !problem.empty())
+            return problem;
+#if defined(_WIN32)
+    std::filesystem::create_directory(path, error);
+    if (error) return "cannot create " + TerminalText(path.u8string()) + ": " + error.message();
+#else
+    // 0700 less the umask: never more than the user's own.
+    if (mkdir(path.c_str(), 0700) != 0) {
+        const int made = errno;
+        // Made meanwhile by another: as good, if it is a folder.
+        if (made == EEXIST && std::filesystem::is_directory(path, error)) return {};
+        return "cannot create " + TerminalText(path.u8string()) + ": " + std::strerror(made);
+    }
+#endif
+    return {};
+}
+
 // ---- The state of one set of folders ---------------------------------------
 
 struct PresetCatalogs::State {
@@ -340,9 +363,7 @@ struct PresetCatalogs::State {
     std::map<std::string, CatalogFile> files;
     std::map<std::string, Link> links;
     std::map<std::pair<std::string, const TextureSpec*>, std::shared_ptr<const Problems>> checks;
-    std::map<std::pair<std::string, const TextureSpec*>,
-             std::shared_ptr<const std::vector<std::string>>>
-        chains;
+    std::map<std::pair<std::string, const TextureSpec*>, std::shared_ptr<const Problems>> chains;
     std::optional<std::vector<std::string>> names;
     std::map<std::string, std::optional<std::string>> parents;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
@@ -392,16 +413,28 @@ public:
         return file;
     }
 
+    // Whether a folder holds anything by the catalog's file name: what is
+    // not a file that reads is then a broken catalog, not a missing one.
     bool Exists(const std::string& name)
     {
-        std::error_code error;
-        return IsPresetName(name) && std::filesystem::is_regular_file(catalogs_.File(name), error);
+        if (!IsPresetName(name)) return false;
+        for (const std::string& folder : catalogs_.Folders()) {
+            std::error_code error;
+            const auto path = std::filesystem::u8path(folder) / (name + kCatalogExtension);
+            if (std::filesystem::symlink_status(path, error).type() !=
+                std::filesystem::file_type::not_found)
+                return true;
+        }
+        return false;
     }
 
     std::optional<std::string> Parent(const std::string& name)
     {
         const auto found = state_.parents.find(name);
         if (found != state_.parents.end()) return found->second;
+        // Nothing of a file this layer refused is taken, not even its parent's
+        // name, which a message would quote.
+        if (!File(name).refused.empty()) return state_.parents[name] = std::nullopt;
         return state_.parents[name] = OwnValue(name, kInheritsFromKey);
     }
 
@@ -421,7 +454,7 @@ public:
                 break;
             }
             walked.push_back(*at);
-            if ((value = OwnValue(*at, key))) break;
+            if (File(*at).refused.empty() && (value = OwnValue(*at, key))) break;
         }
         for (const std::string& at : walked)
             state_.values[{at, key}] = value;
@@ -431,11 +464,11 @@ public:
     // Every problem of the chain from `name` read as catalogs of `texture`,
     // file by file: each catalog's list shares its parent's where its own
     // file has none.
-    std::shared_ptr<const std::vector<std::string>> ChainProblems(const std::string& name,
-                                                                  const TextureSpec* texture)
+    std::shared_ptr<const Problems> ChainProblems(const std::string& name,
+                                                  const TextureSpec* texture)
     {
         std::vector<std::string> walk;
-        std::shared_ptr<const std::vector<std::string>> above;
+        std::shared_ptr<const Problems> above;
         for (std::string at = name; !at.empty(); at = LinkOf(at).parent) {
             if (const auto found = state_.chains.find({at, texture});
                 found != state_.chains.end()) {
@@ -447,16 +480,15 @@ public:
         if (!above) {
             // The top of the chain: its break, if it has one.
             const Link& top = LinkOf(walk.back());
-            auto own = std::make_shared<std::vector<std::string>>();
+            auto own = std::make_shared<Problems>();
             if (!top.error.empty()) own->push_back(top.error);
             above = own;
         }
         for (auto at = walk.rbegin(); at != walk.rend(); ++at) {
             const auto own = Check(*at, texture);
             if (!own->empty()) {
-                auto joined = std::make_shared<std::vector<std::string>>();
-                for (const Problem& p : *own)
-                    joined->push_back(p.text);
+                auto joined = std::make_shared<Problems>();
+                joined->insert(joined->end(), own->begin(), own->end());
                 joined->insert(joined->end(), above->begin(), above->end());
                 above = joined;
             }
@@ -514,10 +546,7 @@ public:
                 link.error = error;
             }
             const CatalogFile& file = File(*at);
-            if (const CatalogLine* texture = file.Entry(kTextureKey)) {
-                link.texture = texture;
-                link.textureCatalog = *at;
-            }
+            if (const CatalogLine* texture = file.Entry(kTextureKey)) link.texture = texture;
             state_.links[*at] = link;
         }
         return state_.links.at(name);
@@ -532,7 +561,7 @@ public:
         const CatalogFile& file = File(name);
         Problems problems;
         if (!file.refused.empty()) {
-            problems.push_back({0, file.refused});
+            problems.push_back(file.refused);
             return slot = std::make_shared<const Problems>(std::move(problems));
         }
         const std::vector<std::string> keys = CatalogKeys(texture);
@@ -540,28 +569,27 @@ public:
         for (const CatalogLine& line : file.lines) {
             const std::string at = Located(file.path, line.number);
             if (line.kind == CatalogLine::Kind::Refused) {
-                problems.push_back({line.number, at + line.problem + kind});
+                problems.push_back(at + line.problem + kind);
                 continue;
             }
             if (line.kind != CatalogLine::Kind::Entry) continue;
             if (std::find(keys.begin(), keys.end(), line.key) == keys.end()) {
-                problems.push_back({line.number, at + "unknown key '" + Excerpt(line.key) + "'" +
-                                                     DidYouMean(line.key, keys) + kind});
+                problems.push_back(at + "unknown key '" + Excerpt(line.key) + "'" +
+                                   DidYouMean(line.key, keys) + kind);
                 continue;
             }
             // Only the entry the host keeps gives a value.
             if (file.Entry(line.key) != &line) continue;
             if (line.key == kTextureKey && FindTexture(line.value) == nullptr) {
-                problems.push_back({line.number, at + kTextureKey + " = '" + Excerpt(line.value) +
-                                                     "' is not a texture" +
-                                                     DidYouMean(line.value, TextureNames())});
+                problems.push_back(at + kTextureKey + " = '" + Excerpt(line.value) +
+                                   "' is not a texture" + DidYouMean(line.value, TextureNames()));
                 continue;
             }
             if (texture == nullptr) continue;
             for (const OptionSpec& option : texture->options)
                 if (CatalogKey(option.name) == line.key && !ConvertValue(option, line.value))
-                    problems.push_back({line.number, at + line.key + " = '" + Excerpt(line.value) +
-                                                         "' is not " + ExpectedForm(option)});
+                    problems.push_back(at + line.key + " = '" + Excerpt(line.value) + "' is not " +
+                                       ExpectedForm(option));
         }
         return slot = std::make_shared<const Problems>(std::move(problems));
     }
@@ -723,13 +751,20 @@ std::vector<std::string> PresetCatalogs::ListedFolders() const
     return {folder_};
 }
 
-std::string PresetCatalogs::SearchedText() const
+namespace {
+
+std::string InTurn(const std::vector<std::string>& folders)
 {
     std::string text;
-    for (const std::string& folder : Folders())
+    for (const std::string& folder : folders)
         text += (text.empty() ? "" : ", then ") + folder;
     return text;
 }
+
+} // namespace
+
+std::string PresetCatalogs::SearchedText() const { return InTurn(Folders()); }
+std::string PresetCatalogs::ListedText() const { return InTurn(ListedFolders()); }
 
 std::string UserPresetsFolder()
 {
@@ -957,6 +992,8 @@ ReadPreset(const std::string& preset, const std::string& installed, const std::s
                                 : OpenPresetCatalogs(given, "", installed);
     if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
     const PresetCatalogs& catalogs = std::get<PresetCatalogs>(opened);
+    // Every catalog of the folders as its file is now.
+    catalogs.Refresh();
     return ResolvePreset(catalogs, name);
 }
 std::vector<CatalogLine> ReadCatalogLines(const std::string& text)

@@ -86,8 +86,10 @@ public:
     std::vector<std::string> Folders() const;
     // The folders whose presets are listed (all but a given folder's parent).
     std::vector<std::string> ListedFolders() const;
-    // "FOLDER" or "FOLDER, then OTHER FOLDER", for messages.
+    // "FOLDER" or "FOLDER, then OTHER FOLDER", for messages: the folders
+    // searched, and those listed.
     std::string SearchedText() const;
+    std::string ListedText() const;
 
     // The file of the catalog `catalog`: in the first folder that holds it,
     // else where a save would write it.
@@ -221,6 +223,12 @@ std::optional<std::string> ReadCatalogText(const std::filesystem::path& file, st
 // sticky bit may be written by others); else the refusal, naming the first
 // path that fails and the command that mends it.
 std::string OwnershipProblem(const std::filesystem::path& path);
+
+// Makes the folder `folder` and the folders above it where they are missing,
+// each one the user's alone (0700, whatever the umask grants), so that the
+// presets folder a save makes passes OwnershipProblem. An empty string, or
+// the error naming the folder that could not be made.
+std::string MakePresetsFolder(const std::filesystem::path& folder);
 
 // What keeps `value` from being saved as the value of one catalog line that
 // reads back as exactly `value` (not UTF-8, a control character, a backslash,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shaders/QORMoxBatch.h"
+#include "textures/Parameters.h"
 
 namespace moxpreview {
 namespace {
@@ -120,24 +121,6 @@ Options BandKeys(const KeyDefaults& keys)
     return options;
 }
 
-// ---- Reading the options back ---------------------------------------------
-
-std::array<ColorCursor, 5> Keys(const Values& v)
-{
-    std::array<ColorCursor, 5> keys{};
-    for (std::size_t k = 0; k < 5; ++k) {
-        const std::string n = std::to_string(k);
-        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
-    }
-    return keys;
-}
-
-// The noise arguments of the fractal textures, read once per image.
-QORFractalParameters FractalFrom(const Values& v)
-{
-    return {v.Integer("dimension"), v.Scalar("octaves"), v.Scalar("lacunarity"), v.Scalar("gain")};
-}
-
 Text3DRGB Grey(float v) { return {v, v, v}; }
 
 // ---- Batch calls: the library's batch and grid-window forms, bound --------
@@ -171,69 +154,41 @@ BatchCall BindNoise(const Values& v)
     return Bound<float>(v.Integer("dimension"), NormalizeGNoiseBatch, NormalizeGNoiseGridWindow);
 }
 
-BatchCall BindFbm(const Values& v) { return Bound<float>(FractalFrom(v), FbmBatch, FbmGridWindow); }
+BatchCall BindFbm(const Values& v) { return Bound<float>(FractalOf(v), FbmBatch, FbmGridWindow); }
 
 BatchCall BindTurbulence(const Values& v)
 {
-    return Bound<float>(FractalFrom(v), TurbulenceBatch, TurbulenceGridWindow);
+    return Bound<float>(FractalOf(v), TurbulenceBatch, TurbulenceGridWindow);
 }
 
 BatchCall BindMarble(const Values& v)
 {
-    QORMarbleParameters p{FractalFrom(v),
-                          static_cast<unsigned char>(v.Integer("turbulence")),
-                          v.Scalar("fade-size"),
-                          {}};
-    const auto keys = Keys(v);
-    std::copy(keys.begin(), keys.end(), p.keys);
-    return Bound<Text3DRGB>(p, MarbleShaderBatch, MarbleShaderGridWindow);
+    return Bound<Text3DRGB>(MarbleOf(v), MarbleShaderBatch, MarbleShaderGridWindow);
 }
 
 BatchCall BindRock(const Values& v)
 {
-    const QORRockParameters p{FractalFrom(v), static_cast<unsigned char>(v.Integer("turbulence")),
-                              v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
-    return Bound<Text3DRGB>(p, RockBatch, RockGridWindow);
-}
-
-// Both vein textures take the same parameters.
-QORVeinParameters VeinFrom(const Values& v)
-{
-    QORVeinParameters p{
-        FractalFrom(v),          static_cast<QORDirectionText3D>(v.Integer("direction")),
-        v.Integer("turbulence"), v.Scalar("noise-weight"),
-        v.Scalar("fade-size"),   {}};
-    const auto keys = Keys(v);
-    std::copy(keys.begin(), keys.end(), p.keys);
-    return p;
+    return Bound<Text3DRGB>(RockOf(v), RockBatch, RockGridWindow);
 }
 
 BatchCall BindVein(const Values& v)
 {
-    return Bound<Text3DRGB>(VeinFrom(v), VeinPatternBatch, VeinPatternGridWindow);
+    return Bound<Text3DRGB>(VeinOf(v), VeinPatternBatch, VeinPatternGridWindow);
 }
 
 BatchCall BindVeinAlternate(const Values& v)
 {
-    return Bound<Text3DRGB>(VeinFrom(v), VeinAlternateColorPatternBatch,
+    return Bound<Text3DRGB>(VeinOf(v), VeinAlternateColorPatternBatch,
                             VeinAlternateColorPatternGridWindow);
 }
 
 BatchCall BindChessboard(const Values& v)
 {
-    QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
-                              v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
-                              v.Scalar("row-shift"),   v.Scalar("blur"),
-                              v.Color("edge-color"),   {}};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const std::string n = std::to_string(k + 1);
-        p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
-    }
     // A texture of x and y: no z.
     const auto points = [](const QORChessboardParameters& q, const float* x, const float* y,
                            const float*, int count,
                            Text3DRGB* out) { ChessboardBatch(q, x, y, count, out); };
-    return Bound<Text3DRGB>(p, points, ChessboardGridWindow);
+    return Bound<Text3DRGB>(ChessboardOf(v), points, ChessboardGridWindow);
 }
 
 // The ramp and the spline have no batch form: one call a point, over x.
@@ -248,7 +203,7 @@ template <class Color> BatchCall OverX(Color color)
 
 BatchCall BindRamp(const Values& v)
 {
-    const auto keys = Keys(v);
+    const auto keys = KeysOf(v);
     return OverX([keys](float t) { return ComputeRampColor(t, keys.data()); });
 }
 
@@ -451,7 +406,7 @@ Sampler MakeSampler(const TextureSpec& texture, const Values& values)
 
 Sampler ThroughRamp(Sampler scalar, const Values& ramp)
 {
-    const auto keys = Keys(ramp);
+    const auto keys = KeysOf(ramp);
     return [=](const float* x, const float* y, int count, Text3DRGB* out) {
         scalar(x, y, count, out);
         std::transform(out, out + count, out,

@@ -8,6 +8,8 @@
 // for a name in a programming language), a Values of every option (default
 // values from DefaultValues(), each one replaced by Values::Set after
 // CheckValue), and Bind() for the batch calls over points or a grid window.
+// Parameters.h reads the library's parameter structures from any source of
+// values by option name, for a front end's own calls (single points).
 #pragma once
 
 #include <functional>

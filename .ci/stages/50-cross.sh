@@ -1,14 +1,15 @@
 #!/bin/sh
 # The same digests on every target: x86-64 Release with g++ and clang++, a
-# build for FMA hardware (-march=haswell), aarch64 under qemu-user, and the
-# Windows DLLs (MinGW-w64, and clang for the Microsoft C++ ABI) under Wine.
+# build for FMA hardware (-march=haswell), aarch64 under qemu-user, the
+# Windows DLLs (MinGW-w64, and clang for the Microsoft C++ ABI) under Wine,
+# and WebAssembly (emscripten) under node, with the JavaScript module's tests.
 # Each target's workflow preset builds and runs its tests; qor_digest compares
 # each function's digest with tests/digest/expected.txt.
 set -eu
 cd "$(dirname "$0")/../.."
 
 # The cross toolchains and emulators, installed once per machine.
-packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev libfast-float-dev"
+packages="g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 googletest clang-14 lld-14 llvm-14 wine64-tools libc++-14-dev libxsimd-dev libfast-float-dev emscripten node-acorn"
 # shellcheck disable=SC2086 # one word per package
 sh tools/install-packages.sh $packages
 
@@ -31,6 +32,7 @@ fi
 run aarch64 cmake --workflow --preset aarch64
 run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64
 run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
+run wasm cmake --workflow --preset wasm
 
 # The DLLs of both Windows targets carry the names an MSVC build gives them,
 # and the library imports the host by that name.

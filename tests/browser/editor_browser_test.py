@@ -329,31 +329,36 @@ class Editor(unittest.TestCase):
         self.assertEqual(self.server.wait(timeout=30), 0)
         self.assertIn("stopped", self.server.stdout.read())
 
-    def test_6_second_ctrl_c_stops_a_server_a_slow_client_holds(self):
+    def test_6_a_slow_client_holds_no_stop_but_a_render_does(self):
         server = subprocess.Popen(
-            [ARGS.moxpreview, "serve", "--port", "0", "--presets", self.presets],
+            [ARGS.moxpreview, "serve", "--port", "0", "--threads", "1", "--presets", self.presets],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
             slow = socket.create_connection(("127.0.0.1", port))
             slow.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")
-            time.sleep(0.3)
+            # Seconds of work on one thread, up to the render budget.
+            render = socket.create_connection(("127.0.0.1", port))
+            render.sendall(("GET /api/render?texture=marble&octaves=1000&size=1024 HTTP/1.1\r\n"
+                            "Host: 127.0.0.1:%d\r\nSec-Fetch-Site: same-origin\r\n\r\n"
+                            % port).encode())
+            time.sleep(0.5)
             server.send_signal(signal.SIGINT)
-            # The first waits for the request in progress, which never ends.
-            for _ in range(3):
-                time.sleep(0.5)
-                slow.sendall(b"a")
+            # The first waits for the render in progress, not for the slow
+            # client, whose connection it closes.
+            slow.settimeout(10)
+            self.assertEqual(slow.recv(100), b"")
             self.assertIsNone(server.poll())
             server.send_signal(signal.SIGINT)
             out, _ = server.communicate(timeout=30)
             self.assertEqual(server.returncode, 1)
             self.assertIn("Ctrl-C again stops at once", out)
             slow.close()
+            render.close()
         finally:
             if server.poll() is None:
                 server.kill()
                 server.communicate()
-
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -60,7 +60,8 @@ TEST(PresetFolders, AreReadOnlyWhenOwnedAsSshWantsIt)
         TempFolder scratch;
         const std::string dir = scratch / "presets";
         fs::create_directories(dir);
-        std::ofstream(dir + "/Leak.rsc") << "InheritsFrom = Marble\n" << kSecret << "\n";
+        // The secret is also a parent's name, which a message would quote.
+        std::ofstream(dir + "/Leak.rsc") << "InheritsFrom = " << kSecret << "\n" << kSecret << "\n";
         const std::string planted = fs::weakly_canonical(fs::path(dir) / c.planted).string();
         Mode(planted, c.mode);
         if (c.chownToNobody) {
@@ -88,7 +89,7 @@ TEST(PresetFolders, ALinkToAnotherUsersFileQuotesNothing)
     const std::string dir = scratch / "presets";
     fs::create_directories(dir);
     const std::string secret = scratch / "secret";
-    std::ofstream(secret) << kSecret << "\n";
+    std::ofstream(secret) << "InheritsFrom = " << kSecret << "\n" << kSecret << "\n";
     ASSERT_EQ(chown(secret.c_str(), kNobody, kNobody), 0);
     Mode(secret, 0600);
     fs::create_symlink(secret, dir + "/Leak.rsc");
@@ -128,6 +129,25 @@ TEST(PresetFolders, ThePerUserFolderIsCheckedToo)
     Mode(user, 0700);
     std::ostringstream out2, err2;
     EXPECT_EQ(RunMoxPreview({"list"}, out2, err2, environment), 0) << err2.str();
+}
+
+// Under a umask that lets the group write, the folders a save makes are
+// still the user's alone, as the check wants them; the plain way is refused.
+TEST(PresetFolders, AMadePresetsFolderPassesTheCheckWhateverTheUmask)
+{
+    TempFolder scratch;
+    const mode_t before = umask(002);
+    const std::string plain = scratch / "plain/QORMoxShaders/presets";
+    fs::create_directories(plain);
+    const std::string made = scratch / "made/QORMoxShaders/presets";
+    const std::string error = MakePresetsFolder(made);
+    umask(before);
+    EXPECT_NE(OwnershipProblem(plain), "");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(OwnershipProblem(made), "");
+    EXPECT_EQ(MakePresetsFolder(made), ""); // there already
+    std::ofstream(scratch / "file") << "";
+    EXPECT_NE(MakePresetsFolder(scratch / "file/presets").find("cannot create"), std::string::npos);
 }
 
 // A preset of a given folder may inherit from an installed one; the given

@@ -1,5 +1,7 @@
 // Presets: the order in which the command line, a preset chain and the
 // built-in defaults decide a value, and the shipped catalogs themselves.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -279,21 +281,35 @@ TEST(Presets, APresetTheHostCannotReadIsShownBrokenNeverHidden)
     folder.Write("ShownGood.rsc", "InheritsFrom = ShownFamily\n");
     std::string big = "InheritsFrom = ShownFamily\n";
     big.resize(16u * 1024u * 1024u + 1u, '#');
-    const struct {
+    enum class Made { File, Folder, Unreadable };
+    struct Case {
         const char* name;
         std::string text;
         std::string problem; // after "<folder>/<name>.rsc"
-    } cases[] = {
+        Made made = Made::File;
+    };
+    std::vector<Case> cases{
         {"ShownUtf8", "InheritsFrom = ShownFamily\xFF\n", ":1: not valid UTF-8"},
         {"ShownNoEquals", "InheritsFrom ShownFamily\n",
          ":1: not a 'Key = Value' line: InheritsFrom ShownFamily"},
         {"ShownTypo", "InheritFrom = ShownFamily\n",
          ":1: unknown key 'InheritFrom' (did you mean 'InheritsFrom'?)"},
         {"ShownLarge", big, " is larger than 16 MiB"},
+        {"ShownFolder", "", " is not a regular file", Made::Folder},
     };
+    // Root reads any file: the unreadable one can be made only by others.
+    if (geteuid() != 0)
+        cases.push_back(
+            {"ShownLocked", "InheritsFrom = ShownFamily\n", " cannot be opened", Made::Unreadable});
     std::string listed = "  ShownGood (noise)\n", reported;
     for (const auto& c : cases) {
-        folder.Write(std::string(c.name) + ".rsc", c.text);
+        const std::string file = std::string(c.name) + ".rsc";
+        if (c.made == Made::Folder)
+            std::filesystem::create_directory(folder / file);
+        else
+            folder.Write(file, c.text);
+        if (c.made == Made::Unreadable)
+            std::filesystem::permissions(folder / file, std::filesystem::perms::none);
         const std::string problem = (folder / c.name) + ".rsc" + c.problem;
         listed += std::string("  ") + c.name + " (broken: " + problem + ")\n";
         reported += "moxpreview: error: " + problem + "\n";
@@ -320,7 +336,7 @@ TEST(Presets, APresetTheHostCannotReadIsShownBrokenNeverHidden)
     std::istringstream r(gallery.err);
     for (std::string line; std::getline(r, line);)
         errors.push_back(line);
-    EXPECT_EQ(errors.size(), std::size(cases)) << gallery.err;
+    EXPECT_EQ(errors.size(), cases.size()) << gallery.err;
     for (const auto& c : cases)
         EXPECT_NE(gallery.err.find((folder / c.name) + ".rsc" + c.problem + "\n"),
                   std::string::npos)

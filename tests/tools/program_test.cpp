@@ -9,6 +9,7 @@
 #include "ToolTesting.h"
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -57,6 +58,21 @@ TEST(Program, RenderWritesAPngWithoutProgressOnAPipe)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
     EXPECT_EQ(ReadFile(folder / "c.png").compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+TEST(Program, AReaderThatClosesEarlyFailsTheRenderWithAMessage)
+{
+    TempFolder folder;
+    const std::string fifo = folder / "early.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader takes the first bytes and goes; the render has megabytes more.
+    const auto r =
+        RunProgram(folder,
+                   "sh -c \"head -c 100 '" + fifo + "' >/dev/null & '" + MOXPREVIEW_PROGRAM +
+                       "' render marble --size 2048 -o '" + fifo + "'\"",
+                   false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("moxpreview: error: ", 0), 0u) << r.err;
 }
 
 // The default presets folder lies at a fixed path from the program's own

@@ -70,9 +70,10 @@ TEST(TextureTable, EveryGridWindowIsItsPointsForm)
     std::vector<float> x, y;
     for (int r = 0; r < window.height; ++r)
         for (int c = 0; c < window.width; ++c) {
-            x.push_back(
-                static_cast<float>(double{grid.x0} + (window.column + c) * double{grid.dx}));
-            y.push_back(static_cast<float>(double{grid.y0} + (window.row + r) * double{grid.dy}));
+            x.push_back(static_cast<float>(static_cast<double>(grid.x0) +
+                                           (window.column + c) * static_cast<double>(grid.dx)));
+            y.push_back(static_cast<float>(static_cast<double>(grid.y0) +
+                                           (window.row + r) * static_cast<double>(grid.dy)));
         }
     const std::vector<float> z(x.size(), grid.z0);
     std::set<std::string> identifiers;

@@ -228,7 +228,7 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     auto& entries = std::get<std::vector<GalleryEntry>>(resolved);
     for (GalleryEntry& e : entries)
         e.seamless = g.seamless;
-    if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.SearchedText());
+    if (entries.empty()) return Fail(err, kExitUsage, "no presets in " + catalogs.ListedText());
 
     std::error_code code;
     const auto folder = std::filesystem::u8path(g.folder);

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -59,6 +61,10 @@ int main(int argc, char** argv)
 #if defined(_WIN32)
     // -o - writes image bytes to standard output, untranslated.
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A pipe or FIFO whose reader has gone fails the write with a message,
+    // rather than ending the process unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {

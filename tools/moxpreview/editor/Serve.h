@@ -13,13 +13,18 @@
 
 namespace moxpreview {
 
-// The connections the server answers at once. A connection holds its worker
-// while it sends its request, however slowly, so there are many more than
-// renders, and idle ones are dropped soon.
-inline constexpr int kServeWorkers = 256;
-inline constexpr std::chrono::seconds kServeReadTimeout{5};
+// The threads that answer requests, once a request has arrived whole. A
+// connection costs none while it sends its request or reads its answer: one
+// thread waits on every socket and reads and writes what each allows.
+inline constexpr int kServeWorkers = 16;
+// The most connections open at once; a new one beyond them closes the one
+// that has waited longest for its request.
+inline constexpr int kServeMaxConnections = 4096;
+// The time a request (head and body) has to arrive, from the moment the
+// connection is ready for it, however its bytes trickle in.
+inline constexpr std::chrono::seconds kServeRequestTimeout{10};
+// The time a client may read nothing of its answer before it is dropped.
 inline constexpr std::chrono::seconds kServeWriteTimeout{10};
-inline constexpr std::chrono::seconds kServeKeepAliveTimeout{2};
 
 // What is wrong with `address` as the address to listen on, as a phrase to
 // follow "ADDRESS is " ("every address; ..."), or an empty string: it must
@@ -37,7 +42,8 @@ std::vector<std::string> OwnHosts(const std::string& address, int port);
 class EditorServer {
 public:
     EditorServer(const ServeRequest& serve, const PresetCatalogs& catalogs,
-                 std::chrono::milliseconds renderBudget = kEditorRenderBudget);
+                 std::chrono::milliseconds renderBudget = kEditorRenderBudget,
+                 std::chrono::milliseconds requestTimeout = kServeRequestTimeout);
     ~EditorServer();
     EditorServer(const EditorServer&) = delete;
     EditorServer& operator=(const EditorServer&) = delete;

@@ -8,6 +8,11 @@
 namespace moxpreview {
 namespace {
 
+// The most pixels a sampler call takes: a caller that checks a budget or a
+// cancel between calls checks it this often within a row, however costly
+// each pixel and however wide the row.
+constexpr int kBandPixels = 256;
+
 // The centre of cell `index` of `count` cells between a and b.
 float CellCentre(float a, float b, int count, int index)
 {
@@ -43,8 +48,9 @@ float PixelY(const Region& region, int height, int row)
 void RenderRow(const Sampler& sample, const Region& region, int width, int height, bool tile,
                int row, float* rgb)
 {
-    // One sampler call a row, at the pixel centres of the row; a tiled image
-    // repeats the rows of the image once down and each row once across.
+    // Sampler calls of at most kBandPixels along the row, at the pixel
+    // centres of the row (each pixel depends on its point alone); a tiled
+    // image repeats the rows of the image once down and each row once across.
     if (tile) row %= height;
     const auto n = static_cast<std::size_t>(width);
     std::vector<float> xs(n);
@@ -52,7 +58,11 @@ void RenderRow(const Sampler& sample, const Region& region, int width, int heigh
         xs[static_cast<std::size_t>(column)] = PixelX(region, width, column);
     const std::vector<float> ys(n, PixelY(region, height, row));
     std::vector<Text3DRGB> colours(n);
-    sample(xs.data(), ys.data(), width, colours.data());
+    for (int start = 0; start < width; start += kBandPixels) {
+        const auto at = static_cast<std::size_t>(start);
+        sample(xs.data() + at, ys.data() + at, std::min(kBandPixels, width - start),
+               colours.data() + at);
+    }
     float* out = rgb;
     for (const Text3DRGB& c : colours) {
         *out++ = c.r;

@@ -1,9 +1,9 @@
 // Rendering a texture into an image of float colours, on several threads.
 //
-// Every row is one sampler call at the pixel centres of the row, points that
-// depend only on the pixel, the image size and the region, and each row is
-// written by one thread: the image is the same, bit for bit, for every thread
-// count and every run.
+// Every row is sampled, in calls of a few hundred pixels, at the pixel
+// centres of the row, points that depend only on the pixel, the image size
+// and the region, and each row is written by one thread: the image is the
+// same, bit for bit, for every thread count and every run.
 #pragma once
 
 #include <cstdint>

@@ -817,6 +817,19 @@ async function loadStarts(selectKey) {
     }
     select.append(group);
   }
+  // Broken presets are shown, with their first problem, but cannot be chosen.
+  const broken = presets.presets.filter(p => p.error !== undefined);
+  if (broken.length > 0) {
+    const group = document.createElement("optgroup");
+    group.label = "broken presets";
+    for (const preset of broken) {
+      const option = new Option(preset.name + " (broken: " + preset.error.split("\n")[0] + ")", "");
+      option.disabled = true;
+      option.title = preset.error;
+      group.append(option);
+    }
+    select.append(group);
+  }
   const key = editor.starts.has(selectKey) ? selectKey : select.options[0].value;
   select.value = key;
   chooseStart(key);
