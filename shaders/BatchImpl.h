@@ -67,26 +67,6 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
         [&](int k, int n) { plan.scalar(plan, x + k, y + k, z + k, n, out + k); }, out, x, y, z);
 }
 
-// NoiseGroups of the plan's dimension as an axis count (a function object,
-// whose call is inlined for sure).
-template <class L> struct NoiseGroupsAt {
-    const NoisePlan& plan;
-    const float *x, *y, *z;
-    int count;
-    float* out;
-    template <int D> QOR_NOISE_INLINE void operator()(AxisCount<D>) const
-    {
-        NoiseGroups<L, D>(plan, x, y, z, count, out);
-    }
-};
-
-template <class L>
-QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
-                                          const float* z, int count, float* out)
-{
-    WithAxisCount(plan.dimension, NoiseGroupsAt<L>{plan, x, y, z, count, out});
-}
-
 // One octave's noise of a group, false where it leaves the lattice.
 template <class L, int D> struct GroupNoise {
     using F = typename L::F;
@@ -122,23 +102,46 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
         [&](int k, int n) { plan.scalar(plan, x + k, y + k, z + k, n, out + k); }, out, x, y, z);
 }
 
-template <class L> struct FractalGroupsAt {
-    const FractalPlan& plan;
+// The groups of a plan of either kind for its dimension as an axis count, a
+// function object (whose call is inlined for sure) behind the one switch.
+template <class L, int D>
+QOR_NOISE_INLINE void Groups(const NoisePlan& plan, const float* x, const float* y, const float* z,
+                             int count, float* out)
+{
+    NoiseGroups<L, D>(plan, x, y, z, count, out);
+}
+
+template <class L, int D>
+QOR_NOISE_INLINE void Groups(const FractalPlan& plan, const float* x, const float* y,
+                             const float* z, int count, float* out)
+{
+    if (plan.sum.turbulence) return FractalGroups<L, D, true>(plan, x, y, z, count, out);
+    FractalGroups<L, D, false>(plan, x, y, z, count, out);
+}
+
+template <class L, class Plan> struct GroupsAt {
+    const Plan& plan;
     const float *x, *y, *z;
     int count;
     float* out;
     template <int D> QOR_NOISE_INLINE void operator()(AxisCount<D>) const
     {
-        if (plan.sum.turbulence) return FractalGroups<L, D, true>(plan, x, y, z, count, out);
-        FractalGroups<L, D, false>(plan, x, y, z, count, out);
+        Groups<L, D>(plan, x, y, z, count, out);
     }
 };
+
+template <class L>
+QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
+                                          const float* z, int count, float* out)
+{
+    WithAxisCount(plan.dimension, GroupsAt<L, NoisePlan>{plan, x, y, z, count, out});
+}
 
 template <class L>
 QOR_LANES_FLATTEN inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y,
                                             const float* z, int count, float* out)
 {
-    WithAxisCount(plan.dimension, FractalGroupsAt<L>{plan, x, y, z, count, out});
+    WithAxisCount(plan.dimension, GroupsAt<L, FractalPlan>{plan, x, y, z, count, out});
 }
 
 // ---- Fade, ramp and blend ---------------------------------------------------
