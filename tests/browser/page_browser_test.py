@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""The editor as a static page, in a real browser: headless Chromium driven by
+Selenium against `python3 -m http.server` on 127.0.0.1 serving the folder that
+moxpreview-page wrote.
+
+Checks that the page's image for five presets (one through a ramp, tiled and
+seamless) has the RGB bytes of `moxpreview render` with the page's own
+command line, that a slider move redraws with no request to the server, and
+that a save is offered as the download of a catalog `render --preset` reads.
+
+    page_browser_test.py MOXPREVIEW PAGE_FOLDER PRESETS
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_browser_test import start_browser  # noqa: E402
+
+ARGS = None
+TIMEOUT = 60
+
+
+def png_rgb(data):
+    """The width, height and RGB bytes of an 8-bit grey or RGB PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (0, 2) and interlace == 0, header
+    channels = 3 if colour == 2 else 1
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = b"".join(rows)
+    if channels == 1:
+        pixels = bytes(v for v in pixels for _ in range(3))
+    return width, height, pixels
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="moxpreview-page-")
+        cls.downloads = os.path.join(cls.scratch, "downloads")
+        os.mkdir(cls.downloads)
+        cls.server = subprocess.Popen(
+            ["/usr/bin/python3", "-m", "http.server", "0", "--bind", "127.0.0.1",
+             "--directory", ARGS.page], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, bufsize=1)
+        match = re.search(r"port (\d+)", cls.server.stdout.readline())
+        cls.url = "http://127.0.0.1:%s/" % match.group(1)
+        # Every request the server logs: "... "GET /path HTTP/1.1" 200 -".
+        cls.requests = []
+        threading.Thread(target=cls.read_log, daemon=True).start()
+        cls.browser = start_browser(os.path.join(cls.scratch, "profile"))
+        cls.browser.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": cls.downloads})
+
+    @classmethod
+    def read_log(cls):
+        for line in cls.server.stdout:
+            if '"GET ' in line or '"POST ' in line:
+                cls.requests.append(line)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.kill()
+        cls.server.wait()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def wait_for_full_image(self, after_generation=0):
+        def done(browser):
+            image = browser.find_element(By.ID, "image")
+            generation = int(image.get_attribute("data-generation") or 0)
+            return image.get_attribute("data-full") == "1" and generation > after_generation
+        WebDriverWait(self.browser, TIMEOUT).until(done)
+        return int(self.browser.find_element(By.ID, "image").get_attribute("data-generation"))
+
+    def shown_png(self):
+        script = """
+            const done = arguments[arguments.length - 1];
+            fetch(document.getElementById("image").src).then(r => r.arrayBuffer()).then(b => {
+                let s = "";
+                for (const byte of new Uint8Array(b)) s += String.fromCharCode(byte);
+                done(btoa(s));
+            });"""
+        return base64.b64decode(self.browser.execute_async_script(script))
+
+    def cli_png(self, args, presets=None):
+        output = os.path.join(self.scratch, "cli.png")
+        args = list(args)
+        args[args.index("-o") + 1] = output
+        # The shown command names the folder the page's presets were bundled from.
+        if "--presets" in args:
+            del args[args.index("--presets"):args.index("--presets") + 2]
+        subprocess.run([ARGS.moxpreview] + args + ["--presets", presets or ARGS.presets,
+                                                   "--quiet"], check=True)
+        with open(output, "rb") as f:
+            return f.read()
+
+    def shown_command(self):
+        return json.loads(self.browser.find_element(By.ID, "command").get_attribute("data-args"))
+
+    def open_page(self, preset):
+        self.browser.get(self.url + "?preset=" + preset)
+        return self.wait_for_full_image()
+
+    def console_errors(self):
+        return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
+
+    def test_presets_show_the_tools_pixels(self):
+        # name, then view settings by element id (a select's value or a box to tick).
+        cases = [("WhiteMarble", {}, []), ("Granite", {}, []), ("Agate", {}, []),
+                 ("BrickWall", {}, []),
+                 ("Clouds", {"view-mode": "ramp", "view-ramp": "Sunset", "view-tile": True,
+                             "view-seamless": True}, ["--ramp=Sunset", "--tile", "--seamless"])]
+        for preset, view, views in cases:
+            with self.subTest(preset=preset):
+                generation = self.open_page(preset)
+                for element, value in view.items():
+                    if value is True:
+                        self.browser.find_element(By.ID, element).click()
+                    else:
+                        Select(self.browser.find_element(By.ID, element)).select_by_value(value)
+                    generation = self.wait_for_full_image(generation)
+                args = self.shown_command()
+                for argument in views:
+                    self.assertIn(argument, args)
+                page, tool = png_rgb(self.shown_png()), png_rgb(self.cli_png(args))
+                self.assertEqual(page[:2], tool[:2])
+                self.assertTrue(page[2] == tool[2], "the RGB bytes differ")
+        self.assertEqual(self.console_errors(), [])
+
+    def test_slider_move_redraws_without_the_server(self):
+        before = self.open_page("WhiteMarble")
+        first = self.shown_png()
+        time.sleep(0.2)  # the log line of the last request may still be on its way
+        served = len(self.requests)
+        slider = self.browser.find_element(By.ID, "slider-gain")
+        for _ in range(5):
+            slider.send_keys(Keys.ARROW_LEFT)
+        WebDriverWait(self.browser, TIMEOUT).until(
+            lambda b: b.find_element(By.ID, "option-gain").get_attribute("value") == "0.75")
+        self.wait_for_full_image(before + 4)
+        args = self.shown_command()
+        self.assertIn("--gain=0.75", args)
+        shown = self.shown_png()
+        self.assertNotEqual(png_rgb(shown), png_rgb(first))
+        self.assertEqual(png_rgb(shown), png_rgb(self.cli_png(args)))
+        time.sleep(0.2)
+        self.assertEqual(self.requests[served:], [])
+
+    def test_save_downloads_a_catalog_render_reads(self):
+        before = self.open_page("WhiteMarble")
+        slider = self.browser.find_element(By.ID, "slider-gain")
+        slider.send_keys(Keys.ARROW_LEFT)
+        self.wait_for_full_image(before)
+        args = self.shown_command()
+        self.browser.find_element(By.ID, "save-name").send_keys("PaleMarble")
+        self.browser.find_element(By.ID, "save-button").click()
+        catalog = os.path.join(self.downloads, "PaleMarble.rsc")
+        WebDriverWait(self.browser, TIMEOUT).until(lambda b: os.path.exists(catalog))
+        presets = os.path.join(self.scratch, "presets")
+        os.mkdir(presets)
+        shutil.copy(catalog, presets)
+        # The saved preset renders as the image the page showed before the save.
+        size = args.index("--size")
+        saved = ["render", "marble", "--preset", "PaleMarble"] + args[size:size + 2] + ["-o", "-"]
+        self.assertEqual(png_rgb(self.cli_png(saved, presets)), png_rgb(self.cli_png(args)))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("moxpreview")
+    parser.add_argument("page")
+    parser.add_argument("presets")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
