@@ -27,7 +27,7 @@ public:
     /// byte, a byte of an overlong form, a surrogate or a code point above
     /// U+10FFFF, a byte of a truncated sequence), as a decoder that replaces
     /// every such byte by U+FFFD counts. A truncated sequence thus counts one
-    /// per byte: "\xE2\x82" counts 2, where a decoder that replaces each
+    /// per byte: `"\xE2\x82"` counts 2, where a decoder that replaces each
     /// maximal ill-formed subpart by one U+FFFD (Unicode's recommended
     /// practice) counts 1.
     int GetLengthInChar() const;

@@ -48,18 +48,6 @@ std::string Number(float v)
     return text;
 }
 
-const char* KindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Scalar: return "scalar";
-    case Kind::Integer: return "integer";
-    case Kind::Switch: return "switch";
-    case Kind::Direction: return "direction";
-    case Kind::Color: return "color";
-    default: return "other";
-    }
-}
-
 // The parameters of a texture: its options but the sampled plane, which the
 // points replace.
 std::vector<const OptionSpec*> Parameters(const TextureSpec& texture)

@@ -24,18 +24,6 @@ namespace {
 
 using namespace moxpreview;
 
-const char* KindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Scalar: return "scalar";
-    case Kind::Integer: return "integer";
-    case Kind::Switch: return "switch";
-    case Kind::Direction: return "direction";
-    case Kind::Color: return "color";
-    default: return "other";
-    }
-}
-
 // A value as the texture function's keyword argument takes it.
 py::object KeywordValue(const OptionSpec& option, const Value& value)
 {

@@ -60,6 +60,20 @@ std::optional<Value> ConvertValue(const OptionSpec& option, const std::string& t
     return std::nullopt;
 }
 
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Scalar: return "scalar";
+    case Kind::Integer: return "integer";
+    case Kind::Switch: return "switch";
+    case Kind::Direction: return "direction";
+    case Kind::Color: return "color";
+    case Kind::Region: return "region";
+    case Kind::ColorList: return "colors";
+    }
+    return "text";
+}
+
 std::string ExpectedForm(const OptionSpec& option)
 {
     switch (option.kind) {

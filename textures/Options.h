@@ -57,6 +57,10 @@ using Value = std::variant<float, int, Text3DRGB, Region, std::vector<Text3DRGB>
 // option's kind or lies outside its limits.
 std::optional<Value> ConvertValue(const OptionSpec& option, const std::string& text);
 
+// The kind's one-word name for the front ends' descriptions: "scalar",
+// "integer", "switch", "direction", "color", "region" or "colors".
+const char* KindName(Kind kind);
+
 // What the option expects, for help and error messages: "a number",
 // "an integer from 1 to 3", "on or off", ...
 std::string ExpectedForm(const OptionSpec& option);

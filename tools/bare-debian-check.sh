@@ -25,7 +25,10 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
 fi
 rm -rf "$root/src"
 mkdir -p "$root/src"
-git archive HEAD | tar -x -C "$root/src"
+# As a clone under the usual umask 022 would be: folders that group and
+# others cannot write (git archive's default, 002, leaves them group-writable,
+# which the presets folder check refuses).
+git -c tar.umask=0022 archive HEAD | tar -x -C "$root/src"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"

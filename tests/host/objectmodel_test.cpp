@@ -7,9 +7,14 @@
 #include "support/MemberSlots.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #include <vector>
 
 using znv::testing::CountedObject;
@@ -269,11 +274,24 @@ TEST_F(ObjectModel, ConcurrentRetrievalsShareOneMetaObject)
     EXPECT_NE(results[0], nullptr);
 }
 
+// The nested guards run in a child process that a watchdog alarm ends if the
+// inner guard waits for the outer one, as on a plain mutex: a lock that is
+// not re-entrant fails the test instead of hanging it.
 TEST(ObjectModelGuard, IsReentrantOnOneThread)
 {
-    znv::internal::om_guard outer;
-    znv::internal::om_guard inner; // would deadlock on a plain mutex
-    SUCCEED();
+#if defined(_WIN32)
+    GTEST_SKIP() << "no alarm(2) to end a child that deadlocks";
+#else
+    const auto nested = [] {
+        alarm(30);
+        {
+            znv::internal::om_guard outer;
+            znv::internal::om_guard inner;
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(nested(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ObjectModelGuard, SerialisesContendingThreads)

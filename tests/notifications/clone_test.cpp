@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 using namespace notification_testing;
 using znv::testing::AllocatorCounts;
@@ -330,6 +332,14 @@ TEST_F(Clone, TypedCopiesKeepNameObjectIdentifierAndValues)
 
     EXPECT_EQ(object.AddRefs(), 0);
 }
+
+// The geometry classes' Clone returns their own type: the test below holds
+// each copy as such, which compiles only then. The other classes return
+// QORModelNotification*, the platform's declared signature, which a covariant
+// return would change in the Microsoft ABI's mangled name.
+static_assert(std::is_same<decltype(std::declval<QORMoxStringShaderModifyNotification&>().Clone()),
+                           QORModelNotification*>::value,
+              "the string notification's Clone keeps the platform's return type");
 
 TEST_F(Clone, GeometryCopiesKeepTheirObjectAndValues)
 {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <type_traits>
 
 using namespace notification_testing;
 
@@ -241,23 +240,6 @@ TEST(NotificationClass, BracketAndResetChainsSkipTheRootNotification)
         // Still a QORMoxModifyNotification by class inheritance.
         EXPECT_NE(dynamic_cast<const QORMoxModifyNotification*>(notification), nullptr);
     }
-}
-
-TEST(NotificationClass, GeometryClonesReturnTheirOwnClass)
-{
-    using Mapping = QORMoxNotificationModificationMapping;
-    using Transformation = QORMoxNotification3DTransformationModification;
-    using Topology = QORMoxNotificationTopologyModification;
-    static_assert(std::is_same<decltype(std::declval<Mapping&>().Clone()), Mapping*>::value, "");
-    static_assert(
-        std::is_same<decltype(std::declval<Transformation&>().Clone()), Transformation*>::value,
-        "");
-    static_assert(std::is_same<decltype(std::declval<Topology&>().Clone()), Topology*>::value, "");
-    static_assert(
-        std::is_same<decltype(std::declval<QORMoxStringShaderModifyNotification&>().Clone()),
-                     QORModelNotification*>::value,
-        "");
-    SUCCEED();
 }
 
 #if defined(__GNUC__) && !defined(_WIN32)

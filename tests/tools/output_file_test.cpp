@@ -182,6 +182,30 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
     EXPECT_EQ(Mode(folder / "new.png"), 0644u);
 }
 
+// A read-only file is not replaced behind its owner's back: refused, itself
+// or through a link, before anything is produced, unless replacing is asked
+// for; then it keeps its mode. (The mode decides, so this holds for root.)
+TEST(OutputFile, AReadOnlyFileIsRefusedUnlessReplacingIsAsked)
+{
+    TempFolder folder;
+    folder.Write("locked.png", "old");
+    ASSERT_EQ(chmod((folder / "locked.png").c_str(), 0444), 0);
+    fs::create_symlink("locked.png", folder / "link.png");
+    for (const std::string name : {"locked.png", "link.png"}) {
+        bool produced = false;
+        const std::string path = folder / name;
+        EXPECT_EQ(WriteFileAtomically(path, [&](moxpreview::ByteSink&) { produced = true; }),
+                  "cannot write " + path + ": the file is read-only (--force replaces it)");
+        EXPECT_FALSE(produced) << name;
+    }
+    EXPECT_EQ(ReadFile(folder / "locked.png"), "old");
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"link.png", "locked.png"}));
+    EXPECT_EQ(WriteFileAtomically(folder / "link.png", kImage, moxpreview::ReadOnlyTarget::Replace),
+              "");
+    EXPECT_EQ(ReadFile(folder / "locked.png"), Text(kImage));
+    EXPECT_EQ(Mode(folder / "locked.png"), 0444u);
+}
+
 // A file size limit stands in for a full disk: the write fails part way.
 class FileSizeLimit {
 public:

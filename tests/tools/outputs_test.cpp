@@ -367,6 +367,33 @@ TEST(Stream, RowsAreMadeOnlyAFewBandsAheadOfTheWriting)
     SetBandPixelsForTesting(0);
 }
 
+// The float bands of PFM and OpenEXR in flight hold at most a fixed budget
+// however many threads write: more threads make smaller bands, not more
+// memory.
+TEST(Stream, FloatBandsInFlightStayWithinTheirBudgetForAnyThreadCount)
+{
+    constexpr int kSide = 2048;
+    const long rowBytes = kSide * 3 * static_cast<long>(sizeof(float));
+    for (const FileFormat format : {FileFormat::Pfm, FileFormat::Exr}) {
+        for (const int threads : {4, 64}) {
+            SCOPED_TRACE(testing::Message() << FormatName(format) << ", " << threads << " threads");
+            std::atomic<int> written{0}, ahead{0};
+            RowSource rows{kSide, kSide, [&](int row, float* rgb) {
+                               const int place = format == FileFormat::Pfm ? kSide - 1 - row : row;
+                               const int by = place - written.load();
+                               for (int seen = ahead.load();
+                                    by > seen && !ahead.compare_exchange_weak(seen, by);) {
+                               }
+                               std::fill(rgb, rgb + 3 * kSide, static_cast<float>(row));
+                           }};
+            CountingSink sink;
+            ASSERT_TRUE(
+                WriteImage(rows, {format}, threads, sink, [&](int done, int) { written = done; }));
+            EXPECT_LE(ahead.load() * rowBytes, kFloatBytesInFlight);
+        }
+    }
+}
+
 // A sink that fails stops the writing early, and WriteImage says so; a
 // standard output that cannot seek still gets the OpenEXR file's bytes.
 TEST(Stream, FailedSinkStopsAndNonSeekableOutputTakesOpenExr)

@@ -141,6 +141,24 @@ TEST(Program, StandardOutputOnATerminalIsRefused)
     EXPECT_EQ(r.out.find("PNG"), std::string::npos);
 }
 
+// A reader of standard output's pipe that closes early makes the write fail
+// too: status 1 and a message, not death by SIGPIPE.
+TEST(Program, AClosedStandardOutputPipeGivesStatus1AndAMessage)
+{
+    TempFolder folder;
+    {
+        std::ofstream script(folder / "run.sh");
+        script << "{ \"$2\" render fbm --octaves 1 --size 1024 --format pfm -o -; "
+                  "echo $? >\"$1/s\"; } | head -c 1 >/dev/null; exit $(cat \"$1/s\")\n";
+    }
+    const auto r = RunProgram(folder,
+                              "sh '" + (folder / "run.sh") + "' '" + folder.Path().string() +
+                                  "' '" + MOXPREVIEW_PROGRAM + "'",
+                              false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
+}
+
 TEST(Program, HelpGoesToStandardOutput)
 {
     TempFolder folder;

@@ -22,6 +22,10 @@
 #include "support/FloatBits.h"
 #include "textures/Presets.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using namespace moxpreview;
@@ -533,6 +537,29 @@ std::pair<std::uint64_t, bool> JoinedChunksDigest(const std::string& file)
     }
     return {hash, crcs};
 }
+
+#if !defined(_WIN32)
+// render refuses to replace a read-only image, with status 1 and the file as
+// it was, until --force is given.
+TEST(Render, AReadOnlyOutputNeedsForce)
+{
+    tool_testing::TempFolder folder;
+    const std::string path = folder / "locked.png";
+    folder.Write("locked.png", "old");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::vector<std::string> args{"render", "noise", "--size", "8", "-o", path};
+    const auto refused = tool_testing::RunTool(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the file is read-only (--force replaces it)"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(tool_testing::ReadFile(path), "old");
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    const auto run = tool_testing::RunTool(forced);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(tool_testing::ReadFile(path).substr(1, 3), "PNG");
+}
+#endif
 
 // The data of a PNG may be split into IDAT chunks anywhere: joined, the
 // chunks of these renders give the stored digests, whatever the thread

@@ -108,8 +108,9 @@ constexpr RunOption kRunOptions[] = {
     RunOption("exr-compression", "none|rle|zips|zip|piz", K::Choice, kRender,
               "the lossless compression of an OpenEXR file: none (the default) writes nearly as "
               "fast as PFM, and as large; zip (zlib over blocks of 16 rows) and piz (wavelets, the "
-              "smallest for noisy images) take a third less space and two to three times as "
-              "long")
+              "smallest for noisy images) take a quarter to two fifths less space and four to "
+              "seven times as long (measured at 2048x2048 on 6 threads against none: zip 4.0 and "
+              "piz 5.3 times for fbm, 5.7 and 7.3 times for marble)")
         .Only(kExrOnly),
     RunOption("ramp", "NAME", K::Name, kRender,
               "colour a scalar texture (fbm, turbulence, noise) through the five keys of the "
@@ -173,6 +174,9 @@ constexpr RunOption kRunOptions[] = {
     RunOption("listen", "ADDRESS", K::Address, kServe,
               "serve: the IP address to listen on (default 127.0.0.1, this machine only); "
               "requests must name it, or localhost on a loopback address, as their Host"),
+    RunOption("force", nullptr, K::Flag, kRender | kGallery,
+              "replace output files that are read-only (that nobody, or not this user, may "
+              "write), which are otherwise refused"),
     RunOption("quiet", nullptr, K::Flag, kRender | kGallery,
               "no progress bar (it is shown only when standard error is a terminal: percentage, "
               "elapsed and remaining time)"),
@@ -549,6 +553,7 @@ private:
         gallery.folder = positionals[0];
         gallery.threads = threads_;
         gallery.quiet = run_.count("quiet") != 0;
+        gallery.force = run_.count("force") != 0;
         gallery.seamless = run_.count("seamless") != 0;
         if (const std::string* size = Text("size")) {
             if (size->find('x') != std::string::npos)

@@ -69,6 +69,7 @@ struct GalleryRequest {
     int threads = 1;
     bool quiet = false;
     bool seamless = false; // every image made seamless
+    bool force = false;    // read-only files replaced
 };
 
 // The live editor's server: the address it listens on and its port (0: any

@@ -98,9 +98,9 @@ private:
 // Standard output takes the bytes as they come; a file is written
 // atomically.
 std::string WriteOutput(const std::string& output, const std::function<void(ByteSink&)>& produce,
-                        std::ostream& out)
+                        ReadOnlyTarget readOnly, std::ostream& out)
 {
-    if (output != kStandardOutput) return WriteFileAtomically(output, produce);
+    if (output != kStandardOutput) return WriteFileAtomically(output, produce, readOnly);
     StreamSink sink(out);
     produce(sink);
     out.flush();
@@ -111,7 +111,8 @@ std::string WriteOutput(const std::string& output, const std::function<void(Byte
 // as the rows are done; the message of what failed, or an empty string.
 std::string Produce(const Sampler& sample, const Region& region, int width, int height, int threads,
                     const OutputSettings& settings, bool tile, const std::string& output,
-                    std::ostream& out, std::ostream& err, const std::string& label, bool progress)
+                    ReadOnlyTarget readOnly, std::ostream& out, std::ostream& err,
+                    const std::string& label, bool progress)
 {
     ProgressBar bar(err, label, progress);
     RowSource rows;
@@ -122,7 +123,7 @@ std::string Produce(const Sampler& sample, const Region& region, int width, int 
     };
     return WriteOutput(
         output, [&](ByteSink& sink) { WriteImage(rows, settings, threads, sink, bar.Function()); },
-        out);
+        readOnly, out);
 }
 
 // "out.png" with the frame number before the extension: "out.0007.png".
@@ -161,10 +162,12 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
     }
     const OutputSettings settings = OutputSettingsOf(r);
     const bool bar = environment.progress && !r.quiet;
+    const ReadOnlyTarget readOnly =
+        r.runOptions.count("force") != 0 ? ReadOnlyTarget::Replace : ReadOnlyTarget::Refuse;
     if (r.frames == 0) {
         error = Produce(ViewSampler(r, *values, ramp ? &*ramp : nullptr),
                         values->GetRegion(kRegionOption), r.width, r.height, r.threads, settings,
-                        r.tile, r.output, out, err, r.texture->name, bar);
+                        r.tile, r.output, readOnly, out, err, r.texture->name, bar);
         return error.empty() ? kExitSuccess : Fail(err, kExitFailure, error);
     }
     // Frame k samples the plane at z + k D, computed in double and rounded
@@ -177,7 +180,7 @@ int Render(const RenderRequest& r, const PresetCatalogs* catalogs, std::ostream&
         const std::string name = FrameFileName(r.output, k + 1);
         error = Produce(
             ViewSampler(r, *values, ramp ? &*ramp : nullptr), values->GetRegion(kRegionOption),
-            r.width, r.height, r.threads, settings, r.tile, name, out, err,
+            r.width, r.height, r.threads, settings, r.tile, name, readOnly, out, err,
             r.texture->name + " " + std::to_string(k + 1) + "/" + std::to_string(r.frames), bar);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
@@ -234,19 +237,21 @@ int Gallery(const GalleryRequest& g, const PresetCatalogs& catalogs, std::ostrea
     const auto folder = std::filesystem::u8path(g.folder);
     std::filesystem::create_directories(folder, code);
     if (code) return Fail(err, kExitFailure, "cannot create " + g.folder + ": " + code.message());
+    const ReadOnlyTarget readOnly = g.force ? ReadOnlyTarget::Replace : ReadOnlyTarget::Refuse;
     for (const GalleryEntry& e : entries) {
         const std::string path = (folder / (e.name + ".png")).u8string();
         const Region region = e.values.GetRegion(kRegionOption);
         Sampler sample = MakeSampler(*e.texture, e.values);
         if (e.seamless) sample = Seamless(std::move(sample), region);
-        const std::string error = Produce(sample, region, e.width, e.height, g.threads,
-                                          {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar},
-                                          false, path, out, err, e.name, progress && !g.quiet);
+        const std::string error =
+            Produce(sample, region, e.width, e.height, g.threads,
+                    {FileFormat::Png, 8, Encoding::Srgb, e.texture->scalar}, false, path, readOnly,
+                    out, err, e.name, progress && !g.quiet);
         if (!error.empty()) return Fail(err, kExitFailure, error);
     }
     const std::string index = GalleryIndexHtml(entries);
-    const std::string error =
-        WriteFileAtomically((folder / "index.html").u8string(), {index.begin(), index.end()});
+    const std::string error = WriteFileAtomically((folder / "index.html").u8string(),
+                                                  {index.begin(), index.end()}, readOnly);
     if (!error.empty()) return Fail(err, kExitFailure, error);
     out << "moxpreview: " << entries.size() << " presets rendered; open "
         << TerminalText((folder / "index.html").u8string()) << "\n";

@@ -41,20 +41,6 @@ EditorReply Json(std::string body)
     return reply;
 }
 
-const char* KindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Scalar: return "scalar";
-    case Kind::Integer: return "integer";
-    case Kind::Switch: return "switch";
-    case Kind::Direction: return "direction";
-    case Kind::Color: return "color";
-    case Kind::Region: return "region";
-    case Kind::ColorList: return "colors";
-    }
-    return "text";
-}
-
 std::string JsonNumber(float value) { return FormatScalar(value); }
 
 // Every texture and its options, from the texture table, for the page to

@@ -192,12 +192,13 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
     // The rows render in bands on our threads and gather into chunks of
     // whole blocks, two a thread of OpenEXR's pool, which compresses a chunk
     // while the next renders. The bytes do not depend on bands or chunks.
-    const int bandRows = FloatBandRows(source.width);
+    const int bandRows = FloatBandRows(source.width, threads);
     const int bands = (source.height + bandRows - 1) / bandRows;
     const int chunkRows = lines * 2 * std::max(poolThreads, 1);
     const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
     std::vector<float> chunk;
     int chunkTop = 0;
+    BandBuffers<float> buffers;
 
     SinkStream stream(sink);
     try {
@@ -220,7 +221,8 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
             bands, threads, BandWindow(threads),
             [&](int band) {
                 const int top = band * bandRows, bottom = std::min(source.height, top + bandRows);
-                std::vector<float> rgb(rowFloats * static_cast<std::size_t>(bottom - top));
+                std::vector<float> rgb =
+                    buffers.Take(rowFloats * static_cast<std::size_t>(bottom - top));
                 for (int row = top; row < bottom; ++row)
                     source.row(row, rgb.data() + rowFloats * static_cast<std::size_t>(row - top));
                 return rgb;
@@ -229,9 +231,12 @@ bool WriteSeekable(const RowSource& source, const OutputSettings& settings, int 
                 const std::size_t full = rowFloats * static_cast<std::size_t>(chunkRows);
                 if (chunk.empty() && rgb.size() >= full) {
                     writeRows(rgb); // a band of whole chunks goes as it is
+                    buffers.Give(std::move(rgb));
                     return true;
                 }
+                if (chunk.empty()) chunk.reserve(full + rgb.size());
                 chunk.insert(chunk.end(), rgb.begin(), rgb.end());
+                buffers.Give(std::move(rgb));
                 if (chunk.size() >= full || band + 1 == bands) {
                     writeRows(chunk);
                     chunk.clear();

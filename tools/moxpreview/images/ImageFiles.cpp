@@ -227,9 +227,13 @@ std::vector<std::string> ExrCompressionNames()
 
 int BandRows(int width) { return BandRows(width, bandPixels.load()); }
 
-int FloatBandRows(int width)
+int FloatBandRows(int width, int threads)
 {
-    return BandRows(width, std::min(bandPixels.load(), kFloatBandPixels));
+    // Every band of the window, and the one being written, hold three floats
+    // a pixel.
+    const long bands = BandWindow(std::max(threads, 1)) + 1L;
+    const long budget = kFloatBytesInFlight / (bands * 3 * static_cast<long>(sizeof(float)));
+    return BandRows(width, std::min({bandPixels.load(), kFloatBandPixels, budget}));
 }
 
 void SetBandPixelsForTesting(long pixels) { bandPixels.store(pixels > 0 ? pixels : kBandPixels); }
@@ -250,18 +254,19 @@ bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
         "PF\n" + std::to_string(source.width) + " " + std::to_string(source.height) + "\n-1\n";
     if (!sink.Write(header.data(), header.size())) return false;
     // Band k holds the rows from the bottom: band 0 ends with the last row.
-    const int bandRows = FloatBandRows(source.width);
+    const int bandRows = FloatBandRows(source.width, threads);
     const int bands = (source.height + bandRows - 1) / bandRows;
     const std::size_t rowFloats = static_cast<std::size_t>(source.width) * 3;
     int written = 0;
+    BandBuffers<unsigned char> buffers;
     return ForEachInOrder<std::vector<unsigned char>>(
         bands, threads, BandWindow(threads),
         [&](int band) {
             const int bottom = source.height - band * bandRows; // one past the band's last row
             const int top = std::max(0, bottom - bandRows);
             std::vector<float> rgb(rowFloats);
-            std::vector<unsigned char> bytes(rowFloats * 4 *
-                                             static_cast<std::size_t>(bottom - top));
+            std::vector<unsigned char> bytes =
+                buffers.Take(rowFloats * 4 * static_cast<std::size_t>(bottom - top));
             unsigned char* p = bytes.data();
             for (int row = bottom - 1; row >= top; --row) {
                 source.row(row, rgb.data());
@@ -273,6 +278,7 @@ bool WritePfm(const RowSource& source, int threads, ByteSink& sink,
         [&](int, std::vector<unsigned char>&& bytes) {
             if (!sink.Write(bytes.data(), bytes.size())) return false;
             written += static_cast<int>(bytes.size() / (rowFloats * 4));
+            buffers.Give(std::move(bytes));
             if (progress) progress(written, source.height);
             return true;
         });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ unsigned char DisplayByte(float linear);
 std::uint32_t DisplayCode(float linear, std::uint32_t max, Encoding encoding);
 
 // The lossless compressions of an OpenEXR file. None is the default:
-// nearly as fast to write as PFM, and as large; zip and piz take a third
-// less space and two to three times as long.
+// nearly as fast to write as PFM, and as large; zip and piz take a quarter
+// to two fifths less space and four to seven times as long (the help text
+// gives the figures).
 enum class ExrCompression { None, Rle, Zips, Zip, Piz };
 inline constexpr ExrCompression kDefaultExrCompression = ExrCompression::None;
 std::optional<ExrCompression> ExrCompressionOfName(const std::string& name);
@@ -116,9 +118,41 @@ inline constexpr long kBandPixels = 1L << 20;
 inline constexpr int kMaxBandRows = 128;
 int BandRows(int width);
 // The bands of PFM and OpenEXR, which hold floats until written: a quarter
-// the pixels (the bytes do not depend on them).
+// the pixels, and fewer where the window of `threads` threads would hold
+// more than kFloatBytesInFlight of them (the bytes do not depend on bands).
 inline constexpr long kFloatBandPixels = kBandPixels / 4;
-int FloatBandRows(int width);
+inline constexpr long kFloatBytesInFlight = 16L << 20;
+int FloatBandRows(int width, int threads);
+// The buffers of a writer's bands, reused from band to band: a run allocates
+// those of its window and no more, so no thread's heap is left holding bands
+// it has freed, and no band's memory is faulted in afresh.
+template <typename T> class BandBuffers {
+public:
+    // A buffer of `size` elements, their values unspecified.
+    std::vector<T> Take(std::size_t size)
+    {
+        std::vector<T> buffer;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                buffer = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        buffer.resize(size);
+        return buffer;
+    }
+    void Give(std::vector<T>&& buffer)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<T>> free_;
+};
+
 // For tests: bands of `pixels` pixels in place of kBandPixels (0: the
 // default again), to cut small images into many bands.
 void SetBandPixelsForTesting(long pixels);

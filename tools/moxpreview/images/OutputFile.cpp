@@ -391,21 +391,40 @@ std::string CannotWrite(const std::string& path, int error)
     return "cannot write " + path + ": " + std::generic_category().message(error);
 }
 
-} // namespace
-
-std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
+// A regular file that nobody may write, or this process may not: replacing
+// it would undo its owner's protection without a word.
+bool IsReadOnlyFile(const fs::path& file, const fs::file_status& status)
 {
-    return WriteFileAtomically(
-        path, [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    if (!fs::is_regular_file(status)) return false;
+    constexpr fs::perms kWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & kWrite) == fs::perms::none) return true;
+#if defined(_WIN32)
+    return false;
+#else
+    return access(file.c_str(), W_OK) != 0 && errno == EACCES;
+#endif
 }
 
-std::string WriteFileAtomically(const std::string& path, const Producer& produce)
+} // namespace
+
+std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
+                                ReadOnlyTarget readOnly)
+{
+    return WriteFileAtomically(
+        path, [&bytes](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); }, readOnly);
+}
+
+std::string WriteFileAtomically(const std::string& path, const Producer& produce,
+                                ReadOnlyTarget readOnly)
 {
     int error = 0;
     const fs::path final = FinalFile(fs::u8path(path), error);
     if (error == 0) {
         std::error_code code;
         const fs::file_status status = fs::status(final, code);
+        if (readOnly == ReadOnlyTarget::Refuse && IsReadOnlyFile(final, status))
+            return "cannot write " + path + ": the file is read-only (--force replaces it)";
         const bool replaceable =
             !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
         error = replaceable ? Replace(final, produce) : WriteThrough(final, produce);
