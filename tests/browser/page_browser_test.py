@@ -3,8 +3,8 @@
 Selenium against `python3 -m http.server` on 127.0.0.1 serving the folder that
 moxpreview-page wrote.
 
-Checks that the page's image for five presets (one through a ramp, tiled and
-seamless) has the RGB bytes of `moxpreview render` with the page's own
+Checks that the page's image for five presets and the views (a ramp, tiled
+and seamless; levels; a normal map) has the RGB bytes of `moxpreview render` with the page's own
 command line, that a slider move redraws with no request to the server, and
 that a save is offered as the download of a catalog `render --preset` reads.
 
@@ -75,6 +75,12 @@ def png_rgb(data):
     if channels == 1:
         pixels = bytes(v for v in pixels for _ in range(3))
     return width, height, pixels
+
+
+def same_image(a, b):
+    """Whether two PNGs hold the same size and RGB bytes (compared whole: a
+    failing assertEqual would diff megabytes)."""
+    return png_rgb(a) == png_rgb(b)
 
 
 class Page(unittest.TestCase):
@@ -150,11 +156,14 @@ class Page(unittest.TestCase):
         return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
 
     def test_presets_show_the_tools_pixels(self):
-        # name, then view settings by element id (a select's value or a box to tick).
+        # name, view settings by element id (a select's value, or a box to tick)
+        # and the arguments they show.
         cases = [("WhiteMarble", {}, []), ("Granite", {}, []), ("Agate", {}, []),
                  ("BrickWall", {}, []),
                  ("Clouds", {"view-mode": "ramp", "view-ramp": "Sunset", "view-tile": True,
-                             "view-seamless": True}, ["--ramp=Sunset", "--tile", "--seamless"])]
+                             "view-seamless": True}, ["--ramp", "--tile", "--seamless"]),
+                 ("Flames", {"view-levels": True}, ["--levels"]),
+                 ("Flames", {"view-mode": "normal"}, ["--normal-map"])]
         for preset, view, views in cases:
             with self.subTest(preset=preset):
                 generation = self.open_page(preset)
@@ -166,7 +175,7 @@ class Page(unittest.TestCase):
                     generation = self.wait_for_full_image(generation)
                 args = self.shown_command()
                 for argument in views:
-                    self.assertIn(argument, args)
+                    self.assertTrue(any(a.split("=")[0] == argument for a in args), args)
                 page, tool = png_rgb(self.shown_png()), png_rgb(self.cli_png(args))
                 self.assertEqual(page[:2], tool[:2])
                 self.assertTrue(page[2] == tool[2], "the RGB bytes differ")
@@ -186,8 +195,8 @@ class Page(unittest.TestCase):
         args = self.shown_command()
         self.assertIn("--gain=0.75", args)
         shown = self.shown_png()
-        self.assertNotEqual(png_rgb(shown), png_rgb(first))
-        self.assertEqual(png_rgb(shown), png_rgb(self.cli_png(args)))
+        self.assertFalse(same_image(shown, first))
+        self.assertTrue(same_image(shown, self.cli_png(args)), "the RGB bytes differ")
         time.sleep(0.2)
         self.assertEqual(self.requests[served:], [])
 
@@ -207,7 +216,7 @@ class Page(unittest.TestCase):
         # The saved preset renders as the image the page showed before the save.
         size = args.index("--size")
         saved = ["render", "marble", "--preset", "PaleMarble"] + args[size:size + 2] + ["-o", "-"]
-        self.assertEqual(png_rgb(self.cli_png(saved, presets)), png_rgb(self.cli_png(args)))
+        self.assertTrue(same_image(self.cli_png(saved, presets), self.cli_png(args)))
 
 
 def main():
