@@ -62,6 +62,22 @@ std::string StaticPage(std::string page)
     return page;
 }
 
+// The editor's files besides its page: the scripts and style sheets the
+// page names (src="/NAME", href="/NAME"), and the 3D view its script loads.
+std::vector<std::string> AssetPaths(const std::string& page)
+{
+    std::vector<std::string> paths{"/editor.js", "/editor.css", "/object.js"};
+    for (const std::string attribute : {"src=\"/", "href=\"/"})
+        for (std::size_t at = page.find(attribute); at != std::string::npos;
+             at = page.find(attribute, at + 1)) {
+            const std::size_t start = at + attribute.size() - 1;
+            const std::string path = page.substr(start, page.find('"', start) - start);
+            if (path.find_first_of(":?#") == std::string::npos && path.size() > 1)
+                paths.push_back(path);
+        }
+    return paths;
+}
+
 void Write(const fs::path& file, const std::string& bytes)
 {
     std::ofstream out(file, std::ios::binary);
@@ -94,14 +110,14 @@ int Export(const std::vector<std::string>& args, const char* program)
     Write(out / "page-data.json", "{\"textures\":" + Answer(editor, "/api/textures") +
                                       ",\"presets\":" + Answer(editor, "/api/presets") +
                                       ",\"catalogKeys\":" + CatalogKeysJson() + "}\n");
-    for (const char* path : {"/", "/editor.js", "/editor.css", "/object.js"}) {
-        const EditorAsset* asset = FindEditorAsset(path);
-        if (asset == nullptr) continue;
-        const std::string bytes(reinterpret_cast<const char*>(asset->bytes), asset->size);
-        if (std::string(path) == "/")
-            Write(out / "index.html", StaticPage(bytes));
-        else
-            Write(out / (path + 1), bytes);
+    const EditorAsset* page = FindEditorAsset("/");
+    const std::string html(reinterpret_cast<const char*>(page->bytes), page->size);
+    Write(out / "index.html", StaticPage(html));
+    for (const std::string& path : AssetPaths(html)) {
+        const EditorAsset* asset = FindEditorAsset(path.c_str());
+        if (asset != nullptr)
+            Write(out / path.substr(1),
+                  std::string(reinterpret_cast<const char*>(asset->bytes), asset->size));
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(args[1])))
         fs::copy_file(entry.path(), out / entry.path().filename(),

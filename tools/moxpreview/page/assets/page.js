@@ -69,7 +69,7 @@
       for (const [name, value] of Object.entries(start.values))
         if (!given.has(name)) args.push("--" + name + "=" + value);
     }
-    return { args, ramp };
+    return { args, ramp, maxPixels: data.textures.maxPixels };
   }
 
   // The image of `command` as RGBA bytes, its bands spread over the workers.
@@ -79,6 +79,8 @@
     const probe = await ask(pool[0], { ...command, first: 0, rows: 0, job });
     if (probe.error) throw new Error(probe.error);
     const { width, height } = probe;
+    if (width * height > command.maxPixels)
+      throw new Error("the image is larger than " + command.maxPixels + " pixels");
     const pixels = new Uint8ClampedArray(width * height * 4);
     const bandRows = Math.max(1, Math.ceil(height / (pool.length * 4)));
     let next = 0;
