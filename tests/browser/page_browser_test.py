@@ -4,77 +4,41 @@ Selenium against `python3 -m http.server` on 127.0.0.1 serving the folder that
 moxpreview-page wrote.
 
 Checks that the page's image for five presets and the views (a ramp, tiled
-and seamless; levels; a normal map) has the RGB bytes of `moxpreview render` with the page's own
-command line, that a slider move redraws with no request to the server, and
+and seamless; levels; a normal map) has the RGB bytes of `moxpreview render`
+with the page's own command line, that a slider move redraws with no request to the server, and
 that a save is offered as the download of a catalog `render --preset` reads.
 
     page_browser_test.py MOXPREVIEW PAGE_FOLDER PRESETS
 """
 import argparse
-import base64
-import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
-import zlib
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artist_browser_test as artist  # noqa: E402
+import editor_browser_test as served  # noqa: E402
 from editor_browser_test import start_browser  # noqa: E402
 
 ARGS = None
-TIMEOUT = 60
+TIMEOUT = served.TIMEOUT
 
 
 def png_rgb(data):
     """The width, height and RGB bytes of an 8-bit grey or RGB PNG."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (0, 2) and interlace == 0, header
-    channels = 3 if colour == 2 else 1
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    pixels = b"".join(rows)
-    if channels == 1:
-        pixels = bytes(v for v in pixels for _ in range(3))
-    return width, height, pixels
+    rows = artist.png_rows(data)
+    return len(rows[0]), len(rows), bytes(
+        c for row in rows for pixel in row for c in (pixel * 3 if len(pixel) == 1 else pixel))
 
 
 def same_image(a, b):
@@ -115,23 +79,12 @@ class Page(unittest.TestCase):
         cls.server.wait()
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def wait_for_full_image(self, after_generation=0):
-        def done(browser):
-            image = browser.find_element(By.ID, "image")
-            generation = int(image.get_attribute("data-generation") or 0)
-            return image.get_attribute("data-full") == "1" and generation > after_generation
-        WebDriverWait(self.browser, TIMEOUT).until(done)
-        return int(self.browser.find_element(By.ID, "image").get_attribute("data-generation"))
-
-    def shown_png(self):
-        script = """
-            const done = arguments[arguments.length - 1];
-            fetch(document.getElementById("image").src).then(r => r.arrayBuffer()).then(b => {
-                let s = "";
-                for (const byte of new Uint8Array(b)) s += String.fromCharCode(byte);
-                done(btoa(s));
-            });"""
-        return base64.b64decode(self.browser.execute_async_script(script))
+    # The page is the served editor's: its helpers read it alike.
+    wait_for_full_image = served.Editor.wait_for_full_image
+    shown_png = served.Editor.shown_png
+    shown_command = served.Editor.shown_command
+    open_page = served.Editor.open_page
+    console_errors = served.Editor.console_errors
 
     def cli_png(self, args, presets=None):
         output = os.path.join(self.scratch, "cli.png")
@@ -144,16 +97,6 @@ class Page(unittest.TestCase):
                                                    "--quiet"], check=True)
         with open(output, "rb") as f:
             return f.read()
-
-    def shown_command(self):
-        return json.loads(self.browser.find_element(By.ID, "command").get_attribute("data-args"))
-
-    def open_page(self, preset):
-        self.browser.get(self.url + "?preset=" + preset)
-        return self.wait_for_full_image()
-
-    def console_errors(self):
-        return [e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
 
     def test_presets_show_the_tools_pixels(self):
         # name, view settings by element id (a select's value, or a box to tick)
