@@ -8,7 +8,9 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-sh tools/install-packages.sh chromium chromium-driver python3-selenium emscripten node-acorn
+# The page's renderer: the WebAssembly preset (emscripten, acorn, and the
+# GoogleTest sources its configuration builds from).
+sh tools/install-packages.sh chromium chromium-driver python3-selenium emscripten node-acorn googletest
 
 cmake --preset test >/dev/null
 cmake --build --preset test --target moxpreview moxpreview_page
