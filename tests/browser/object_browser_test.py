@@ -7,6 +7,9 @@ shows must be, byte for byte, what the command line it shows writes.
 
     object_browser_test.py MOXPREVIEW PRESETS [--screenshots DIR]
 
+The server serves the presets installed beside MOXPREVIEW, as a user finds
+them (PRESETS is taken for the stage's one command line).
+
 With --screenshots, the page is saved as DIR/editor-object.png.
 """
 import argparse
@@ -33,8 +36,8 @@ class Objects(unittest.TestCase):
         artist.ARGS = ARGS
         cls.scratch = tempfile.mkdtemp(prefix="moxpreview-objects-")
         cls.environment = dict(os.environ, XDG_DATA_HOME=os.path.join(cls.scratch, "data"))
-        cls.server, cls.url = artist.start_server(ARGS.moxpreview, ["--presets", ARGS.presets],
-                                                  cls.environment)
+        # The installed presets, as a user finds them: none of them the user's own.
+        cls.server, cls.url = artist.start_server(ARGS.moxpreview, [], cls.environment)
         cls.browser = start_browser(os.path.join(cls.scratch, "profile"))
 
     @classmethod
