@@ -17,6 +17,8 @@
 #include "textures/Presets.h"
 #include "textures/Textures.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,15 +40,11 @@ std::string Answer(Editor& editor, const std::string& path)
 // Every option's catalog key, texture by texture: what a save writes.
 std::string CatalogKeysJson()
 {
-    std::string json = "{";
-    for (const TextureSpec& texture : Textures()) {
-        std::string keys;
+    nlohmann::json json = nlohmann::json::object();
+    for (const TextureSpec& texture : Textures())
         for (const OptionSpec& option : texture.options)
-            keys += (keys.empty() ? "" : ",") + JsonString(option.name) + ":" +
-                    JsonString(CatalogKey(option.name));
-        json += (json.size() > 1 ? "," : "") + JsonString(texture.name) + ":{" + keys + "}";
-    }
-    return json + "}";
+            json[texture.name][option.name] = CatalogKey(option.name);
+    return json.dump();
 }
 
 // The editor's page with its paths made relative (the page may live in any
