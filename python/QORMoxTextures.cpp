@@ -58,10 +58,7 @@ Value LayerValue(const OptionSpec& option, const py::handle& given)
 
 // The sampled view (region, z) is moxpreview's, not the texture function's:
 // the package's grids take it as their default points.
-bool IsViewOption(const OptionSpec& option)
-{
-    return option.name == kRegionOption || option.name == "z";
-}
+bool IsViewOption(const OptionSpec& option) { return option.view; }
 
 // The values by keyword name, the view's left out.
 py::dict KeywordValues(const TextureSpec& texture, const Values& values)

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 #include "shaders/QORMoxBatch.h"
+#include "shaders/QORMoxShading.h"
 #include "textures/Parameters.h"
 
 namespace moxpreview {
@@ -191,6 +193,67 @@ BatchCall BindChessboard(const Values& v)
     return Bound<Text3DRGB>(ChessboardOf(v), points, ChessboardGridWindow);
 }
 
+// ---- Single points: the library's single-point functions, read as Bind ----
+
+Text3DRGB GNoisePoint(const PointValues& v, float x, float y, float z)
+{
+    return Grey(GNoise(v.Integer("dimension"), x, y, z));
+}
+
+Text3DRGB NoisePoint(const PointValues& v, float x, float y, float z)
+{
+    return Grey(NormalizeGNoise(v.Integer("dimension"), x, y, z));
+}
+
+template <float (*Sum)(int, float, float, float, float, float, float)>
+Text3DRGB FractalPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORFractalParameters f = FractalOf(v);
+    return Grey(Sum(f.dimension, x, y, z, f.octaves, f.lacunarity, f.gain));
+}
+
+Text3DRGB MarblePoint(const PointValues& v, float x, float y, float z)
+{
+    const QORMarbleParameters m = MarbleOf(v);
+    const QORFractalParameters& f = m.fractal;
+    const ColorCursor* k = m.keys;
+    return MarbleShader(f.dimension, x, y, z, m.useTurbulence, f.octaves, f.lacunarity, f.gain,
+                        m.fadeSize, k[0].color, k[0].position, k[1].color, k[1].position,
+                        k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
+                        k[4].position);
+}
+
+Text3DRGB RockPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORRockParameters r = RockOf(v);
+    const QORFractalParameters& f = r.fractal;
+    return ::Rock(f.dimension, x, y, z, r.useTurbulence, f.octaves, f.lacunarity, f.gain,
+                  r.fadeSize, r.color0, r.color1);
+}
+
+template <Text3DRGB (*Bands)(int, QORDirectionText3D, float, float, float, int, float, float, float,
+                             float, float, Text3DRGB, float, Text3DRGB, float, Text3DRGB, float,
+                             Text3DRGB, float, Text3DRGB, float)>
+Text3DRGB VeinPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORVeinParameters b = VeinOf(v);
+    const QORFractalParameters& f = b.fractal;
+    const ColorCursor* k = b.keys;
+    return Bands(f.dimension, b.direction, x, y, z, b.useTurbulence, b.noiseWeight, f.octaves,
+                 f.lacunarity, f.gain, b.fadeSize, k[0].color, k[0].position, k[1].color,
+                 k[1].position, k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
+                 k[4].position);
+}
+
+Text3DRGB ChessboardPoint(const PointValues& v, float x, float y, float)
+{
+    const QORChessboardParameters t = ChessboardOf(v);
+    const ColorCursor* k = t.tiles;
+    return Chessboard(x, y, t.tileSizeX, t.tileSizeY, t.edgeSizeX, t.edgeSizeY, t.rowShift, t.blur,
+                      t.edgeColor, k[0].color, k[0].position, k[1].color, k[1].position, k[2].color,
+                      k[2].position, k[3].color, k[3].position);
+}
+
 // The ramp and the spline have no batch form: one call a point, over x.
 template <class Color> BatchCall OverX(Color color)
 {
@@ -282,7 +345,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("6", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kMarbleKeys)}),
-         BindMarble},
+         BindMarble, MarblePoint},
         {"rock", "rock", "blend of two colours by fractal noise (Rock)", 512, 512,
          Join({View("0,0,6,6", true),
                {Dimension(), TurbulenceSwitch("off")},
@@ -290,7 +353,7 @@ std::vector<TextureSpec> MakeTable()
                {FadeSize("10"),
                 {"color0", Kind::Color, "0.22,0.2,0.19", "colour where the noise is 0"},
                 {"color1", Kind::Color, "0.72,0.68,0.62", "colour where the noise is 1"}}}),
-         BindRock},
+         BindRock, RockPoint},
         {"vein", "vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)",
          512, 512,
          Join({View("0,0,6,6", true),
@@ -301,7 +364,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kVeinKeys)}),
-         BindVein},
+         BindVein, VeinPoint<VeinPattern>},
         {"vein-alternate", "vein_alternate",
          "bands in alternating colours over a base colour (VeinAlternateColorPattern)", 512, 512,
          Join({View("0,0,10,10", true),
@@ -312,26 +375,28 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                BandKeys(kBandKeys)}),
-         BindVeinAlternate},
+         BindVeinAlternate, VeinPoint<VeinAlternateColorPattern>},
         {"chessboard", "chessboard", "tiles in up to four colours with soft edges (Chessboard)",
-         512, 512, Join({View("0,0,1,1", false), ChessboardOptions()}), BindChessboard},
+         512, 512, Join({View("0,0,1,1", false), ChessboardOptions()}), BindChessboard,
+         ChessboardPoint},
         {"fbm", "fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindFbm, true},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindFbm,
+         FractalPoint<Fbm>, true},
         {"turbulence", "turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512,
          512, Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindTurbulence,
-         true},
+         FractalPoint<Turbulence>, true},
         {"noise", "normalize_gnoise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)",
-         512, 512, Join({noiseView(), {Dimension()}}), BindNoise, true},
+         512, 512, Join({noiseView(), {Dimension()}}), BindNoise, NoisePoint, true},
         {"ramp", "ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
-         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), BindRamp},
+         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), BindRamp, nullptr},
         {"spline", "spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
          Join({View("0,0,1,1", false),
                {{"knots", Kind::ColorList,
                  "0.05,0.05,0.2;0.05,0.05,0.2;0.2,0.4,0.7;0.9,0.85,0.6;0.8,0.3,0.1;0.8,0.3,0.1",
                  "the knots; the curve runs through all but the first and the last", 4, 64}}}),
-         BindSpline},
+         BindSpline, nullptr},
         {"gnoise", "gnoise", "gradient noise in -1..1 (GNoise)", 512, 512,
-         Join({noiseView(), {Dimension()}}), BindGNoise, true, false},
+         Join({noiseView(), {Dimension()}}), BindGNoise, GNoisePoint, true, false},
     };
 }
 
@@ -375,6 +440,13 @@ const TextureSpec* FindBatchTexture(const std::string& identifier)
     for (const TextureSpec* texture : BatchTextures())
         if (texture->identifier == identifier) return texture;
     return nullptr;
+}
+
+const std::array<float, 3>& PointValues::At(std::string_view name) const
+{
+    for (std::size_t k = 0; k < count; ++k)
+        if (names[k] == name) return values[k];
+    throw std::logic_error("no value of the option " + std::string(name));
 }
 
 bool ReadsZ(const TextureSpec& texture) { return FindOption(texture, "z") != nullptr; }
