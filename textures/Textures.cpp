@@ -6,10 +6,10 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "shaders/QORMoxBatch.h"
 #include "shaders/QORMoxShading.h"
-#include "textures/Parameters.h"
 
 namespace moxpreview {
 namespace {
@@ -124,6 +124,78 @@ Options BandKeys(const KeyDefaults& keys)
 }
 
 Text3DRGB Grey(float v) { return {v, v, v}; }
+
+// ---- The library's parameter structures from the values of the options -----
+//
+// The one place where an option becomes an argument of a library call: V is
+// Values (for Bind) or PointValues (for a single point), both read by option
+// name.
+
+// The five (colour, position) keys color0/position0 .. color4/position4.
+template <class V> std::array<ColorCursor, 5> KeysOf(const V& v)
+{
+    std::array<ColorCursor, 5> keys{};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string n = std::to_string(k);
+        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
+    }
+    return keys;
+}
+
+// The same keys written into a parameter structure's five.
+template <class V> void ReadKeys(const V& v, ColorCursor (&into)[5])
+{
+    const auto keys = KeysOf(v);
+    std::copy(keys.begin(), keys.end(), into);
+}
+
+// The noise arguments of the fractal textures.
+template <class V> QORFractalParameters FractalOf(const V& v)
+{
+    return {v.Integer("dimension"), v.Scalar("octaves"), v.Scalar("lacunarity"), v.Scalar("gain")};
+}
+
+template <class V> QORMarbleParameters MarbleOf(const V& v)
+{
+    QORMarbleParameters p{FractalOf(v),
+                          static_cast<unsigned char>(v.Integer("turbulence")),
+                          v.Scalar("fade-size"),
+                          {}};
+    ReadKeys(v, p.keys);
+    return p;
+}
+
+template <class V> QORRockParameters RockOf(const V& v)
+{
+    return {FractalOf(v), static_cast<unsigned char>(v.Integer("turbulence")),
+            v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
+}
+
+// Both vein textures take the same parameters.
+template <class V> QORVeinParameters VeinOf(const V& v)
+{
+    QORVeinParameters p{FractalOf(v),
+                        static_cast<QORDirectionText3D>(v.Integer("direction")),
+                        v.Integer("turbulence"),
+                        v.Scalar("noise-weight"),
+                        v.Scalar("fade-size"),
+                        {}};
+    ReadKeys(v, p.keys);
+    return p;
+}
+
+template <class V> QORChessboardParameters ChessboardOf(const V& v)
+{
+    QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
+                              v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
+                              v.Scalar("row-shift"),   v.Scalar("blur"),
+                              v.Color("edge-color"),   {}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
+    }
+    return p;
+}
 
 // ---- Batch calls: the library's batch and grid-window forms, bound --------
 

@@ -7,10 +7,9 @@
 // name, kind, default, range and help for its own arguments (Identifier()
 // for a name in a programming language), a Values of every option (default
 // values from DefaultValues(), each one replaced by Values::Set after
-// CheckValue), and Bind() for the batch calls over points or a grid window.
-// Parameters.h reads the library's parameter structures from any source of
-// values by option name; a front end's own single-point calls read theirs
-// as PointValues and call the texture's point().
+// CheckValue), and Bind() for the batch calls over points or a grid window;
+// a front end's own single-point calls hold their values as PointValues and
+// call the texture's point(), which reads them as Bind reads Values.
 #pragma once
 
 #include <array>
