@@ -7,7 +7,6 @@
 // messages.
 #include "QORMoxTextures.h"
 
-#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -101,31 +100,14 @@ py::list DescribeTextures()
     return textures;
 }
 
-// ReadPreset reads through what the host has loaded, which a process that
-// reads presets again and again must drop first, so that a file changed
-// since reads afresh: the catalogs of the folders ReadPreset will search
-// (a catalog file's own folder for a path), as a first Refresh() drops them.
-void DropLoadedCatalogs(const std::string& preset, const std::string& installed,
-                        const std::string& folder)
-{
-    const auto path = std::filesystem::u8path(preset);
-    std::string given = folder;
-    if (path.has_parent_path())
-        given = path.parent_path().u8string();
-    else if (path.extension() == ".rsc")
-        given = ".";
-    auto opened = given.empty() ? OpenPresetCatalogs(installed, UserPresetsFolder())
-                                : OpenPresetCatalogs(given, "", installed);
-    if (auto* catalogs = std::get_if<PresetCatalogs>(&opened)) catalogs->Refresh();
-}
-
 // (identifier, values) of the preset `preset` (a name or a file), read as
 // moxpreview reads it from the installed folder and `folder` (or the
-// per-user folder), or its problems as moxpreview prints them.
+// per-user folder), or its problems as moxpreview prints them. ReadPreset
+// reads every catalog as its file is now, so a preset changed since the last
+// call reads afresh.
 py::object PresetKeywords(const std::string& preset, const std::string& installed,
                           const std::string& folder)
 {
-    DropLoadedCatalogs(preset, installed, folder);
     auto read = ReadPreset(preset, installed, folder);
     if (auto* problems = std::get_if<std::string>(&read)) return py::str(*problems);
     const ResolvedPreset& resolved = std::get<ResolvedPreset>(read);
