@@ -23,10 +23,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 // Catalog names are process-wide in the host, so each test's catalogs have
 // names of their own.
