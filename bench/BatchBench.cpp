@@ -145,6 +145,34 @@ void ChessboardBatchPlain(benchmark::State& state, QORBatchPath path)
                         });
 }
 
+// The tool's default image: 1024 columns over 4 plane units at a fixed z, four
+// of its rows (4096 points) an iteration.
+constexpr QORBatchGrid ImageRows{-2.0f, 1.0f, 0.37f, 4.0f / 1024.0f, -4.0f / 1024.0f, 1024, 4};
+
+template <typename Call> void PerGrid(benchmark::State& state, Call call)
+{
+    std::vector<float> out(static_cast<std::size_t>(ImageRows.width * ImageRows.height));
+    for (auto _ : state) {
+        call(ImageRows, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(BatchPathName(GetBatchPath()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+
+void GNoise3DGrid(benchmark::State& state)
+{
+    PerGrid(state, [](const QORBatchGrid& grid, float* out) { GNoiseGrid(3, grid, out); });
+}
+BENCHMARK(GNoise3DGrid);
+
+void Fbm8Grid(benchmark::State& state)
+{
+    PerGrid(state, [](const QORBatchGrid& grid, float* out) { FbmGrid(Fractal8, grid, out); });
+}
+BENCHMARK(Fbm8Grid);
+
 // The noise, the 8-octave Fbm and the chessboard on the dispatch's choice,
 // and on every path the library lists (named "<row>/<path>"; a path this
 // machine does not run reports an error).

@@ -68,6 +68,14 @@ void Fbm8(benchmark::State& state)
 }
 BENCHMARK(Fbm8);
 
+// One octave: the noise of GNoise3D plus what a fractal call costs besides.
+void Fbm1(benchmark::State& state)
+{
+    PerSample(state, SamplePoints(),
+              [](const Point& p) { return Fbm(3, p.x, p.y, p.z, 1.0f, kLacunarity, kGain); });
+}
+BENCHMARK(Fbm1);
+
 void Turbulence8(benchmark::State& state)
 {
     PerSample(state, SamplePoints(), [](const Point& p) {

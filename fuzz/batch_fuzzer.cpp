@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzInput in(data, size);
     const int function = in.Byte() % 9;
-    const QORBatchPath path = static_cast<QORBatchPath>(in.Byte() % 6);
+    QORBatchPath paths[16];
+    const int known = BatchPaths(paths, 16);
+    const QORBatchPath path = paths[in.Byte() % known];
     SetBatchPath(IsBatchPathAvailable(path) ? path : BatchPathBest);
     const QORFractalParameters f = ReadFractal(in);
     const unsigned char flag = in.Byte();

@@ -185,10 +185,12 @@ std::vector<QORBatchPath> KnownPaths()
 
 QORBatchPath PathNamed(const std::string& name)
 {
-    for (QORBatchPath path : KnownPaths())
+    std::string names;
+    for (QORBatchPath path : KnownPaths()) {
         if (name == BatchPathName(path)) return path;
-    throw py::value_error("unknown batch path '" + name +
-                          "' (best, plain, sse2, avx2, avx512, avx512vbmi or neon)");
+        names += (names.empty() ? "" : ", ") + std::string(BatchPathName(path));
+    }
+    throw py::value_error("unknown batch path '" + name + "' (one of " + names + ")");
 }
 
 std::string SetPath(const std::string& name)

@@ -176,14 +176,12 @@ RampPlan MakeRampPlan(const ColorCursor* keys)
     RampPlan plan{};
     for (int k = 0; k < shading::kRampKeyCount; ++k) {
         if (!shading::IsPresent(keys[k].position)) continue;
-        const int j = plan.count++;
-        plan.position[j] = keys[k].position;
-        plan.color[j] = keys[k].color;
+        const int j = plan.present.count++;
+        const ColorCursor* key = plan.present.key;
+        plan.present.key[j] = keys[k];
         if (j == 0) continue;
-        const Text3DRGB& p = plan.color[j - 1];
-        const Text3DRGB& q = plan.color[j];
-        plan.delta[j] = {q.r - p.r, q.g - p.g, q.b - p.b};
-        plan.span[j] = plan.position[j] - plan.position[j - 1];
+        plan.delta[j] = shading::Difference(key[j].color, key[j - 1].color);
+        plan.span[j] = key[j].position - key[j - 1].position;
     }
     return plan;
 }
@@ -191,7 +189,7 @@ RampPlan MakeRampPlan(const ColorCursor* keys)
 void RampColors(const RampPlan& plan, const float* t, int count, Text3DRGB* out)
 {
     // No present key: black, for every value.
-    if (plan.count == 0) {
+    if (plan.present.count == 0) {
         for (int k = 0; k < count; ++k)
             out[k] = shading::kBlack;
         return;
@@ -221,13 +219,15 @@ void FadedFractals(const FractalPlan& plan, const FadePlan& fade, const float* x
 }
 
 // A grid coordinate: origin + index * step in double, rounded once. The
-// index is a window's first index plus an offset, summed in 64 bits (exact in
-// double far beyond any int sum).
-float GridCoordinate(float origin, long long index, float step)
+// index is a window's first index plus an offset, a whole number held
+// exactly in double (any sum of ints is far below 2^53).
+float GridCoordinate(float origin, double index, float step)
 {
-    return static_cast<float>(static_cast<double>(origin) +
-                              static_cast<double>(index) * static_cast<double>(step));
+    return static_cast<float>(static_cast<double>(origin) + index * static_cast<double>(step));
 }
+
+// The 64-bit sum of two int indices as a double, exactly.
+double IndexSum(int a, long long b) { return static_cast<double>(static_cast<long long>(a) + b); }
 
 QORBatchWindow WholeGrid(const QORBatchGrid& grid) { return {0, 0, grid.width, grid.height}; }
 
@@ -239,14 +239,16 @@ void ForWindowChunks(const QORBatchGrid& grid, const QORBatchWindow& window, Run
     if (window.width <= 0 || window.height <= 0) return;
     float xs[Chunk], ys[Chunk], zs[Chunk];
     for (int row = 0; row < window.height; ++row) {
-        const float y = GridCoordinate(grid.y0, static_cast<long long>(window.row) + row, grid.dy);
+        const float y = GridCoordinate(grid.y0, IndexSum(window.row, row), grid.dy);
         const std::size_t rowStart =
             static_cast<std::size_t>(row) * static_cast<std::size_t>(window.width);
         for (int column = 0; column < window.width; column += Chunk) {
             const int m = window.width - column < Chunk ? window.width - column : Chunk;
+            // The chunk's first index once; each point's index is that plus k,
+            // both whole numbers, so the double sum is exact.
+            const double first = IndexSum(window.column, column);
             for (int k = 0; k < m; ++k) {
-                xs[k] = GridCoordinate(grid.x0, static_cast<long long>(window.column) + column + k,
-                                       grid.dx);
+                xs[k] = GridCoordinate(grid.x0, first + static_cast<double>(k), grid.dx);
                 ys[k] = y;
                 zs[k] = grid.z0;
             }

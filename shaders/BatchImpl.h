@@ -67,14 +67,6 @@ inline void NoiseGroups(const NoisePlan& plan, const float* x, const float* y, c
         [&](int k, int n) { plan.scalar(plan, x + k, y + k, z + k, n, out + k); }, out, x, y, z);
 }
 
-template <class L>
-QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
-                                          const float* z, int count, float* out)
-{
-    WithAxisCount(plan.dimension,
-                  [&](auto d) { NoiseGroups<L, decltype(d)::value>(plan, x, y, z, count, out); });
-}
-
 // One octave's noise of a group, false where it leaves the lattice.
 template <class L, int D> struct GroupNoise {
     using F = typename L::F;
@@ -110,15 +102,46 @@ inline void FractalGroups(const FractalPlan& plan, const float* x, const float* 
         [&](int k, int n) { plan.scalar(plan, x + k, y + k, z + k, n, out + k); }, out, x, y, z);
 }
 
+// The groups of a plan of either kind for its dimension as an axis count, a
+// function object (whose call is inlined for sure) behind the one switch.
+template <class L, int D>
+QOR_NOISE_INLINE void Groups(const NoisePlan& plan, const float* x, const float* y, const float* z,
+                             int count, float* out)
+{
+    NoiseGroups<L, D>(plan, x, y, z, count, out);
+}
+
+template <class L, int D>
+QOR_NOISE_INLINE void Groups(const FractalPlan& plan, const float* x, const float* y,
+                             const float* z, int count, float* out)
+{
+    if (plan.sum.turbulence) return FractalGroups<L, D, true>(plan, x, y, z, count, out);
+    FractalGroups<L, D, false>(plan, x, y, z, count, out);
+}
+
+template <class L, class Plan> struct GroupsAt {
+    const Plan& plan;
+    const float *x, *y, *z;
+    int count;
+    float* out;
+    template <int D> QOR_NOISE_INLINE void operator()(AxisCount<D>) const
+    {
+        Groups<L, D>(plan, x, y, z, count, out);
+    }
+};
+
+template <class L>
+QOR_LANES_FLATTEN inline void NoiseKernel(const NoisePlan& plan, const float* x, const float* y,
+                                          const float* z, int count, float* out)
+{
+    WithAxisCount(plan.dimension, GroupsAt<L, NoisePlan>{plan, x, y, z, count, out});
+}
+
 template <class L>
 QOR_LANES_FLATTEN inline void FractalKernel(const FractalPlan& plan, const float* x, const float* y,
                                             const float* z, int count, float* out)
 {
-    WithAxisCount(plan.dimension, [&](auto d) {
-        constexpr int D = decltype(d)::value;
-        if (plan.sum.turbulence) return FractalGroups<L, D, true>(plan, x, y, z, count, out);
-        FractalGroups<L, D, false>(plan, x, y, z, count, out);
-    });
+    WithAxisCount(plan.dimension, GroupsAt<L, FractalPlan>{plan, x, y, z, count, out});
 }
 
 // ---- Fade, ramp and blend ---------------------------------------------------
@@ -149,7 +172,7 @@ QOR_LANES_FLATTEN inline void RampKernel(const RampPlan& plan, const float* t, i
     ForEachGroup<L>(
         count,
         [&](const float* in, Text3DRGB* o) {
-            StoreColors<L>(RampColorOf<L>(plan, L::Load(in)), o);
+            StoreColors<L>(RampColorOf<L>(plan.present, plan.delta, plan.span, L::Load(in)), o);
             return true;
         },
         NoScalar(), out, t);

@@ -107,6 +107,11 @@ struct SimdLanes {
 #endif
     }
     QOR_NOISE_INLINE static RowPairLanes<F> Rows(I h);
+    static bool SharedLane(I i, std::int32_t& value)
+    {
+        value = i.get(0);
+        return xsimd::all(i == I(value));
+    }
 };
 
 // ---- Gradient rows ------------------------------------------------------------

@@ -14,15 +14,18 @@
 namespace shading {
 namespace batch {
 
-// A ramp's present keys, compacted in array order, with each key's colour
-// difference to and span from the key before it (the batch plans fill
-// those; the single point does not read them).
-struct RampPlan {
+// A ramp's present keys, compacted in array order.
+struct PresentKeys {
+    ColorCursor key[5] = {};
     int count;
-    float position[5];
-    Text3DRGB color[5];
-    Text3DRGB delta[5]; // color[j] - color[j - 1], j >= 1
-    float span[5];      // position[j] - position[j - 1], j >= 1
+};
+
+// The batch's ramp: the present keys, with each key's colour difference to
+// and span from the key before it.
+struct RampPlan {
+    PresentKeys present;
+    Text3DRGB delta[5]; // key[j].color - key[j - 1].color, j >= 1
+    float span[5];      // key[j].position - key[j - 1].position, j >= 1
 };
 
 } // namespace batch
@@ -34,19 +37,7 @@ inline constexpr int kRampKeyCount = 5;
 
 inline constexpr Text3DRGB kBlack{0.0f, 0.0f, 0.0f};
 
-// c ? a : b per channel, chosen on the bit patterns with an integer select,
-// so that the compiler has no reason to branch; both are computed before.
-inline float SelectBits(bool c, float a, float b)
-{
-    std::uint32_t ba, bb;
-    std::memcpy(&ba, &a, sizeof ba);
-    std::memcpy(&bb, &b, sizeof bb);
-    const std::uint32_t r = c ? ba : bb;
-    float v;
-    std::memcpy(&v, &r, sizeof v);
-    return v;
-}
-
+// SelectBits per channel.
 inline Text3DRGB SelectBits(bool c, const Text3DRGB& a, const Text3DRGB& b)
 {
     return {SelectBits(c, a.r, b.r), SelectBits(c, a.g, b.g), SelectBits(c, a.b, b.b)};
@@ -76,48 +67,52 @@ inline Text3DRGB Difference(Text3DRGB a, Text3DRGB b) { return {a.r - b.r, a.g -
 //     present key's colour;
 //   - x at or below the first present key's position: that key's colour;
 //   - x above every present position: the last present key's colour.
-// Many lanes compute every pair's blend and select one (delta and span are
-// the plan's); one lane finds its key first and blends once, taking the
-// same differences from the colours and positions.
+// Many lanes compute every pair's blend and select one, with the plan's
+// delta and span; one lane finds its key first and blends once, taking the
+// same differences from the colours and positions (delta and span unread).
 template <class L>
-QOR_NOISE_INLINE ColorLanes<L> RampColorOf(const batch::RampPlan& plan, typename L::F x)
+QOR_NOISE_INLINE ColorLanes<L> RampColorOf(const batch::PresentKeys& present,
+                                           const Text3DRGB* delta, const float* span,
+                                           typename L::F x)
 {
     using F = typename L::F;
     using M = typename L::M;
-    const int count = plan.count;
+    const int count = present.count;
+    const ColorCursor* key = present.key;
     if constexpr (L::Size == 1) {
-        if (x < 0.0f || x > 1.0f || x != x) return Splat<L>(plan.color[0]);
+        if (x < 0.0f || x > 1.0f || x != x) return Splat<L>(key[0].color);
         // The first present key at or above x (a NaN position never is),
         // count if none: chosen by selection, since which key it is is as
         // good as random from one point to the next, and a branch per key
         // would be mispredicted.
         int j = count;
         for (int k = count - 1; k >= 0; --k)
-            j = plan.position[k] >= x ? k : j;
+            j = key[k].position >= x ? k : j;
         // The blend between the keys around j, computed for every j (at the
         // ends, between a key and itself or its neighbour, and then not used).
         const int lower = j > 0 ? j - 1 : 0;
         const int upper = j < count ? j : count - 1;
-        const ColorLanes<L> blend = KeyBlend<L>(plan.color[lower], plan.position[lower],
-                                                Difference(plan.color[upper], plan.color[lower]),
-                                                plan.position[upper] - plan.position[lower], x);
+        const ColorCursor& p = key[lower];
+        const ColorCursor& q = key[upper];
+        const ColorLanes<L> blend = KeyBlend<L>(p.color, p.position, Difference(q.color, p.color),
+                                                q.position - p.position, x);
         // At or below the first key its colour, above every key the last one's.
-        const Text3DRGB& end = plan.color[j == 0 ? 0 : count - 1];
+        const Text3DRGB& end = key[j == 0 ? 0 : count - 1].color;
         const Text3DRGB c = SelectBits(j > 0 && j < count, {blend.r, blend.g, blend.b}, end);
         return {c.r, c.g, c.b};
     } else {
-        ColorLanes<L> c = Splat<L>(plan.color[count - 1]);
+        ColorLanes<L> c = Splat<L>(key[count - 1].color);
         M found = F(1.0f) != F(1.0f);
         for (int j = 0; j < count; ++j) {
-            const M hit = L::AndNot(F(plan.position[j]) >= x, found);
-            const ColorLanes<L> v = j == 0 ? Splat<L>(plan.color[0])
-                                           : KeyBlend<L>(plan.color[j - 1], plan.position[j - 1],
-                                                         plan.delta[j], plan.span[j], x);
+            const M hit = L::AndNot(F(key[j].position) >= x, found);
+            const ColorLanes<L> v =
+                j == 0 ? Splat<L>(key[0].color)
+                       : KeyBlend<L>(key[j - 1].color, key[j - 1].position, delta[j], span[j], x);
             c = SelectColor<L>(hit, v, c);
             found = L::Or(found, hit);
         }
         const M outside = L::Or(L::Or(x < F(0.0f), F(1.0f) < x), L::IsNaN(x));
-        return SelectColor<L>(outside, Splat<L>(plan.color[0]), c);
+        return SelectColor<L>(outside, Splat<L>(key[0].color), c);
     }
 }
 
@@ -128,14 +123,15 @@ QOR_NOISE_INLINE Text3DRGB ComputeRampColor(float x, const ColorCursor* keys)
 {
     // The present keys, compacted in array order: each key is copied to the
     // next slot and the slot kept where it is present, without a branch.
-    batch::RampPlan plan{};
+    batch::PresentKeys present;
+    int count = 0;
     for (int k = 0; k < kRampKeyCount; ++k) {
-        plan.position[plan.count] = keys[k].position;
-        plan.color[plan.count] = keys[k].color;
-        plan.count += static_cast<int>(IsPresent(keys[k].position));
+        present.key[count] = keys[k];
+        count += static_cast<int>(IsPresent(keys[k].position));
     }
-    if (plan.count == 0) return kBlack;
-    const ColorLanes<PlainLanes> c = RampColorOf<PlainLanes>(plan, x);
+    if (count == 0) return kBlack;
+    present.count = count;
+    const ColorLanes<PlainLanes> c = RampColorOf<PlainLanes>(present, nullptr, nullptr, x);
     return {c.r, c.g, c.b};
 }
 

@@ -29,6 +29,10 @@ struct Octaves {
     float gain;
     float scale;  // Turbulence: its octave scale
     float offset; // Fbm: 0.5; Turbulence: its gain offset
+    // The same for every point, so summed once a call: the amplitudes'
+    // total, in the loop's order, and its square root.
+    float total;
+    float root;
 };
 
 } // namespace shading
@@ -73,7 +77,14 @@ inline Octaves MakeOctaves(bool turbulence, float octaves, float lacunarity, flo
         passes = whole + static_cast<int>(ToFloat(whole) < octaves);
     }
     const float offset = turbulence ? kTurbulenceOffset - (gain * kTurbulenceOffsetPerGain) : 0.5f;
-    return {turbulence, passes, lacunarity, gain, TurbulenceScale(octaves), offset};
+    float amplitude = 1.0f;
+    float total = 0.0f;
+    for (int pass = 0; pass < passes; ++pass) {
+        amplitude = amplitude * gain;
+        total = total + amplitude;
+    }
+    return {turbulence, passes, lacunarity,      gain, TurbulenceScale(octaves),
+            offset,     total,  std::sqrt(total)};
 }
 
 // Clamp(v, 0, 1) in every lane: 0 where 0 > v, else 1 where 1 < v, else v
@@ -97,7 +108,6 @@ QOR_NOISE_INLINE bool FractalOf(const Octaves& o, Noise noise, typename L::F x, 
     const F lacunarity(o.lacunarity);
     F sum(0.0f);
     float amplitude = 1.0f;
-    float total = 0.0f;
     for (int pass = 0; pass < o.passes; ++pass) {
         F n;
         if (!noise(x, y, z, n)) return false;
@@ -107,14 +117,13 @@ QOR_NOISE_INLINE bool FractalOf(const Octaves& o, Noise noise, typename L::F x, 
         x = x * lacunarity;
         y = y * lacunarity;
         z = z * lacunarity;
-        total = total + amplitude;
     }
-    if (total == 0.0f) {
+    if (o.total == 0.0f) {
         result = F(0.0f);
         return true;
     }
     const F scaled = Turbulence ? F(o.scale) * sum : sum + sum;
-    result = ClampUnit<L>(L::Divide(scaled, F(std::sqrt(total))) + F(o.offset));
+    result = ClampUnit<L>(L::Divide(scaled, F(o.root)) + F(o.offset));
     return true;
 }
 
@@ -137,13 +146,19 @@ inline float FractalPoint(const Octaves& o, float x, float y, float z)
     return v;
 }
 
-inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
-{
-    return WithAxisCount(dimension, [&](auto d) {
-        constexpr int D = decltype(d)::value;
+struct FractalSumAt {
+    const Octaves& o;
+    float x, y, z;
+    template <int D> QOR_NOISE_INLINE float operator()(AxisCount<D>) const
+    {
         return o.turbulence ? FractalPoint<D, true>(o, x, y, z)
                             : FractalPoint<D, false>(o, x, y, z);
-    });
+    }
+};
+
+inline float FractalSum(const Octaves& o, int dimension, float x, float y, float z)
+{
+    return WithAxisCount(dimension, FractalSumAt{o, x, y, z});
 }
 
 // The fractal sum a texture asks for: Turbulence or Fbm over the same

@@ -95,12 +95,18 @@ QOR_NOISE_INLINE typename L::F Edge2(const AxisLanes<L>& a, typename L::I h, typ
 }
 
 template <class L>
+QOR_NOISE_INLINE typename L::F Edge3Of(const AxisLanes<L>& a, const RowPairLanes<typename L::F>& r,
+                                       typename L::F fy, typename L::F fz)
+{
+    return Lerp(a.w, Dot3(r.lower.gx, r.lower.gy, r.lower.gz, a.f, fy, fz),
+                Dot3(r.upper.gx, r.upper.gy, r.upper.gz, a.f1, fy, fz));
+}
+
+template <class L>
 QOR_NOISE_INLINE typename L::F Edge3(const AxisLanes<L>& a, typename L::I h, typename L::F fy,
                                      typename L::F fz)
 {
-    const RowPairLanes<typename L::F> r = L::Rows(h);
-    return Lerp(a.w, Dot3(r.lower.gx, r.lower.gy, r.lower.gz, a.f, fy, fz),
-                Dot3(r.upper.gx, r.upper.gy, r.upper.gz, a.f1, fy, fz));
+    return Edge3Of<L>(a, L::Rows(h), fy, fz);
 }
 
 template <class L> QOR_NOISE_INLINE typename L::F Noise1(const AxisLanes<L>& a)
@@ -122,18 +128,50 @@ QOR_NOISE_INLINE typename L::F Noise2(const AxisLanes<L>& a, const AxisLanes<L>&
 // along y, then along z, each from the lower corner to the upper one. The
 // corner (ix, iy, iz) takes gradient row Perm[(ix + Perm[iy] + Perm[iz]) & 255]:
 // the second lookup is folded into kHashedGradients.
+//
+// rows(h) gives the gradient rows h and h + 1 of each lane's hash h, in lanes.
+template <class L, typename H, typename Rows>
+QOR_NOISE_INLINE typename L::F Noise3Of(const AxisLanes<L>& a, const AxisLanes<L>& b,
+                                        const AxisLanes<L>& c, H y0, H y1, H z0, H z1, Rows rows)
+{
+    using F = typename L::F;
+    const F face0 =
+        Lerp(b.w, Edge3Of<L>(a, rows(z0 + y0), b.f, c.f), Edge3Of<L>(a, rows(z0 + y1), b.f1, c.f));
+    const F face1 = Lerp(b.w, Edge3Of<L>(a, rows(z1 + y0), b.f, c.f1),
+                         Edge3Of<L>(a, rows(z1 + y1), b.f1, c.f1));
+    return Lerp(c.w, face0, face1);
+}
+
+// The rows h and h + 1 of one hash in every lane.
+template <class L> QOR_NOISE_INLINE RowPairLanes<typename L::F> SharedRows(unsigned h)
+{
+    using F = typename L::F;
+    const NoiseGradient& r = kHashedGradients.row[h];
+    const NoiseGradient& s = kHashedGradients.row[h + 1];
+    return {{F(r.gx), F(r.gy), F(r.gz)}, {F(s.gx), F(s.gy), F(s.gz)}};
+}
+
+// Where every lane lies in the same lattice cell (neighbouring points of a
+// grid row), the corners' hashes are the same in every lane: formed once and
+// their rows read once and broadcast, with no lane-by-lane fetch. The x cell
+// is asked first, which random points almost never share.
 template <class L>
 QOR_NOISE_INLINE typename L::F Noise3(const AxisLanes<L>& a, const AxisLanes<L>& b,
                                       const AxisLanes<L>& c)
 {
-    using F = typename L::F;
     using I = typename L::I;
+    if constexpr (L::Size > 1) {
+        std::int32_t ix, iy, iz;
+        if (L::SharedLane(a.i, ix) && L::SharedLane(b.i, iy) && L::SharedLane(c.i, iz)) {
+            const unsigned x = static_cast<unsigned>(ix), y = static_cast<unsigned>(iy),
+                           z = static_cast<unsigned>(iz);
+            return Noise3Of<L>(a, b, c, Perm(y), Perm(y + 1u), x + Perm(z), x + Perm(z + 1u),
+                               [](unsigned h) { return SharedRows<L>(h); });
+        }
+    }
     const PermLanes<L> py = PermOf<L>(b.i), pz = PermOf<L>(c.i);
-    const I y0 = py.lower, y1 = py.upper;
-    const I z0 = a.i + pz.lower, z1 = a.i + pz.upper;
-    const F face0 = Lerp(b.w, Edge3<L>(a, z0 + y0, b.f, c.f), Edge3<L>(a, z0 + y1, b.f1, c.f));
-    const F face1 = Lerp(b.w, Edge3<L>(a, z1 + y0, b.f, c.f1), Edge3<L>(a, z1 + y1, b.f1, c.f1));
-    return Lerp(c.w, face0, face1);
+    return Noise3Of<L>(a, b, c, py.lower, py.upper, I(a.i + pz.lower), I(a.i + pz.upper),
+                       [](I h) { return L::Rows(h); });
 }
 
 // ---- The dimension as an axis count -------------------------------------------

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -28,6 +27,22 @@ template <typename F> struct GradientRowLanes {
 template <typename F> struct RowPairLanes {
     GradientRowLanes<F> lower, upper;
 };
+
+// c ? a : b for a float or a double, chosen on the bit patterns with an
+// integer select, so that the compiler has no reason to branch; both are
+// computed before. For selections that are as good as random.
+template <typename V> inline V SelectBits(bool c, V a, V b)
+{
+    using Bits = std::conditional_t<sizeof(V) == 4, std::uint32_t, std::uint64_t>;
+    static_assert(sizeof(Bits) == sizeof(V), "a float or a double");
+    Bits ba, bb;
+    std::memcpy(&ba, &a, sizeof ba);
+    std::memcpy(&bb, &b, sizeof bb);
+    const Bits r = c ? ba : bb;
+    V v;
+    std::memcpy(&v, &r, sizeof v);
+    return v;
+}
 
 // ---- The contract -----------------------------------------------------------
 //
@@ -48,6 +63,7 @@ template <typename F> struct RowPairLanes {
 //   Divide                the correctly rounded quotient
 //   PermPair              Perm[i] | Perm[i + 1] << 16 of each lane's byte i
 //   Rows                  the hashed gradient rows h and h + 1 of each lane
+//   SharedLane            whether every lane holds the same value, and that value
 #define QOR_LANE_CONTRACT(X)                                                                       \
     X(Load, F (*)(const float*))                                                                   \
     X(Store, void (*)(float*, F))                                                                  \
@@ -67,7 +83,8 @@ template <typename F> struct RowPairLanes {
     X(AllTurnsInRange, bool (*)(D, D))                                                             \
     X(Divide, F (*)(F, F))                                                                         \
     X(PermPair, I (*)(I))                                                                          \
-    X(Rows, RowPairLanes<F> (*)(I))
+    X(Rows, RowPairLanes<F> (*)(I))                                                                \
+    X(SharedLane, bool (*)(I, std::int32_t&))
 
 namespace lane_contract {
 
@@ -145,18 +162,8 @@ struct PlainLanes {
     static F Narrow(D lo, D) { return static_cast<F>(lo); }
     // Truncation toward zero; only applied within the 32-bit range.
     static D TruncateD(D v) { return static_cast<D>(static_cast<std::int32_t>(v)); }
-    // Chosen on the bit patterns with an integer select, so that the compiler
-    // has no reason to branch (the vein band's halves are as good as random).
-    static D SelectD(DM m, D a, D b)
-    {
-        std::uint64_t ba, bb;
-        std::memcpy(&ba, &a, sizeof ba);
-        std::memcpy(&bb, &b, sizeof bb);
-        const std::uint64_t r = m ? ba : bb;
-        D v;
-        std::memcpy(&v, &r, sizeof v);
-        return v;
-    }
+    // Without a branch: the vein band's halves are as good as random.
+    static D SelectD(DM m, D a, D b) { return SelectBits(m, a, b); }
     static bool AllTurnsInRange(D lo, D)
     {
         return std::fabs(lo) < static_cast<double>(kInt32Limit);
@@ -170,6 +177,11 @@ struct PlainLanes {
         const NoiseGradient& a = kHashedGradients.row[h];
         const NoiseGradient& b = kHashedGradients.row[h + 1];
         return {{a.gx, a.gy, a.gz}, {b.gx, b.gy, b.gz}};
+    }
+    static bool SharedLane(I i, std::int32_t& value)
+    {
+        value = i;
+        return true;
     }
 };
 
@@ -210,20 +222,17 @@ template <class L> QOR_NOISE_INLINE void StoreColors(const ColorLanes<L>& c, Tex
 
 // ---- Groups ---------------------------------------------------------------------
 
-// A group's input of N floats: the last, partial group's values followed by
-// zeros.
-template <int N> struct PaddedInput {
-    float v[N] = {};
-};
-
-template <int N, typename> using PaddedInputFor = PaddedInput<N>;
-
-template <int N> inline PaddedInput<N> PadInput(const float* in, int rest)
+// The last, partial group: each input's rest values copied into a
+// zero-padded group, and group called on those copies and a padded output.
+template <int N, typename T, typename Group, std::size_t... J, typename... In>
+inline bool PaddedGroup(Group& group, int rest, T* out, std::index_sequence<J...>, const In*... in)
 {
-    PaddedInput<N> p;
-    for (int j = 0; j < rest; ++j)
-        p.v[j] = in[j];
-    return p;
+    const float* inputs[] = {in...};
+    float padded[sizeof...(In)][N] = {};
+    for (std::size_t a = 0; a < sizeof...(In); ++a)
+        for (int j = 0; j < rest; ++j)
+            padded[a][j] = inputs[a][j];
+    return group(static_cast<const float*>(padded[J])..., out);
 }
 
 // The one loop over groups: group(in + k..., out + k) for each whole group of
@@ -232,7 +241,7 @@ template <int N> inline PaddedInput<N> PadInput(const float* in, int rest)
 // for a group it hands back; those points, k to k + n - 1, go through
 // scalar(k, n), which writes their results itself.
 template <class L, typename T, typename Group, typename Scalar, typename... In>
-QOR_NOISE_INLINE void ForEachGroup(int count, Group group, Scalar scalar, T* out, const In*... in)
+inline void ForEachGroup(int count, Group group, Scalar scalar, T* out, const In*... in)
 {
     constexpr int N = L::Size;
     int k = 0;
@@ -240,11 +249,9 @@ QOR_NOISE_INLINE void ForEachGroup(int count, Group group, Scalar scalar, T* out
         if (!group((in + k)..., out + k)) scalar(k, N);
     const int rest = count - k;
     if (rest <= 0) return;
-    const std::tuple<PaddedInputFor<N, In>...> padded{PadInput<N>(in + k, rest)...};
     T po[N] = {};
-    const bool done = std::apply(
-        [&](const auto&... p) { return group(static_cast<const float*>(p.v)..., po); }, padded);
-    if (!done) return scalar(k, rest);
+    if (!PaddedGroup<N>(group, rest, po, std::index_sequence_for<In...>(), (in + k)...))
+        return scalar(k, rest);
     for (int j = 0; j < rest; ++j)
         out[k + j] = po[j];
 }

@@ -255,7 +255,9 @@ inline float Term3(unsigned hash, float fx, float fy, float fz)
 template <int D> using AxisCount = std::integral_constant<int, D>;
 
 // The one run-time switch on a dimension: run(AxisCount<D>()) with D the
-// dimension in 1..3, AxisCount<0> for any other value.
+// dimension in 1..3, AxisCount<0> for any other value. The single-point
+// functions pass function objects whose call is always inlined; a lambda's
+// may not be.
 template <typename Run> QOR_NOISE_INLINE decltype(auto) WithAxisCount(int dimension, Run run)
 {
     switch (dimension) {
@@ -272,21 +274,22 @@ template <typename Run> QOR_NOISE_INLINE decltype(auto) WithAxisCount(int dimens
 // Perm[iz & 255]) & 255]; reducing ix first leaves the low eight bits of the
 // sums as they are. The noise forms the same hashes, sharing the permuted y
 // and z indices between the corners of a cell.
-template <int D>
-inline float LatticeGradientOf(int ix, int iy, int iz, float fx, float fy, float fz)
-{
-    if constexpr (D == 1) return Term1(LowByte(ix), fx);
-    if constexpr (D == 2) return Term2(LowByte(ix) + Perm(LowByte(iy)), fx, fy);
-    if constexpr (D == 3)
-        return Term3((LowByte(ix) + Perm(LowByte(iy))) + Perm(LowByte(iz)), fx, fy, fz);
-    return 0.0f;
-}
+struct LatticeGradientAt {
+    int ix, iy, iz;
+    float fx, fy, fz;
+    template <int D> QOR_NOISE_INLINE float operator()(AxisCount<D>) const
+    {
+        if constexpr (D == 1) return Term1(LowByte(ix), fx);
+        if constexpr (D == 2) return Term2(LowByte(ix) + Perm(LowByte(iy)), fx, fy);
+        if constexpr (D == 3)
+            return Term3((LowByte(ix) + Perm(LowByte(iy))) + Perm(LowByte(iz)), fx, fy, fz);
+        return 0.0f;
+    }
+};
 
 inline float LatticeGradient(int dimension, int ix, int iy, int iz, float fx, float fy, float fz)
 {
-    return WithAxisCount(dimension, [&](auto d) {
-        return LatticeGradientOf<decltype(d)::value>(ix, iy, iz, fx, fy, fz);
-    });
+    return WithAxisCount(dimension, LatticeGradientAt{ix, iy, iz, fx, fy, fz});
 }
 
 // Perm[i] and Perm[i + 1] in the low and high 16 bits of entry i (i in

@@ -271,9 +271,17 @@ template <int D> QOR_NOISE_INLINE float GNoiseOf(float x, float y, float z)
     return 0.0f;
 }
 
+struct GNoiseAt {
+    float x, y, z;
+    template <int D> QOR_NOISE_INLINE float operator()(AxisCount<D>) const
+    {
+        return GNoiseOf<D>(x, y, z);
+    }
+};
+
 inline float GNoise(int dimension, float x, float y, float z)
 {
-    return WithAxisCount(dimension, [&](auto d) { return GNoiseOf<decltype(d)::value>(x, y, z); });
+    return WithAxisCount(dimension, GNoiseAt{x, y, z});
 }
 
 inline float NormalizeGNoise(int dimension, float x, float y, float z)

@@ -119,6 +119,11 @@ struct Simd128Lanes {
             pairs[wasm_i32x4_extract_lane(i.v, 2)], pairs[wasm_i32x4_extract_lane(i.v, 3)]));
     }
     QOR_NOISE_INLINE static RowPairLanes<F> Rows(I h);
+    static bool SharedLane(I i, std::int32_t& value)
+    {
+        value = wasm_i32x4_extract_lane(i.v, 0);
+        return wasm_i32x4_all_true(wasm_i32x4_eq(i.v, wasm_i32x4_splat(value)));
+    }
 };
 
 // Rows h and h + 1 of every lane's hash: each lane's padded 16-byte rows
@@ -239,6 +244,11 @@ template <class L> struct TwiceLanes {
         const RowPairLanes<typename L::F> x = L::Rows(h.a), y = L::Rows(h.b);
         return {{{x.lower.gx, y.lower.gx}, {x.lower.gy, y.lower.gy}, {x.lower.gz, y.lower.gz}},
                 {{x.upper.gx, y.upper.gx}, {x.upper.gy, y.upper.gy}, {x.upper.gz, y.upper.gz}}};
+    }
+    static bool SharedLane(I i, std::int32_t& value)
+    {
+        std::int32_t other = 0;
+        return L::SharedLane(i.a, value) && L::SharedLane(i.b, other) && other == value;
     }
 };
 

@@ -19,6 +19,7 @@
 #include "moxpreview/images/ImageFiles.h"
 #include "moxpreview/render/Render.h"
 #include "shaders/QORMoxBatch.h"
+#include "support/BatchPaths.h"
 #include "textures/Presets.h"
 
 namespace {
@@ -164,15 +165,6 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
            std::to_string(expected.size()) + " (written " + std::to_string(got.size()) + ")";
 }
 
-std::vector<QORBatchPath> AvailablePaths()
-{
-    std::vector<QORBatchPath> paths;
-    for (const QORBatchPath path :
-         {BatchPathPlain, BatchPathSSE2, BatchPathAVX2, BatchPathAVX512, BatchPathNEON})
-        if (IsBatchPathAvailable(path)) paths.push_back(path);
-    return paths;
-}
-
 // Runs `render ARGS -o out.EXT` on every batch path and compares each file
 // written (one, or one a frame) with the per-pixel reference, encoded alike.
 void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& extension)
@@ -209,7 +201,7 @@ void ExpectPerPixelBytes(std::vector<std::string> args, const std::string& exten
             EncodeImage(PerPixelImage(r, *values, ramp ? &*ramp : nullptr), OutputSettingsOf(r), 1);
         expected.emplace_back(name, std::string(bytes.begin(), bytes.end()));
     }
-    for (const QORBatchPath path : AvailablePaths()) {
+    for (const QORBatchPath path : testing_support::AvailableBatchPaths()) {
         SCOPED_TRACE(BatchPathName(path));
         for (const auto& file : expected)
             fs::remove(folder / file.first);
