@@ -55,16 +55,14 @@ Value LayerValue(const OptionSpec& option, const py::handle& given)
     }
 }
 
-// The sampled view (region, z) is moxpreview's, not the texture function's:
-// the package's grids take it as their default points.
-bool IsViewOption(const OptionSpec& option) { return option.view; }
-
-// The values by keyword name, the view's left out.
+// The values by keyword name. The sampled view (region, z) is moxpreview's,
+// not the texture function's: the package's grids take it as their default
+// points, so it is left out.
 py::dict KeywordValues(const TextureSpec& texture, const Values& values)
 {
     py::dict keywords;
     for (const OptionSpec& option : texture.options)
-        if (!IsViewOption(option))
+        if (!option.view)
             keywords[Identifier(option.name).c_str()] =
                 KeywordValue(option, values.Get(option.name).value);
     return keywords;
@@ -89,7 +87,7 @@ py::list DescribeTextures()
         const Values defaults = DefaultValues(*t);
         py::list parameters;
         for (const OptionSpec& option : t->options)
-            if (!IsViewOption(option)) parameters.append(Describe(option, defaults));
+            if (!option.view) parameters.append(Describe(option, defaults));
         const Region region = defaults.GetRegion(kRegionOption);
         textures.append(py::dict(
             "name"_a = t->identifier, "preview"_a = t->name, "summary"_a = t->summary,
@@ -128,7 +126,7 @@ BatchCall BindKeywords(const TextureSpec& texture, const py::dict& given)
 {
     Values values = DefaultValues(texture);
     for (const OptionSpec& option : texture.options) {
-        if (IsViewOption(option)) continue;
+        if (option.view) continue;
         const std::string name = Identifier(option.name);
         const Value value = LayerValue(option, given[name.c_str()]);
         const std::string problem = CheckValue(option, value);
