@@ -69,12 +69,14 @@ foreach(name IN LISTS expected)
   endif()
 endforeach()
 
-foreach(name IN LISTS expected)
-  if(NOT name IN_LIST exported)
-    string(APPEND failures "  missing export: ${name}\n")
-  endif()
-endforeach()
+# The exported names a list must hold: every listed one, and every other but
+# those the ABI adds.
+set(claimed "")
 foreach(name IN LISTS exported)
+  if(name IN_LIST expected)
+    list(APPEND claimed "${name}")
+    continue()
+  endif()
   # A DLL exports the vtable of every exported class, ELF only of the ones
   # whose key function it defines: a vtable of a listed class is no new name.
   if(name MATCHES "^vtable for (.+)$")
@@ -87,10 +89,9 @@ foreach(name IN LISTS exported)
   if(UNDNAME AND name MATCHES "([A-Za-z_][A-Za-z0-9_:]*)::[^:]*$" AND CMAKE_MATCH_1 IN_LIST classes)
     continue()
   endif()
-  if(NOT name IN_LIST expected)
-    string(APPEND failures "  unexpected export: ${name}\n")
-  endif()
+  list(APPEND claimed "${name}")
 endforeach()
+qor_compare_names(expected claimed failures)
 
 if(failures)
   message(FATAL_ERROR "${DLL} differs from ${LISTS}/*.txt:\n${failures}")
