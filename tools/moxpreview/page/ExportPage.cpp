@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "moxpreview/editor/Editor.h"
 #include "moxpreview/editor/EditorAssets.h"
 #include "textures/Options.h"

@@ -81,6 +81,10 @@ PageRender* Prepare(const std::vector<std::string>& args, const std::vector<std:
         lastError = "the page renders one image of a texture from its values, without --preset";
         return nullptr;
     }
+    if (request->onObject) {
+        lastError = "the page shows textures flat; the 3D view is moxpreview serve's";
+        return nullptr;
+    }
     auto page = std::make_unique<PageRender>();
     page->request = *request;
     const RenderRequest& r = page->request;

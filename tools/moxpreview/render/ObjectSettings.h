@@ -2,7 +2,10 @@
 // the light and the bump. Parsed by the command line, drawn by Objects.cpp.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "textures/Textures.h"
 
 namespace moxpreview {
 
@@ -24,5 +27,12 @@ struct ObjectSettings {
     // normal map's strength tilts it; 0: no bump.
     float bump = 0.0f;
 };
+
+// Whether the texture is a solid (or, as the chessboard, a pattern of x and
+// y): one with a grid form; the ramp and the spline vary along x alone.
+bool IsSolidTexture(const TextureSpec& texture);
+
+// "sphere", "cube", "cylinder", "torus", "plane".
+std::optional<ObjectShape> ObjectShapeOfName(const std::string& name);
 
 } // namespace moxpreview

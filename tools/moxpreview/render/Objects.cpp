@@ -288,21 +288,6 @@ std::vector<Vec3> Slopes(const ObjectScene& scene, const std::vector<float>& xs,
 
 } // namespace
 
-bool IsSolidTexture(const TextureSpec& texture)
-{
-    return static_cast<bool>(Bind(texture, DefaultValues(texture)).window);
-}
-
-std::optional<ObjectShape> ObjectShapeOfName(const std::string& name)
-{
-    if (name == "sphere") return ObjectShape::Sphere;
-    if (name == "cube") return ObjectShape::Cube;
-    if (name == "cylinder") return ObjectShape::Cylinder;
-    if (name == "torus") return ObjectShape::Torus;
-    if (name == "plane") return ObjectShape::Plane;
-    return std::nullopt;
-}
-
 void TexturePoint(const ObjectScene& scene, const Vec3& p, float& x, float& y, float& z)
 {
     Tracer(scene).TexturePointOf(p, x, y, z);

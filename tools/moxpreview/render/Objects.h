@@ -35,13 +35,6 @@ namespace moxpreview {
 using SolidSampler =
     std::function<void(const float* x, const float* y, const float* z, int count, Text3DRGB* out)>;
 
-// Whether the texture is a solid (or, as the chessboard, a pattern of x and
-// y): one with a grid form; the ramp and the spline vary along x alone.
-bool IsSolidTexture(const TextureSpec& texture);
-
-// "sphere", "cube", "cylinder", "torus", "plane".
-std::optional<ObjectShape> ObjectShapeOfName(const std::string& name);
-
 // The linear grey of the background.
 inline constexpr float kObjectBackground = 0.18f;
 // The share of the light that reaches every surface, lit or not.
