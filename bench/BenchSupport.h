@@ -18,6 +18,12 @@ struct Point {
 // and the points stay in the first-level cache beside the tables.
 inline constexpr int kSampleCount = 4096;
 
+// The fractal parameters of every 8-octave benchmark, ours and the peers'
+// (which take a whole octave count).
+inline constexpr int kOctaves = 8;
+inline constexpr float kLacunarity = 2.0f;
+inline constexpr float kGain = 0.5f;
+
 // kSampleCount points drawn uniformly from the cube [-extent, extent]^3 by a
 // fixed linear congruential generator: the same points in every run, for ours
 // and for the peers alike.

@@ -14,14 +14,12 @@
 
 namespace {
 
+using bench::kGain;
+using bench::kLacunarity;
+using bench::kOctaves;
 using bench::PerSample;
 using bench::Point;
 using bench::SamplePoints;
-
-// The fractal parameters of every 8-octave benchmark, ours and the peers'.
-constexpr int kOctaves = 8;
-constexpr float kLacunarity = 2.0f;
-constexpr float kGain = 0.5f;
 
 void GNoise1D(benchmark::State& state)
 {

@@ -11,9 +11,10 @@ using bench::PerSample;
 using bench::Point;
 using bench::SamplePoints;
 
-constexpr float kOctaves = 8.0f;
-constexpr float kLacunarity = 2.0f;
-constexpr float kGain = 0.5f;
+using bench::kGain;
+using bench::kLacunarity;
+// The library takes the octave count as a float.
+constexpr float kOctaves = bench::kOctaves;
 // Above 5 the fade leaves the pattern value as it is, so every sample goes
 // through the whole ramp.
 constexpr float kFadeSize = 10.0f;

@@ -3,6 +3,7 @@
 // all come up; an input that runs short reads as zero bytes.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,15 @@ public:
     {
         float v = 0.0f;
         Take(&v, sizeof v);
+        return v;
+    }
+
+    // N floats, taken in order.
+    template <std::size_t N> std::array<float, N> Floats()
+    {
+        std::array<float, N> v{};
+        for (float& f : v)
+            f = Float();
         return v;
     }
 

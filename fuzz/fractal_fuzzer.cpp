@@ -11,12 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzInput in(data, size);
     const int dimension = in.Dimension();
-    const float x = in.Float();
-    const float y = in.Float();
-    const float z = in.Float();
-    const float octaves = in.Float();
-    const float lacunarity = in.Float();
-    const float gain = in.Float();
+    const auto [x, y, z, octaves, lacunarity, gain] = in.Floats<6>();
 
     const float fbm = Fbm(dimension, x, y, z, octaves, lacunarity, gain);
     const float turbulence = Turbulence(dimension, x, y, z, octaves, lacunarity, gain);

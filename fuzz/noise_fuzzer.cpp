@@ -107,12 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzInput in(data, size);
     const int dimension = in.Dimension();
-    const float x = in.Float();
-    const float y = in.Float();
-    const float z = in.Float();
-    const float u = in.Float();
-    const float v = in.Float();
-    const float w = in.Float();
+    const auto [x, y, z, u, v, w] = in.Floats<6>();
     CheckNoise(dimension, x, y, z);
     CheckPrimitives(x, y, z, u, v, w);
     return 0;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
@@ -21,122 +22,34 @@
 #include <numpy/arrayobject.h>
 #include <numpy/arrayscalars.h>
 
-#include "shaders/QORMoxBatch.h"
-#include "shaders/QORMoxShading.h"
+#include "QORMoxTextures.h"
+#include "textures/Textures.h"
 
 namespace py = pybind11;
 
 namespace qormox {
 
-enum class Kind { Scalar, Integer, Switch, Direction, Color };
+using moxpreview::Kind;
+using moxpreview::TextureSpec;
 
+// One keyword parameter: a texture option outside the view.
 struct Parameter {
-    PyObject* name; // interned
-    std::string key;
+    PyObject* name; // the keyword's, interned
     Kind kind;
     int low;
     int high;
     std::array<float, 3> value; // the default
 };
 
-constexpr std::size_t kMostParameters = 24;
-
-struct SingleCall;
-
-// The values of one call: the defaults, then its keywords.
-struct SingleValues {
-    const SingleCall* call;
-    std::array<std::array<float, 3>, kMostParameters> value;
-    const std::array<float, 3>& At(const char* key) const;
-};
-
-using Point = PyObject* (*)(const SingleValues&, float x, float y, float z);
-
 struct SingleCall {
-    std::string name;
     std::string doc;
+    const TextureSpec* texture;
     int axes;
     std::vector<Parameter> parameters;
+    std::vector<std::string> options; // each parameter's option name
     PyObject* fallback;
-    Point point;
     PyMethodDef method;
 };
-
-const std::array<float, 3>& SingleValues::At(const char* key) const
-{
-    for (std::size_t k = 0; k < call->parameters.size(); ++k)
-        if (call->parameters[k].key == key) return value[k];
-    throw std::logic_error(call->name + " has no parameter " + key);
-}
-
-float Scalar(const SingleValues& v, const char* key) { return v.At(key)[0]; }
-int Integer(const SingleValues& v, const char* key) { return static_cast<int>(v.At(key)[0]); }
-Text3DRGB Color(const SingleValues& v, const char* key)
-{
-    const auto& c = v.At(key);
-    return {c[0], c[1], c[2]};
-}
-
-// The library's parameter structures from a call's values, which the
-// single-point functions below take apart again: the array and grid calls
-// are bound by the texture layer instead, which has no single-point form.
-QORFractalParameters Fractal(const SingleValues& p)
-{
-    return {Integer(p, "dimension"), Scalar(p, "octaves"), Scalar(p, "lacunarity"),
-            Scalar(p, "gain")};
-}
-
-void Keys(const SingleValues& p, ColorCursor* keys)
-{
-    static const char* const colors[] = {"color0", "color1", "color2", "color3", "color4"};
-    static const char* const positions[] = {"position0", "position1", "position2", "position3",
-                                            "position4"};
-    for (int k = 0; k < 5; ++k)
-        keys[k] = {Color(p, colors[k]), Scalar(p, positions[k])};
-}
-
-QORMarbleParameters Marble(const SingleValues& p)
-{
-    QORMarbleParameters m{Fractal(p),
-                          static_cast<unsigned char>(Integer(p, "turbulence")),
-                          Scalar(p, "fade_size"),
-                          {}};
-    Keys(p, m.keys);
-    return m;
-}
-
-QORRockParameters Rock(const SingleValues& p)
-{
-    return {Fractal(p), static_cast<unsigned char>(Integer(p, "turbulence")),
-            Scalar(p, "fade_size"), Color(p, "color0"), Color(p, "color1")};
-}
-
-QORVeinParameters Vein(const SingleValues& p)
-{
-    QORVeinParameters v{Fractal(p),
-                        static_cast<QORDirectionText3D>(Integer(p, "direction")),
-                        Integer(p, "turbulence"),
-                        Scalar(p, "noise_weight"),
-                        Scalar(p, "fade_size"),
-                        {}};
-    Keys(p, v.keys);
-    return v;
-}
-
-QORChessboardParameters Tiles(const SingleValues& p)
-{
-    static const char* const colors[] = {"tile_color1", "tile_color2", "tile_color3",
-                                         "tile_color4"};
-    static const char* const positions[] = {"tile_position1", "tile_position2", "tile_position3",
-                                            "tile_position4"};
-    QORChessboardParameters t{Scalar(p, "tile_size_x"), Scalar(p, "tile_size_y"),
-                              Scalar(p, "edge_size_x"), Scalar(p, "edge_size_y"),
-                              Scalar(p, "row_shift"),   Scalar(p, "blur"),
-                              Color(p, "edge_color"),   {}};
-    for (int k = 0; k < 4; ++k)
-        t.tiles[k] = {Color(p, colors[k]), Scalar(p, positions[k])};
-    return t;
-}
 
 namespace {
 
@@ -220,8 +133,8 @@ bool ReadValue(const Parameter& p, PyObject* o, std::array<float, 3>& out)
         return true;
     case Kind::Direction: return ReadDirection(o, out[0]);
     case Kind::Color: return ReadColor(o, out);
+    default: return false;
     }
-    return false;
 }
 
 int IndexOf(const SingleCall& call, PyObject* key)
@@ -237,8 +150,10 @@ int IndexOf(const SingleCall& call, PyObject* key)
     return -1;
 }
 
-bool ReadKeywords(const SingleCall& call, PyObject* const* values, PyObject* names,
-                  SingleValues& into)
+constexpr std::size_t kMostParameters = 24;
+using Keywords = std::array<std::array<float, 3>, kMostParameters>;
+
+bool ReadKeywords(const SingleCall& call, PyObject* const* values, PyObject* names, Keywords& into)
 {
     if (!names) return true;
     const Py_ssize_t count = PyTuple_GET_SIZE(names);
@@ -246,7 +161,7 @@ bool ReadKeywords(const SingleCall& call, PyObject* const* values, PyObject* nam
         const int at = IndexOf(call, PyTuple_GET_ITEM(names, k));
         if (at < 0) return false;
         const auto i = static_cast<std::size_t>(at);
-        if (!ReadValue(call.parameters[i], values[k], into.value[i])) return false;
+        if (!ReadValue(call.parameters[i], values[k], into[i])) return false;
     }
     return true;
 }
@@ -279,122 +194,38 @@ PyObject* CallSingle(const SingleCall& call, PyObject* const* args, Py_ssize_t n
     bool single = nargs == call.axes;
     for (Py_ssize_t k = 0; single && k < nargs; ++k)
         single = ReadNumber(args[k], p[k]);
-    SingleValues values{&call, {}};
+    Keywords values;
     if (single) {
         for (std::size_t k = 0; k < call.parameters.size(); ++k)
-            values.value[k] = call.parameters[k].value;
+            values[k] = call.parameters[k].value;
         single = ReadKeywords(call, args + nargs, names, values);
     }
     if (!single)
         return PyObject_Vectorcall(call.fallback, args, static_cast<std::size_t>(nargs), names);
     try {
-        return call.point(values, p[0], p[1], p[2]);
+        const moxpreview::PointValues read{call.options.data(), values.data(),
+                                           call.parameters.size()};
+        const Text3DRGB c = call.texture->point(read, p[0], p[1], p[2]);
+        return call.texture->scalar ? Value(c.r) : Colour(c);
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;
     }
 }
 
-// ---- The single-point functions over the parameter structures -------------
-
-PyObject* GNoisePoint(const SingleValues& v, float x, float y, float z)
+// The keyword parameter of `option`, its default the texture's.
+Parameter MakeParameter(const moxpreview::OptionSpec& option, const moxpreview::Value& value)
 {
-    return Value(GNoise(Integer(v, "dimension"), x, y, z));
-}
-
-PyObject* NormalizeGNoisePoint(const SingleValues& v, float x, float y, float z)
-{
-    return Value(NormalizeGNoise(Integer(v, "dimension"), x, y, z));
-}
-
-template <float (*Sum)(int, float, float, float, float, float, float)>
-PyObject* FractalPoint(const SingleValues& v, float x, float y, float z)
-{
-    const QORFractalParameters f = Fractal(v);
-    return Value(Sum(f.dimension, x, y, z, f.octaves, f.lacunarity, f.gain));
-}
-
-PyObject* MarblePoint(const SingleValues& v, float x, float y, float z)
-{
-    const QORMarbleParameters m = Marble(v);
-    const QORFractalParameters& f = m.fractal;
-    const ColorCursor* k = m.keys;
-    return Colour(MarbleShader(f.dimension, x, y, z, m.useTurbulence, f.octaves, f.lacunarity,
-                               f.gain, m.fadeSize, k[0].color, k[0].position, k[1].color,
-                               k[1].position, k[2].color, k[2].position, k[3].color, k[3].position,
-                               k[4].color, k[4].position));
-}
-
-PyObject* RockPoint(const SingleValues& v, float x, float y, float z)
-{
-    const QORRockParameters r = qormox::Rock(v);
-    const QORFractalParameters& f = r.fractal;
-    return Colour(::Rock(f.dimension, x, y, z, r.useTurbulence, f.octaves, f.lacunarity, f.gain,
-                         r.fadeSize, r.color0, r.color1));
-}
-
-template <Text3DRGB (*Bands)(int, QORDirectionText3D, float, float, float, int, float, float, float,
-                             float, float, Text3DRGB, float, Text3DRGB, float, Text3DRGB, float,
-                             Text3DRGB, float, Text3DRGB, float)>
-PyObject* VeinPoint(const SingleValues& v, float x, float y, float z)
-{
-    const QORVeinParameters b = Vein(v);
-    const QORFractalParameters& f = b.fractal;
-    const ColorCursor* k = b.keys;
-    return Colour(Bands(f.dimension, b.direction, x, y, z, b.useTurbulence, b.noiseWeight,
-                        f.octaves, f.lacunarity, f.gain, b.fadeSize, k[0].color, k[0].position,
-                        k[1].color, k[1].position, k[2].color, k[2].position, k[3].color,
-                        k[3].position, k[4].color, k[4].position));
-}
-
-PyObject* ChessboardPoint(const SingleValues& v, float x, float y, float)
-{
-    const QORChessboardParameters t = Tiles(v);
-    const ColorCursor* k = t.tiles;
-    return Colour(Chessboard(x, y, t.tileSizeX, t.tileSizeY, t.edgeSizeX, t.edgeSizeY, t.rowShift,
-                             t.blur, t.edgeColor, k[0].color, k[0].position, k[1].color,
-                             k[1].position, k[2].color, k[2].position, k[3].color, k[3].position));
-}
-
-Point PointOf(const std::string& name)
-{
-    static const std::pair<const char*, Point> points[] = {
-        {"gnoise", GNoisePoint},          {"normalize_gnoise", NormalizeGNoisePoint},
-        {"fbm", FractalPoint<Fbm>},       {"turbulence", FractalPoint<Turbulence>},
-        {"marble", MarblePoint},          {"rock", RockPoint},
-        {"vein", VeinPoint<VeinPattern>}, {"vein_alternate", VeinPoint<VeinAlternateColorPattern>},
-        {"chessboard", ChessboardPoint},
-    };
-    for (const auto& [n, point] : points)
-        if (name == n) return point;
-    throw py::value_error("unknown texture '" + name + "'");
-}
-
-Kind KindNamed(const std::string& kind)
-{
-    static const std::pair<const char*, Kind> kinds[] = {{"scalar", Kind::Scalar},
-                                                         {"integer", Kind::Integer},
-                                                         {"switch", Kind::Switch},
-                                                         {"direction", Kind::Direction},
-                                                         {"color", Kind::Color}};
-    for (const auto& [n, k] : kinds)
-        if (kind == n) return k;
-    throw py::value_error("unknown parameter kind '" + kind + "'");
-}
-
-Parameter MakeParameter(const py::tuple& spec)
-{
-    const auto key = spec[0].cast<std::string>();
-    Parameter p{nullptr,
-                key,
-                KindNamed(spec[1].cast<std::string>()),
-                spec[2].is_none() ? 0 : spec[2].cast<int>(),
-                spec[3].is_none() ? 0 : spec[3].cast<int>(),
-                {0.0f, 0.0f, 0.0f}};
-    if (!ReadValue(p, spec[4].ptr(), p.value))
-        throw py::value_error("the default of " + key + " is not of its kind");
-    p.name = PyUnicode_InternFromString(key.c_str());
-    return p;
+    std::array<float, 3> v{0.0f, 0.0f, 0.0f};
+    if (const auto* c = std::get_if<Text3DRGB>(&value))
+        v = {c->r, c->g, c->b};
+    else if (const auto* f = std::get_if<float>(&value))
+        v[0] = *f;
+    else
+        v[0] = static_cast<float>(std::get<int>(value));
+    PyObject* name = PyUnicode_InternFromString(moxpreview::Identifier(option.name).c_str());
+    if (!name) throw py::error_already_set();
+    return {name, option.kind, option.min, option.max, v};
 }
 
 // The calls live as long as the process: the functions made from them may
@@ -429,17 +260,25 @@ constexpr std::array<FastCall, kMostCalls> kCallers =
 // The extension module, the `self` of every single call.
 PyObject* module_self = nullptr;
 
-py::object MakeSingleCall(const std::string& name, int axes, const py::list& parameters,
-                          const std::string& doc, const py::object& fallback)
+py::object MakeSingleCall(const std::string& name, const std::string& doc,
+                          const py::object& fallback)
 {
-    SingleCall call{name, doc, axes, {}, fallback.inc_ref().ptr(), PointOf(name), {}};
-    if (parameters.size() > kMostParameters) throw py::value_error(name + ": too many parameters");
-    for (const py::handle spec : parameters)
-        call.parameters.push_back(MakeParameter(spec.cast<py::tuple>()));
+    const TextureSpec& texture = TextureOf(name);
+    if (!texture.point) throw py::value_error(name + " has no single-point call");
+    SingleCall call{doc, &texture, moxpreview::ReadsZ(texture) ? 3 : 2, {}, {}, nullptr, {}};
+    const moxpreview::Values defaults = moxpreview::DefaultValues(texture);
+    for (const moxpreview::OptionSpec& option : texture.options) {
+        if (option.view) continue;
+        call.parameters.push_back(MakeParameter(option, defaults.Get(option.name).value));
+        call.options.push_back(option.name);
+    }
+    if (call.parameters.size() > kMostParameters)
+        throw py::value_error(name + ": too many parameters");
     if (Calls().size() == kMostCalls) throw py::value_error("too many single calls");
+    call.fallback = fallback.inc_ref().ptr();
     const std::size_t number = Calls().size();
     SingleCall& kept = Calls().emplace_back(std::move(call));
-    kept.method = {kept.name.c_str(),
+    kept.method = {kept.texture->identifier.c_str(),
                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kCallers[number])),
                    METH_FASTCALL | METH_KEYWORDS, kept.doc.c_str()};
     const py::str module("qormox");
@@ -454,8 +293,7 @@ void AddSingleCalls(py::module_& m)
 {
     if (_import_array() < 0) throw py::error_already_set();
     module_self = m.ptr();
-    m.def("single_call", &MakeSingleCall, py::arg("name"), py::arg("axes"), py::arg("parameters"),
-          py::arg("doc"), py::arg("fallback"));
+    m.def("single_call", &MakeSingleCall, py::arg("name"), py::arg("doc"), py::arg("fallback"));
 }
 
 } // namespace qormox

@@ -8,10 +8,10 @@
 
 namespace qormox {
 
-// Adds single_call(name, axes, parameters, doc, fallback) to the module: it
-// makes the function `name` of `axes` coordinates (2 or 3), whose keyword
-// parameters are (name, kind, low, high, default) tuples, kind one of
-// "scalar", "integer", "switch", "direction", "color". `doc` starts with the
+// Adds single_call(name, doc, fallback) to the module: it makes the function
+// of the batch texture `name` ("vein_alternate"), with the texture's
+// coordinates (x, y and z, or x and y), keyword parameters and defaults, and
+// its single-point call (TextureSpec::point). `doc` starts with the
 // function's text signature; `fallback` takes every call the single path
 // does not.
 void AddSingleCalls(pybind11::module_& m);

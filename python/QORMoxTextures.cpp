@@ -7,7 +7,6 @@
 // messages.
 #include "QORMoxTextures.h"
 
-#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -56,19 +55,14 @@ Value LayerValue(const OptionSpec& option, const py::handle& given)
     }
 }
 
-// The sampled view (region, z) is moxpreview's, not the texture function's:
-// the package's grids take it as their default points.
-bool IsViewOption(const OptionSpec& option)
-{
-    return option.name == kRegionOption || option.name == "z";
-}
-
-// The values by keyword name, the view's left out.
+// The values by keyword name. The sampled view (region, z) is moxpreview's,
+// not the texture function's: the package's grids take it as their default
+// points, so it is left out.
 py::dict KeywordValues(const TextureSpec& texture, const Values& values)
 {
     py::dict keywords;
     for (const OptionSpec& option : texture.options)
-        if (!IsViewOption(option))
+        if (!option.view)
             keywords[Identifier(option.name).c_str()] =
                 KeywordValue(option, values.Get(option.name).value);
     return keywords;
@@ -93,7 +87,7 @@ py::list DescribeTextures()
         const Values defaults = DefaultValues(*t);
         py::list parameters;
         for (const OptionSpec& option : t->options)
-            if (!IsViewOption(option)) parameters.append(Describe(option, defaults));
+            if (!option.view) parameters.append(Describe(option, defaults));
         const Region region = defaults.GetRegion(kRegionOption);
         textures.append(py::dict(
             "name"_a = t->identifier, "preview"_a = t->name, "summary"_a = t->summary,
@@ -104,31 +98,14 @@ py::list DescribeTextures()
     return textures;
 }
 
-// ReadPreset reads through what the host has loaded, which a process that
-// reads presets again and again must drop first, so that a file changed
-// since reads afresh: the catalogs of the folders ReadPreset will search
-// (a catalog file's own folder for a path), as a first Refresh() drops them.
-void DropLoadedCatalogs(const std::string& preset, const std::string& installed,
-                        const std::string& folder)
-{
-    const auto path = std::filesystem::u8path(preset);
-    std::string given = folder;
-    if (path.has_parent_path())
-        given = path.parent_path().u8string();
-    else if (path.extension() == ".rsc")
-        given = ".";
-    auto opened = given.empty() ? OpenPresetCatalogs(installed, UserPresetsFolder())
-                                : OpenPresetCatalogs(given, "", installed);
-    if (auto* catalogs = std::get_if<PresetCatalogs>(&opened)) catalogs->Refresh();
-}
-
 // (identifier, values) of the preset `preset` (a name or a file), read as
 // moxpreview reads it from the installed folder and `folder` (or the
-// per-user folder), or its problems as moxpreview prints them.
+// per-user folder), or its problems as moxpreview prints them. ReadPreset
+// reads every catalog as its file is now, so a preset changed since the last
+// call reads afresh.
 py::object PresetKeywords(const std::string& preset, const std::string& installed,
                           const std::string& folder)
 {
-    DropLoadedCatalogs(preset, installed, folder);
     auto read = ReadPreset(preset, installed, folder);
     if (auto* problems = std::get_if<std::string>(&read)) return py::str(*problems);
     const ResolvedPreset& resolved = std::get<ResolvedPreset>(read);
@@ -149,7 +126,7 @@ BatchCall BindKeywords(const TextureSpec& texture, const py::dict& given)
 {
     Values values = DefaultValues(texture);
     for (const OptionSpec& option : texture.options) {
-        if (IsViewOption(option)) continue;
+        if (option.view) continue;
         const std::string name = Identifier(option.name);
         const Value value = LayerValue(option, given[name.c_str()]);
         const std::string problem = CheckValue(option, value);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "shaders/QORMoxBatch.h"
-#include "textures/Parameters.h"
+#include "shaders/QORMoxShading.h"
 
 namespace moxpreview {
 namespace {
@@ -123,6 +125,78 @@ Options BandKeys(const KeyDefaults& keys)
 
 Text3DRGB Grey(float v) { return {v, v, v}; }
 
+// ---- The library's parameter structures from the values of the options -----
+//
+// The one place where an option becomes an argument of a library call: V is
+// Values (for Bind) or PointValues (for a single point), both read by option
+// name.
+
+// The five (colour, position) keys color0/position0 .. color4/position4.
+template <class V> std::array<ColorCursor, 5> KeysOf(const V& v)
+{
+    std::array<ColorCursor, 5> keys{};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string n = std::to_string(k);
+        keys[k] = {v.Color("color" + n), v.Scalar("position" + n)};
+    }
+    return keys;
+}
+
+// The same keys written into a parameter structure's five.
+template <class V> void ReadKeys(const V& v, ColorCursor (&into)[5])
+{
+    const auto keys = KeysOf(v);
+    std::copy(keys.begin(), keys.end(), into);
+}
+
+// The noise arguments of the fractal textures.
+template <class V> QORFractalParameters FractalOf(const V& v)
+{
+    return {v.Integer("dimension"), v.Scalar("octaves"), v.Scalar("lacunarity"), v.Scalar("gain")};
+}
+
+template <class V> QORMarbleParameters MarbleOf(const V& v)
+{
+    QORMarbleParameters p{FractalOf(v),
+                          static_cast<unsigned char>(v.Integer("turbulence")),
+                          v.Scalar("fade-size"),
+                          {}};
+    ReadKeys(v, p.keys);
+    return p;
+}
+
+template <class V> QORRockParameters RockOf(const V& v)
+{
+    return {FractalOf(v), static_cast<unsigned char>(v.Integer("turbulence")),
+            v.Scalar("fade-size"), v.Color("color0"), v.Color("color1")};
+}
+
+// Both vein textures take the same parameters.
+template <class V> QORVeinParameters VeinOf(const V& v)
+{
+    QORVeinParameters p{FractalOf(v),
+                        static_cast<QORDirectionText3D>(v.Integer("direction")),
+                        v.Integer("turbulence"),
+                        v.Scalar("noise-weight"),
+                        v.Scalar("fade-size"),
+                        {}};
+    ReadKeys(v, p.keys);
+    return p;
+}
+
+template <class V> QORChessboardParameters ChessboardOf(const V& v)
+{
+    QORChessboardParameters p{v.Scalar("tile-size-x"), v.Scalar("tile-size-y"),
+                              v.Scalar("edge-size-x"), v.Scalar("edge-size-y"),
+                              v.Scalar("row-shift"),   v.Scalar("blur"),
+                              v.Color("edge-color"),   {}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        p.tiles[k] = {v.Color("tile-color" + n), v.Scalar("tile-position" + n)};
+    }
+    return p;
+}
+
 // ---- Batch calls: the library's batch and grid-window forms, bound --------
 
 static_assert(sizeof(Text3DRGB) == 3 * sizeof(float), "a colour is three floats");
@@ -189,6 +263,67 @@ BatchCall BindChessboard(const Values& v)
                            const float*, int count,
                            Text3DRGB* out) { ChessboardBatch(q, x, y, count, out); };
     return Bound<Text3DRGB>(ChessboardOf(v), points, ChessboardGridWindow);
+}
+
+// ---- Single points: the library's single-point functions, read as Bind ----
+
+Text3DRGB GNoisePoint(const PointValues& v, float x, float y, float z)
+{
+    return Grey(GNoise(v.Integer("dimension"), x, y, z));
+}
+
+Text3DRGB NoisePoint(const PointValues& v, float x, float y, float z)
+{
+    return Grey(NormalizeGNoise(v.Integer("dimension"), x, y, z));
+}
+
+template <float (*Sum)(int, float, float, float, float, float, float)>
+Text3DRGB FractalPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORFractalParameters f = FractalOf(v);
+    return Grey(Sum(f.dimension, x, y, z, f.octaves, f.lacunarity, f.gain));
+}
+
+Text3DRGB MarblePoint(const PointValues& v, float x, float y, float z)
+{
+    const QORMarbleParameters m = MarbleOf(v);
+    const QORFractalParameters& f = m.fractal;
+    const ColorCursor* k = m.keys;
+    return MarbleShader(f.dimension, x, y, z, m.useTurbulence, f.octaves, f.lacunarity, f.gain,
+                        m.fadeSize, k[0].color, k[0].position, k[1].color, k[1].position,
+                        k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
+                        k[4].position);
+}
+
+Text3DRGB RockPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORRockParameters r = RockOf(v);
+    const QORFractalParameters& f = r.fractal;
+    return ::Rock(f.dimension, x, y, z, r.useTurbulence, f.octaves, f.lacunarity, f.gain,
+                  r.fadeSize, r.color0, r.color1);
+}
+
+template <Text3DRGB (*Bands)(int, QORDirectionText3D, float, float, float, int, float, float, float,
+                             float, float, Text3DRGB, float, Text3DRGB, float, Text3DRGB, float,
+                             Text3DRGB, float, Text3DRGB, float)>
+Text3DRGB VeinPoint(const PointValues& v, float x, float y, float z)
+{
+    const QORVeinParameters b = VeinOf(v);
+    const QORFractalParameters& f = b.fractal;
+    const ColorCursor* k = b.keys;
+    return Bands(f.dimension, b.direction, x, y, z, b.useTurbulence, b.noiseWeight, f.octaves,
+                 f.lacunarity, f.gain, b.fadeSize, k[0].color, k[0].position, k[1].color,
+                 k[1].position, k[2].color, k[2].position, k[3].color, k[3].position, k[4].color,
+                 k[4].position);
+}
+
+Text3DRGB ChessboardPoint(const PointValues& v, float x, float y, float)
+{
+    const QORChessboardParameters t = ChessboardOf(v);
+    const ColorCursor* k = t.tiles;
+    return Chessboard(x, y, t.tileSizeX, t.tileSizeY, t.edgeSizeX, t.edgeSizeY, t.rowShift, t.blur,
+                      t.edgeColor, k[0].color, k[0].position, k[1].color, k[1].position, k[2].color,
+                      k[2].position, k[3].color, k[3].position);
 }
 
 // The ramp and the spline have no batch form: one call a point, over x.
@@ -282,7 +417,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("6", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kMarbleKeys)}),
-         BindMarble},
+         BindMarble, MarblePoint},
         {"rock", "rock", "blend of two colours by fractal noise (Rock)", 512, 512,
          Join({View("0,0,6,6", true),
                {Dimension(), TurbulenceSwitch("off")},
@@ -290,7 +425,7 @@ std::vector<TextureSpec> MakeTable()
                {FadeSize("10"),
                 {"color0", Kind::Color, "0.22,0.2,0.19", "colour where the noise is 0"},
                 {"color1", Kind::Color, "0.72,0.68,0.62", "colour where the noise is 1"}}}),
-         BindRock},
+         BindRock, RockPoint},
         {"vein", "vein", "bands along an axis, bent by noise, through a colour ramp (VeinPattern)",
          512, 512,
          Join({View("0,0,6,6", true),
@@ -301,7 +436,7 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                RampKeys(kVeinKeys)}),
-         BindVein},
+         BindVein, VeinPoint<VeinPattern>},
         {"vein-alternate", "vein_alternate",
          "bands in alternating colours over a base colour (VeinAlternateColorPattern)", 512, 512,
          Join({View("0,0,10,10", true),
@@ -312,26 +447,28 @@ std::vector<TextureSpec> MakeTable()
                FractalSum("4", "2", "0.5"),
                {FadeSize("10")},
                BandKeys(kBandKeys)}),
-         BindVeinAlternate},
+         BindVeinAlternate, VeinPoint<VeinAlternateColorPattern>},
         {"chessboard", "chessboard", "tiles in up to four colours with soft edges (Chessboard)",
-         512, 512, Join({View("0,0,1,1", false), ChessboardOptions()}), BindChessboard},
+         512, 512, Join({View("0,0,1,1", false), ChessboardOptions()}), BindChessboard,
+         ChessboardPoint},
         {"fbm", "fbm", "fractal Brownian motion, as grey (Fbm)", 512, 512,
-         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindFbm, true},
+         Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindFbm,
+         FractalPoint<Fbm>, true},
         {"turbulence", "turbulence", "fractal sum of the absolute noise, as grey (Turbulence)", 512,
          512, Join({noiseView(), {Dimension()}, FractalSum("6", "2", "0.5")}), BindTurbulence,
-         true},
+         FractalPoint<Turbulence>, true},
         {"noise", "normalize_gnoise", "gradient noise mapped to 0..1, as grey (NormalizeGNoise)",
-         512, 512, Join({noiseView(), {Dimension()}}), BindNoise, true},
+         512, 512, Join({noiseView(), {Dimension()}}), BindNoise, NoisePoint, true},
         {"ramp", "ramp", "the five-key colour ramp over x (ComputeRampColor)", 512, 64,
-         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), BindRamp},
+         Join({View("0,0,1,1", false), RampKeys(kRampKeys)}), BindRamp, nullptr},
         {"spline", "spline", "the Catmull-Rom colour spline over x (SplineRGB)", 512, 64,
          Join({View("0,0,1,1", false),
                {{"knots", Kind::ColorList,
                  "0.05,0.05,0.2;0.05,0.05,0.2;0.2,0.4,0.7;0.9,0.85,0.6;0.8,0.3,0.1;0.8,0.3,0.1",
                  "the knots; the curve runs through all but the first and the last", 4, 64}}}),
-         BindSpline},
+         BindSpline, nullptr},
         {"gnoise", "gnoise", "gradient noise in -1..1 (GNoise)", 512, 512,
-         Join({noiseView(), {Dimension()}}), BindGNoise, true, false},
+         Join({noiseView(), {Dimension()}}), BindGNoise, GNoisePoint, true, false},
     };
 }
 
@@ -375,6 +512,13 @@ const TextureSpec* FindBatchTexture(const std::string& identifier)
     for (const TextureSpec* texture : BatchTextures())
         if (texture->identifier == identifier) return texture;
     return nullptr;
+}
+
+const std::array<float, 3>& PointValues::At(std::string_view name) const
+{
+    for (std::size_t k = 0; k < count; ++k)
+        if (names[k] == name) return values[k];
+    throw std::logic_error("no value of the option " + std::string(name));
 }
 
 bool ReadsZ(const TextureSpec& texture) { return FindOption(texture, "z") != nullptr; }

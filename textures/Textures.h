@@ -7,13 +7,16 @@
 // name, kind, default, range and help for its own arguments (Identifier()
 // for a name in a programming language), a Values of every option (default
 // values from DefaultValues(), each one replaced by Values::Set after
-// CheckValue), and Bind() for the batch calls over points or a grid window.
-// Parameters.h reads the library's parameter structures from any source of
-// values by option name, for a front end's own calls (single points).
+// CheckValue), and Bind() for the batch calls over points or a grid window;
+// a front end's own single-point calls hold their values as PointValues and
+// call the texture's point(), which reads them as Bind reads Values.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shaders/QORMoxBatch.h"
@@ -42,6 +45,29 @@ struct BatchCall {
     std::function<void(const QORBatchGrid& grid, const QORBatchWindow& window, float* out)> window;
 };
 
+// The values of one single-point call: count option names and their values
+// (a number in [0], a colour in all three), in any order, held by the
+// caller; read by option name as Values is.
+struct PointValues {
+    const std::string* names;
+    const std::array<float, 3>* values;
+    std::size_t count;
+
+    // std::logic_error where no value has that name.
+    const std::array<float, 3>& At(std::string_view name) const;
+    float Scalar(std::string_view name) const { return At(name)[0]; }
+    int Integer(std::string_view name) const { return static_cast<int>(At(name)[0]); }
+    Text3DRGB Color(std::string_view name) const
+    {
+        const std::array<float, 3>& c = At(name);
+        return {c[0], c[1], c[2]};
+    }
+};
+
+// The single-point function of a texture at (x, y, z) with `values`, every
+// option but the view's: a grey texture's value as r = g = b.
+using PointCall = Text3DRGB (*)(const PointValues& values, float x, float y, float z);
+
 struct TextureSpec {
     // The name on moxpreview's command line and in presets ("vein-alternate").
     std::string name;
@@ -57,6 +83,9 @@ struct TextureSpec {
     std::vector<OptionSpec> options;
     // The batch calls with `values`, the resolved values of every option.
     BatchCall (*bind)(const Values& values);
+    // The single-point call, read as bind reads its values; null for the
+    // textures with no batch form (the ramp and the spline).
+    PointCall point;
     // A grey texture of one value (r = g = b), which --ramp colours and
     // --normal-map takes as a height.
     bool scalar = false;

@@ -28,12 +28,9 @@ from . import _qormox
 from ._textures import TEXTURES
 from ._presets import PresetError, preset, preset_texture, presets_folder, user_presets_folder
 
-__all__ = ["gnoise", "normalize_gnoise", "fbm", "turbulence", "marble", "rock", "vein",
-           "vein_alternate", "chessboard", "gnoise_grid", "normalize_gnoise_grid", "fbm_grid",
-           "turbulence_grid", "marble_grid", "rock_grid", "vein_grid", "vein_alternate_grid",
-           "chessboard_grid", "preset", "preset_texture", "presets_folder", "user_presets_folder",
-           "PresetError",
-           "batch_path", "set_batch_path", "batch_paths", "default_threads", "write_image"]
+__all__ = ([t.name for t in TEXTURES.values()] + [t.name + "_grid" for t in TEXTURES.values()]
+           + ["preset", "preset_texture", "presets_folder", "user_presets_folder", "PresetError",
+              "batch_path", "set_batch_path", "batch_paths", "default_threads", "write_image"])
 
 _INT32_MAX = 2**31 - 1
 
@@ -168,11 +165,6 @@ def _parameter_doc(texture):
     return "\n".join(lines)
 
 
-def _single_parameters(texture):
-    """The parameters as the single calls read them: (name, kind, low, high, default)."""
-    return [(p.name, p.kind, p.low, p.high, p.default) for p in texture.params]
-
-
 def _text_signature(name, axes, texture):
     keywords = ", ".join(f"{p.name}={p.default!r}" for p in texture.params)
     return f"{name}({', '.join(axes)}, /, *, threads=None, out=None, {keywords})\n--\n\n"
@@ -208,8 +200,7 @@ def _point_function(texture):
         f"Returns {result} of the broadcast shape, each the single-point function's bits; "
         f"numbers alone give {number}, computed by one call of the single-point function.\n\n"
         f"Parameters\n----------\n{_parameter_doc(texture)}\n")
-    return _qormox.single_call(name, len(axes), _single_parameters(texture),
-                               _text_signature(name, axes, texture) + doc, function)
+    return _qormox.single_call(name, _text_signature(name, axes, texture) + doc, function)
 
 
 def _integer(value, name, function, low, high):

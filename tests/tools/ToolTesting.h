@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,13 @@ public:
     void Write(const std::string& name, const std::string& text) const
     {
         std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+
+    // Every (name, text) of a table of files.
+    void Write(std::initializer_list<std::pair<std::string, std::string>> files) const
+    {
+        for (const auto& [name, text] : files)
+            Write(name, text);
     }
 
 private:

@@ -13,8 +13,7 @@
 namespace {
 
 using moxpreview::FileFormat;
-using tool_testing::RunTool;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 const std::string kTextures =
     "(textures: marble, rock, vein, vein-alternate, chessboard, fbm, turbulence, noise, ramp, "

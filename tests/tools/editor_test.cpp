@@ -18,10 +18,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 const char* const kHost = "127.0.0.1:8080";
 

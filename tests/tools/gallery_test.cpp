@@ -13,10 +13,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 // Width and height from a PNG's IHDR chunk.
 std::pair<int, int> PngSize(const std::string& png)

@@ -23,8 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using moxpreview::CreateNewFile;
 using moxpreview::WriteFileAtomically;
-using tool_testing::ReadFile;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 const std::vector<unsigned char> kImage(3000, 'x');
 

@@ -27,10 +27,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 // The floats of a PFM file, top row first, as the renderer holds them.
 Image ReadPfm(const std::string& path)

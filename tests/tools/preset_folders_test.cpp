@@ -19,9 +19,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;

@@ -23,19 +23,17 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 // Catalog names are process-wide in the host, so each test's catalogs have
 // names of their own.
 TEST(Presets, CommandLineThenChainThenBuiltIn)
 {
     TempFolder folder;
-    folder.Write("OrderFamily.rsc", "Texture = rock\nOctaves = 3\nGain = 0.4\nLacunarity = 2.5\n");
-    folder.Write("OrderParent.rsc", "InheritsFrom = OrderFamily\nOctaves = 5\nGain = 0.45\n");
-    folder.Write("OrderChild.rsc", "InheritsFrom = OrderParent\nOctaves = 7\n");
+    folder.Write(
+        {{"OrderFamily.rsc", "Texture = rock\nOctaves = 3\nGain = 0.4\nLacunarity = 2.5\n"},
+         {"OrderParent.rsc", "InheritsFrom = OrderFamily\nOctaves = 5\nGain = 0.45\n"},
+         {"OrderChild.rsc", "InheritsFrom = OrderParent\nOctaves = 7\n"}});
     const PresetCatalogs catalogs(folder.Path().string());
 
     std::string error;
@@ -175,16 +173,16 @@ TEST(Presets, EveryLineOfTheChainIsChecked)
 TEST(Presets, ABrokenChainIsAnErrorNamingIt)
 {
     TempFolder folder;
-    folder.Write("LoopA.rsc", "InheritsFrom = LoopB\n");
-    folder.Write("LoopB.rsc", "InheritsFrom = LoopC\n");
-    folder.Write("LoopC.rsc", "InheritsFrom = LoopA\n");
-    folder.Write("Orphan.rsc", "InheritsFrom = NoSuchFamily\n");
-    folder.Write("ChainMarble.rsc", "Texture = marble\n");
-    folder.Write("Misspelt.rsc", "# a typo\nInheritsFrom = ChainMarbel\n");
-    folder.Write("NoTexture.rsc", "InheritsFrom = NoTextureRoot\n");
-    folder.Write("NoTextureRoot.rsc", "Description = a root without a texture\n");
-    folder.Write("BadTexture.rsc", "InheritsFrom = BadTextureRoot\n");
-    folder.Write("BadTextureRoot.rsc", "\nTexture = marbel\n");
+    folder.Write({{"LoopA.rsc", "InheritsFrom = LoopB\n"},
+                  {"LoopB.rsc", "InheritsFrom = LoopC\n"},
+                  {"LoopC.rsc", "InheritsFrom = LoopA\n"},
+                  {"Orphan.rsc", "InheritsFrom = NoSuchFamily\n"},
+                  {"ChainMarble.rsc", "Texture = marble\n"},
+                  {"Misspelt.rsc", "# a typo\nInheritsFrom = ChainMarbel\n"},
+                  {"NoTexture.rsc", "InheritsFrom = NoTextureRoot\n"},
+                  {"NoTextureRoot.rsc", "Description = a root without a texture\n"},
+                  {"BadTexture.rsc", "InheritsFrom = BadTextureRoot\n"},
+                  {"BadTextureRoot.rsc", "\nTexture = marbel\n"}});
     const std::string in = folder.Path().string();
     const struct {
         const char* preset;
@@ -215,13 +213,13 @@ TEST(Presets, ABrokenChainIsAnErrorNamingIt)
 TEST(Presets, ListMarksAndGalleryReportsEveryBrokenPreset)
 {
     TempFolder folder;
-    folder.Write("ReportFamily.rsc", "Texture = noise\n");
-    folder.Write("ReportGood.rsc", "InheritsFrom = ReportFamily\n");
-    folder.Write("ReportKey.rsc", "InheritsFrom = ReportFamily\nDimesion = 2\n");
-    folder.Write("ReportParent.rsc", "InheritsFrom = ReportFamly\n");
-    folder.Write("ReportBroken.rsc", "Texture = noise\nZ = x\n");
-    folder.Write("ReportSameA.rsc", "InheritsFrom = ReportBroken\n");
-    folder.Write("ReportSameB.rsc", "InheritsFrom = ReportBroken\n");
+    folder.Write({{"ReportFamily.rsc", "Texture = noise\n"},
+                  {"ReportGood.rsc", "InheritsFrom = ReportFamily\n"},
+                  {"ReportKey.rsc", "InheritsFrom = ReportFamily\nDimesion = 2\n"},
+                  {"ReportParent.rsc", "InheritsFrom = ReportFamly\n"},
+                  {"ReportBroken.rsc", "Texture = noise\nZ = x\n"},
+                  {"ReportSameA.rsc", "InheritsFrom = ReportBroken\n"},
+                  {"ReportSameB.rsc", "InheritsFrom = ReportBroken\n"}});
     const std::string at = folder / "";
     const std::string key = at + "ReportKey.rsc:2: unknown key 'Dimesion' (did you mean "
                                  "'Dimension'?) (a noise catalog)";
@@ -609,11 +607,11 @@ TEST(CatalogValueProblem, RefusesWhatWouldNotReadBackAsWritten)
 TEST(Presets, PresetNamesAreTheCatalogsThatInherit)
 {
     TempFolder folder;
-    folder.Write("NamesFamily.rsc", "Texture = noise\n");
-    folder.Write("NamesB.rsc", "InheritsFrom = NamesFamily\n");
-    folder.Write("NamesA.rsc", "InheritsFrom = NamesFamily\n");
-    folder.Write("NamesMessages.msg", "InheritsFrom = NamesFamily\n");
-    folder.Write("Names.Dotted.rsc", "InheritsFrom = NamesFamily\n");
+    folder.Write({{"NamesFamily.rsc", "Texture = noise\n"},
+                  {"NamesB.rsc", "InheritsFrom = NamesFamily\n"},
+                  {"NamesA.rsc", "InheritsFrom = NamesFamily\n"},
+                  {"NamesMessages.msg", "InheritsFrom = NamesFamily\n"},
+                  {"Names.Dotted.rsc", "InheritsFrom = NamesFamily\n"}});
     const PresetCatalogs catalogs(folder.Path().string());
     EXPECT_EQ(catalogs.PresetNames(), (std::vector<std::string>{"NamesA", "NamesB"}));
     EXPECT_EQ(catalogs.Parent("NamesA"), "NamesFamily");

@@ -15,8 +15,7 @@
 
 namespace {
 
-using tool_testing::ReadFile;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 #if !defined(_WIN32)
 

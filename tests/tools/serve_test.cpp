@@ -32,7 +32,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ShippedPresets;
+using namespace tool_testing;
 
 TEST(Serve, ListensOnOneAddressInItsOneSpelling)
 {

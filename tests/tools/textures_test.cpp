@@ -1,8 +1,11 @@
 // The texture table: well-formed options with defaults that convert, and a
 // sampler for every texture that runs on its defaults.
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,50 @@ TEST(TextureTable, EveryGridWindowIsItsPointsForm)
     EXPECT_EQ(FindBatchTexture("ramp"), nullptr);
     ASSERT_NE(FindBatchTexture("gnoise"), nullptr);
     EXPECT_EQ(FindTexture("gnoise"), nullptr);
+}
+
+// The single-point call of each batch texture gives its points form's bits,
+// with every parameter at a value of its own, so that two arguments passed
+// in each other's place show.
+TEST(TextureTable, EverySinglePointIsItsPointsForm)
+{
+    const float x[] = {0.3f, -1.7f, 2.45f, 5.5f}, y[] = {1.1f, 0.25f, -3.2f, 0.6f},
+                z[] = {0.5f, 2.75f, -0.4f, 1.3f};
+    for (const TextureSpec* t : BatchTextures()) {
+        SCOPED_TRACE(t->name);
+        ASSERT_NE(t->point, nullptr);
+        Values values = DefaultValues(*t);
+        std::vector<std::string> names;
+        std::vector<std::array<float, 3>> held;
+        for (const OptionSpec& o : t->options) {
+            if (o.view) continue;
+            const float f = 0.3f + 0.05f * static_cast<float>(names.size() % 8);
+            Value v = values.Get(o.name).value;
+            if (o.kind == Kind::Scalar) v = o.range.low + ((o.range.high - o.range.low) * f);
+            if (o.kind == Kind::Direction) v = 1;
+            if (o.kind == Kind::Switch) v = 1 - std::get<int>(v);
+            if (o.kind == Kind::Color) v = Text3DRGB{f, 1.0f - f, f * f};
+            values.Set(o.name, {ValueText(o, v), v, Origin::CommandLine});
+            names.push_back(o.name);
+            if (const auto* c = std::get_if<Text3DRGB>(&v))
+                held.push_back({c->r, c->g, c->b});
+            else if (const auto* n = std::get_if<float>(&v))
+                held.push_back({*n, 0.0f, 0.0f});
+            else
+                held.push_back({static_cast<float>(std::get<int>(v)), 0.0f, 0.0f});
+        }
+        const BatchCall call = Bind(*t, values);
+        const PointValues read{names.data(), held.data(), names.size()};
+        std::vector<float> batch(std::size(x) * static_cast<std::size_t>(call.channels));
+        call.points(x, y, z, static_cast<int>(std::size(x)), batch.data());
+        for (std::size_t k = 0; k < std::size(x); ++k) {
+            const Text3DRGB c = t->point(read, x[k], y[k], ReadsZ(*t) ? z[k] : 0.0f);
+            const float* at = &batch[k * static_cast<std::size_t>(call.channels)];
+            EXPECT_EQ(std::memcmp(&c, at, static_cast<std::size_t>(call.channels) * sizeof(float)),
+                      0)
+                << k;
+        }
+    }
 }
 
 // Values given as values, not text: checked against the option's limits

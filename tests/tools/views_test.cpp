@@ -21,10 +21,7 @@
 namespace {
 
 using namespace moxpreview;
-using tool_testing::ReadFile;
-using tool_testing::RunTool;
-using tool_testing::ShippedPresets;
-using tool_testing::TempFolder;
+using namespace tool_testing;
 
 // The page's own requests to an editor on 127.0.0.1:8080.
 EditorRequest PageSave(std::multimap<std::string, std::string> params)

@@ -61,30 +61,25 @@ struct RunOption {
         : name(name_), value(value_), kind(kind_), commands(commands_), help(help_)
     {
     }
-    constexpr RunOption Range(long low, long high) const
+    // This row with one more of its fields set.
+    template <class T> constexpr RunOption With(T RunOption::*field, T to) const
     {
         RunOption o = *this;
-        o.min = low;
-        o.max = high;
+        o.*field = to;
         return o;
+    }
+    constexpr RunOption Range(long low, long high) const
+    {
+        return With(&RunOption::min, low).With(&RunOption::max, high);
     }
     constexpr RunOption Only(unsigned restriction) const
     {
-        RunOption o = *this;
-        o.restrictions |= restriction;
-        return o;
+        return With(&RunOption::restrictions, restrictions | restriction);
     }
-    constexpr RunOption Needs(const char* option) const
-    {
-        RunOption o = *this;
-        o.needs = option;
-        return o;
-    }
+    constexpr RunOption Needs(const char* option) const { return With(&RunOption::needs, option); }
     constexpr RunOption Excludes(const char* option) const
     {
-        RunOption o = *this;
-        o.excludes = option;
-        return o;
+        return With(&RunOption::excludes, option);
     }
 };
 

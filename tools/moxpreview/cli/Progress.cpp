@@ -29,25 +29,20 @@ std::string Duration(double seconds)
     return text;
 }
 
+bool IsTerminal(std::FILE* stream)
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
 } // namespace
 
-bool StandardErrorIsTerminal()
-{
-#if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
+bool StandardErrorIsTerminal() { return IsTerminal(stderr); }
 
-bool StandardOutputIsTerminal()
-{
-#if defined(_WIN32)
-    return _isatty(_fileno(stdout)) != 0;
-#else
-    return isatty(fileno(stdout)) != 0;
-#endif
-}
+bool StandardOutputIsTerminal() { return IsTerminal(stdout); }
 
 Clock SteadyClock()
 {
