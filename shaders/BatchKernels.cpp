@@ -121,7 +121,13 @@ struct SimdLanes {
 //
 // Rows h and h + 1 of every lane's hash, as gx, gy and gz lanes: each lane's
 // padded 16-byte rows are loaded whole and the rows transposed into
-// components, which costs a fraction of three gathers per row.
+// components, which costs a fraction of three gathers per row. On the AMD
+// EPYC measured (Zen 5) the vector shuffles bound the fetch, not the index
+// extracts: forming the row offsets in one vector shift, or reading them
+// back through memory, took 14% of the AVX2 instructions and no time; rows
+// broadcast by loads and joined by blends in place of the cross-lane
+// permutes cost 8% (AVX2) and 33% (AVX-512) more, and AVX-512 gathers of
+// the components 2.2 times the loads.
 
 using RowPair = RowPairLanes<SimdLanes::F>;
 using RowLanes = GradientRowLanes<SimdLanes::F>;
@@ -193,14 +199,15 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j)
         pair[j] = _mm256_loadu_ps(RowAddress(k[j]));
-    __m256 lower[4], upper[4];
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        lower[j] = _mm256_permute2f128_ps(pair[j], pair[j + 4], 0x20);
-        upper[j] = _mm256_permute2f128_ps(pair[j], pair[j + 4], 0x31);
-    }
-    return {Transpose(lower[0], lower[1], lower[2], lower[3]),
-            Transpose(upper[0], upper[1], upper[2], upper[3])};
+    // Transposed as loaded, lanes 0-3 and 4-7 each hold rows h in the lower
+    // half and h + 1 in the upper; one cross-lane permute a component and row
+    // then sorts them (6 a call where permuting the loads took 8: 4% faster).
+    const RowLanes front = Transpose(pair[0], pair[1], pair[2], pair[3]);
+    const RowLanes back = Transpose(pair[4], pair[5], pair[6], pair[7]);
+    const auto lower = [](__m256 a, __m256 b) { return _mm256_permute2f128_ps(a, b, 0x20); };
+    const auto upper = [](__m256 a, __m256 b) { return _mm256_permute2f128_ps(a, b, 0x31); };
+    return {{lower(front.gx, back.gx), lower(front.gy, back.gy), lower(front.gz, back.gz)},
+            {upper(front.gx, back.gx), upper(front.gy, back.gy), upper(front.gz, back.gz)}};
 }
 
 #elif defined(QOR_BATCH_ROWS_AVX512)
@@ -244,17 +251,26 @@ QOR_NOISE_INLINE RowPair SimdLanes::Rows(I h)
 #pragma GCC unroll 16
     for (int j = 0; j < 16; ++j)
         pair[j] = _mm256_loadu_ps(RowAddress(k[j]));
-    __m512 lower[4], upper[4];
+    // (h_j, h_j + 1, h_j+4, h_j+4 + 1) for lanes j and j + 4, transposed for
+    // lanes 0-7 and 8-15: each block of four lanes holds the components of
+    // rows h or h + 1, which one shuffle a component and row puts in order
+    // (6 a call where shuffling the joined loads took 8: 4-5% faster).
+    __m512 front[4], back[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        // (h_j, h_j + 1, h_j+4, h_j+4 + 1) and the same for lanes j + 8, j + 12.
-        const __m512 front = Join(pair[j], pair[j + 4]);
-        const __m512 back = Join(pair[j + 8], pair[j + 12]);
-        lower[j] = _mm512_shuffle_f32x4(front, back, _MM_SHUFFLE(2, 0, 2, 0));
-        upper[j] = _mm512_shuffle_f32x4(front, back, _MM_SHUFFLE(3, 1, 3, 1));
+        front[j] = Join(pair[j], pair[j + 4]);
+        back[j] = Join(pair[j + 8], pair[j + 12]);
     }
-    return {Transpose(lower[0], lower[1], lower[2], lower[3]),
-            Transpose(upper[0], upper[1], upper[2], upper[3])};
+    const RowLanes f = Transpose(front[0], front[1], front[2], front[3]);
+    const RowLanes b = Transpose(back[0], back[1], back[2], back[3]);
+    const auto lower = [](__m512 p, __m512 q) {
+        return _mm512_shuffle_f32x4(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    const auto upper = [](__m512 p, __m512 q) {
+        return _mm512_shuffle_f32x4(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    return {{lower(f.gx, b.gx), lower(f.gy, b.gy), lower(f.gz, b.gz)},
+            {upper(f.gx, b.gx), upper(f.gy, b.gy), upper(f.gz, b.gz)}};
 }
 
 #elif defined(QOR_BATCH_ROWS_NEON)
