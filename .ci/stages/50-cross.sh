@@ -30,6 +30,9 @@ else
     echo "---- haswell skipped: this CPU has no FMA/AVX2, so -march=haswell code cannot run"
 fi
 run aarch64 cmake --workflow --preset aarch64
+# The two Windows test presets run a failing test once more: now and then a
+# Wine process fails to start (no output within a tenth of a second), while a
+# real fault fails both runs.
 run mingw64 cmake/toolchains/wine-session.sh cmake --workflow --preset mingw64
 run msvc-abi cmake/toolchains/wine-session.sh cmake --workflow --preset msvc-abi
 run wasm cmake --workflow --preset wasm
