@@ -8,9 +8,10 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-# The page's renderer: the WebAssembly preset (emscripten, acorn, and the
-# GoogleTest sources its configuration builds from).
-sh tools/install-packages.sh chromium chromium-driver python3-selenium emscripten node-acorn googletest
+# The page's renderer: the WebAssembly preset (emscripten, acorn, fast_float
+# for its number readers, and the GoogleTest sources its configuration builds
+# from).
+sh tools/install-packages.sh chromium chromium-driver python3-selenium emscripten node-acorn googletest libfast-float-dev
 
 cmake --preset test >/dev/null
 cmake --build --preset test --target moxpreview moxpreview_page
