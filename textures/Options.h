@@ -49,6 +49,12 @@ struct OptionSpec {
     // The sampled plane (region, z), not a parameter of the library function:
     // a scripting front end takes the points instead.
     bool view = false;
+    // A parameter the library function takes but this texture never reads:
+    // an editor shows no control for it.
+    bool unread = false;
+    // The option an editor may move together with this one (the chessboard's
+    // two edge sizes); empty: none.
+    std::string pairedWith = {};
 };
 
 using Value = std::variant<float, int, Text3DRGB, Region, std::vector<Text3DRGB>>;

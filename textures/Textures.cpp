@@ -34,6 +34,20 @@ OptionSpec Number(std::string name, const char* defaultText, std::string help, S
     return option;
 }
 
+// A number option the texture takes but never reads.
+OptionSpec Unread(OptionSpec option)
+{
+    option.unread = true;
+    return option;
+}
+
+// A number option an editor may move together with `other`.
+OptionSpec Paired(OptionSpec option, std::string other)
+{
+    option.pairedWith = std::move(other);
+    return option;
+}
+
 Options View(const char* region, bool height)
 {
     Options view{{kRegionOption, Kind::Region, region,
@@ -110,8 +124,8 @@ Options RampKeys(const KeyDefaults& keys)
 Options BandKeys(const KeyDefaults& keys)
 {
     Options options{{"color0", Kind::Color, keys[0].color, "base colour between the bands"},
-                    Number("position0", keys[0].position, "not read by this texture",
-                           {-1.0f, 1.0f, 0.01f, "not read by this texture"})};
+                    Unread(Number("position0", keys[0].position, "not read by this texture",
+                                  {-1.0f, 1.0f, 0.01f, "not read by this texture"}))};
     for (std::size_t k = 1; k < 5; ++k) {
         const std::string n = std::to_string(k);
         options.push_back({"color" + n, Kind::Color, keys[k].color,
@@ -383,7 +397,8 @@ Options ChessboardOptions()
     Options options{
         Number("tile-size-x", "1", "size along x of the plain part of a tile", tileSize),
         Number("tile-size-y", "1", "size along y of the plain part of a tile", tileSize),
-        Number("edge-size-x", "0.15", "width along x of the edge band", edgeSize),
+        Paired(Number("edge-size-x", "0.15", "width along x of the edge band", edgeSize),
+               "edge-size-y"),
         Number("edge-size-y", "0.15", "width along y of the edge band", edgeSize),
         Number("row-shift", "0", "sideways shift of every other row, in tiles",
                {0.0f, 1.0f, 0.01f}),
@@ -391,8 +406,8 @@ Options ChessboardOptions()
                {0.0f, 0.5f, 0.005f, "0.5 is the most"}),
         {"edge-color", Kind::Color, "0.15,0.15,0.15", "colour on the tile boundaries"},
         {"tile-color1", Kind::Color, "0.9,0.9,0.88", "first tile colour"},
-        Number("tile-position1", "0", "not read: the first tile colour is always present",
-               {-1.0f, 1.0f, 1.0f, "not read"}),
+        Unread(Number("tile-position1", "0", "not read: the first tile colour is always present",
+                      {-1.0f, 1.0f, 1.0f, "not read"})),
     };
     const KeyDefault tiles[3] = {
         {"0.2,0.2,0.25", "0"}, {"0.6,0.2,0.2", "-1"}, {"0.2,0.5,0.3", "-1"}};

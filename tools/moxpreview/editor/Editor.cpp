@@ -70,6 +70,8 @@ nlohmann::json TexturesJson()
                 option["step"] = JsonNumber(o.range.step);
                 option["note"] = o.range.note;
             }
+            if (o.unread) option["unread"] = true;
+            if (!o.pairedWith.empty()) option["pairedWith"] = o.pairedWith;
             options.push_back(std::move(option));
         }
         textures.push_back({{"name", t.name},

@@ -450,14 +450,16 @@ function makeInputs(option) {
 }
 
 // An option the texture never reads is not shown; a presence is a switch.
-function isUnread(option) { return /^not read/.test(option.note || ""); }
+function isUnread(option) { return option.unread === true; }
 function isPresence(option) { return option.kind === "scalar" && option.low === -1 && option.high === 1 && option.step === 1; }
 
-// Options that move together while their link is on: the chessboard's two
-// edge sizes.
-const LINKED = [["edge-size-x", "edge-size-y"]];
+// Options that move together while their link is on (the texture table's
+// pairs: the chessboard's two edge sizes).
+function linkedPairs() {
+  return texture().options.filter(o => o.pairedWith).map(o => [o.name, o.pairedWith]);
+}
 function linkedWith(name) {
-  const pair = LINKED.find(p => p.includes(name));
+  const pair = linkedPairs().find(p => p.includes(name));
   return pair && $("link-" + pair[0]) && $("link-" + pair[0]).checked ? pair.find(n => n !== name) : null;
 }
 
@@ -521,24 +523,31 @@ function buildControls() {
 }
 
 function addChessboardNotes(rows) {
+  for (const [first, second] of linkedPairs()) addLink(rows.get(second), first, second);
   const edge = rows.get("edge-size-y");
   if (!edge || !rows.get("tile-size-x")) return;
+  const note = document.createElement("p");
+  note.className = "note";
+  note.id = "period-note";
+  edge.querySelector(".inputs").append(note);
+  showPeriod();
+}
+
+// A check box under `row` that moves the pair `first`, `second` as one.
+function addLink(row, first, second) {
+  if (!row) return;
   const link = document.createElement("label");
   link.className = "link";
   const box = document.createElement("input");
   box.type = "checkbox";
-  box.id = "link-edge-size-x";
-  box.checked = editor.linkEdges !== false && editor.state.values["edge-size-x"] === editor.state.values["edge-size-y"];
+  box.id = "link-" + first;
+  box.checked = editor.linkEdges !== false && editor.state.values[first] === editor.state.values[second];
   box.addEventListener("change", () => {
     editor.linkEdges = box.checked;
-    if (box.checked) setLinked("edge-size-y", editor.state.values["edge-size-x"]);
+    if (box.checked) setLinked(second, editor.state.values[first]);
   });
-  link.append(box, " edge sizes linked");
-  const note = document.createElement("p");
-  note.className = "note";
-  note.id = "period-note";
-  edge.querySelector(".inputs").append(link, note);
-  showPeriod();
+  link.append(box, " " + first.replace(/-[^-]*$/, "").replace(/-/g, " ") + "s linked");
+  row.querySelector(".inputs").append(link);
 }
 
 // The row's mark and reset buttons after a change.
